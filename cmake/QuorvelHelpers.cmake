@@ -1,0 +1,18 @@
+# Adds src/<unit> when it exists, so units can arrive one at a time.
+function(quorvel_add_unit unit)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/src/${unit}/CMakeLists.txt)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/src/${unit} ${PROJECT_BINARY_DIR}/src/${unit})
+  endif()
+endfunction()
+
+# quorvel_add_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# Builds one GoogleTest executable and registers its cases with CTest.
+function(quorvel_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+endfunction()

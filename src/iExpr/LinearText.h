@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "Node.h"
+
+// The normalized linear text of a tree, from Text (never DisplayText), with
+// parentheses only where the kinds of the operands ask for them. A missing node
+// and a node without a text form print as "?". Never fails.
+std::string NodeToText(const TNode* node);
+// NodeToText, in parentheses when the node is nkAdd or nkSubtract.
+std::string ParenIfAdditive(const TNode* node);
+// NodeToText, in parentheses when the node is one of nkAdd to nkPower.
+std::string ParenIfOperator(const TNode* node);

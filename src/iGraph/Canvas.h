@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TPoint {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// Left and Top inclusive, Right and Bottom exclusive; Y grows downwards.
+struct TRect {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Right = 0;
+  std::int32_t Bottom = 0;
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// A font as the program keeps it: face name and character height in pixels.
+struct TFont {
+  std::string Name = "\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";  // "ＭＳ ゴシック"
+  std::int32_t Height = 13;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+  std::uint32_t Color = 0x000000;  // 0xRRGGBB
+  friend bool operator==(const TFont&, const TFont&) = default;
+};
+
+// The drawing surface that measuring and drawing talk to. Texts are 8-bit strings
+// (UTF-8 here); every coordinate is a canvas pixel.
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+
+  TFont Font;
+  std::uint32_t PenColor = 0x000000;    // 0xRRGGBB, one pixel wide
+  std::uint32_t BrushColor = 0xFFFFFF;  // 0xRRGGBB, solid
+
+  // Advance width and cell height of `text` in Font.
+  virtual std::int32_t TextWidth(const std::string& text) = 0;
+  virtual std::int32_t TextHeight(const std::string& text) = 0;
+  // Opaque text: fills the cell (TextWidth x TextHeight at (x, y)) with the brush,
+  // then draws the text in Font's colour.
+  virtual void TextOut(std::int32_t x, std::int32_t y, const std::string& text) = 0;
+  virtual void MoveTo(std::int32_t x, std::int32_t y) = 0;
+  // Draws from the pen position to (x, y) without the end pixel; the pen stays there.
+  virtual void LineTo(std::int32_t x, std::int32_t y) = 0;
+  // One cubic Bezier: start, two control points, end.
+  virtual void PolyBezier(const TPoint (&points)[4]) = 0;
+  virtual void FillRect(const TRect& rect) = 0;
+  // Copies the pixels of `sourceRect` of `source` to `dest` (same size) on this canvas.
+  virtual void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) = 0;
+};

@@ -1,5 +1,6 @@
 #include "BaseForm.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,9 +34,11 @@ std::string ToBytes(const QString& Path) { return QFile::encodeName(Path).toStdS
 // True when FileName can be written by replacing it from its folder.
 bool CanWriteBeside(const std::string& FileName) {
   const std::string Folder = ExtractFolder(FileName);
-  if (Folder.empty() || ::access(Folder.c_str(), W_OK | X_OK) != 0) return false;
+  if (Folder.empty() || ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return false;
   struct stat Info {};
-  return ::stat(FileName.c_str(), &Info) != 0 || ::access(FileName.c_str(), W_OK) == 0;
+  return ::stat(FileName.c_str(), &Info) != 0 ||
+         ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 std::string UserConfigFolder() {
@@ -140,16 +143,16 @@ void TBaseForm::showEvent(QShowEvent* Event) {
   if (FCreated && !FDestroyed && !Event->spontaneous()) FormShow();
 }
 
-// Geometry: Top and Left are the window's frame position, Width and Height its
-// outer size; a size is applied to the client area less the frame the window has.
+// Geometry: Top and Left are the window's frame position (pos()), Width and
+// Height the size of its client area. The frame's size is unknown when the window
+// is first shown under many window managers, so an outer size could not be set
+// back exactly and would grow the window by its frame at every start.
 void TBaseForm::RestoreSettings() {
   const std::string Name = objectName().toStdString();
   move(x(), IniReadInteger(Name + "_1", y()));
   move(IniReadInteger(Name + "_2", x()), y());
-  const int FrameWidth = frameGeometry().width() - width();
-  resize(IniReadInteger(Name + "_3", frameGeometry().width()) - FrameWidth, height());
-  const int FrameHeight = frameGeometry().height() - height();
-  resize(width(), IniReadInteger(Name + "_4", frameGeometry().height()) - FrameHeight);
+  resize(IniReadInteger(Name + "_3", width()), height());
+  resize(width(), IniReadInteger(Name + "_4", height()));
 
   for (const QPointer<QObject>& Component : FComponents) {
     QObject* C = Component.data();
@@ -183,8 +186,8 @@ void TBaseForm::SaveSettings() {
   const std::string Name = objectName().toStdString();
   IniWriteInteger(Name + "_1", y());
   IniWriteInteger(Name + "_2", x());
-  IniWriteInteger(Name + "_3", frameGeometry().width());
-  IniWriteInteger(Name + "_4", frameGeometry().height());
+  IniWriteInteger(Name + "_3", width());
+  IniWriteInteger(Name + "_4", height());
 
   for (const QPointer<QObject>& Component : FComponents) {
     QObject* C = Component.data();

@@ -2,6 +2,8 @@
 
 // Settings are bytes, read and written unchanged: no character conversion.
 #define SI_NO_CONVERSION
+// The template bodies are compiled here (the header keeps them behind this).
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -47,15 +50,40 @@ std::string ReadWholeFile(const std::string& FileName) {
   return Data;
 }
 
+// The file's text without what the reader would misread: a leading UTF-8 byte
+// order mark (it would hide the first section), NUL bytes (they would end the
+// text early), and section lines without their "]" (the reader would file the
+// following keys under a section named by the rest of the file, and write that).
+std::string Cleaned(const std::string& Data) {
+  std::string Text = Data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? Data.substr(3) : Data;
+  std::erase(Text, '\0');
+  std::string Result;
+  Result.reserve(Text.size());
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    std::size_t End = Text.find_first_of("\r\n", Start);
+    End = End == std::string::npos ? Text.size() : Text.find_first_not_of("\r\n", End);
+    if (End == std::string::npos) End = Text.size();
+    const std::string_view Line(Text.data() + Start, End - Start);
+    const std::size_t First = Line.find_first_not_of(" \t");
+    const bool Unclosed = First != std::string_view::npos && Line[First] == '[' &&
+                          Line.find(']') == std::string_view::npos;
+    if (!Unclosed) Result.append(Line);
+    Start = End;
+  }
+  return Result;
+}
+
 void LoadInto(CSimpleIniA& Ini, const std::string& Data) {
-  if (Ini.LoadData(Data.data(), Data.size()) < 0) throw std::runtime_error("cannot parse settings");
+  const std::string Text = Cleaned(Data);
+  if (Ini.LoadData(Text.data(), Text.size()) < 0) throw std::runtime_error("cannot parse settings");
 }
 
 // Writes Data to a temporary file beside FileName and renames it over FileName.
 void ReplaceFile(const std::string& FileName, const std::string& Data) {
   struct stat Old {};
   const bool Exists = ::stat(FileName.c_str(), &Old) == 0;
-  if (Exists && ::access(FileName.c_str(), W_OK) != 0)
+  if (Exists && ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) != 0)
     throw FileError("cannot write", FileName, errno);
   std::string Temp = FileName + ".XXXXXX";
   const int Fd = ::mkstemp(Temp.data());

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -110,16 +111,32 @@ TEST(FormatByteSize, UsesTheGivenDecimalSeparator) {
   EXPECT_EQ(FormatByteSize(-52, ","), "-0,1KB");
 }
 
+// A locale with a decimal comma: an installed one, else one compiled for the test
+// into a private folder (LOCPATH), else none.
+const char* SetCommaLocale(const std::filesystem::path& Private) {
+  for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+    if (const char* Set = std::setlocale(LC_NUMERIC, Name)) return Set;
+  std::filesystem::create_directories(Private);
+  const std::string Command = "localedef -i de_DE -f UTF-8 '" + (Private / "de_DE.UTF-8").string() +
+                              "' >/dev/null 2>&1";
+  if (std::system(Command.c_str()) != 0) return nullptr;
+  ::setenv("LOCPATH", Private.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+}
+
 TEST(FormatByteSize, UsesTheLocalesDecimalSeparator) {
   EXPECT_EQ(FormatByteSize(1280), "1.3KB");  // the "C" locale
-  const char* Old = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string Saved = Old ? Old : "C";
-  const char* German = nullptr;
-  for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-    if ((German = std::setlocale(LC_NUMERIC, Name))) break;
-  if (!German) GTEST_SKIP() << "no locale with a decimal comma is installed";
-  EXPECT_EQ(FormatByteSize(1280), "1,3KB");
-  std::setlocale(LC_NUMERIC, Saved.c_str());
+  const std::filesystem::path Private =
+      std::filesystem::temp_directory_path() / ("quorvel-locale-" + std::to_string(::getpid()));
+  const bool Set = SetCommaLocale(Private) != nullptr;
+  if (Set) {
+    EXPECT_EQ(FormatByteSize(1280), "1,3KB");
+    EXPECT_EQ(FormatByteSize(std::int64_t{24} << 30), "24,0GB");
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
+  std::filesystem::remove_all(Private);
+  if (!Set) GTEST_SKIP() << "no locale with a decimal comma could be set";
 }
 
 class FolderFixture : public ::testing::Test {

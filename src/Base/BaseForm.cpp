@@ -75,7 +75,13 @@ TBaseForm::~TBaseForm() { Destroy(); }
 
 std::string TBaseForm::SettingsFileName() {
   if (!SettingsFileOverride().empty()) return SettingsFileOverride();
-  const std::string Beside = ChangeFileExt(ExeFullPath(), ".ini");
+  return SettingsFileFor(ExeFullPath());
+}
+
+// An installed program's folder is no place for a user's settings; there they go
+// to the user's configuration folder, so that they still persist.
+std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath) {
+  const std::string Beside = ChangeFileExt(ProgramPath, ".ini");
   if (CanWriteBeside(Beside)) return Beside;
   return UserConfigFolder() + "/quorvel/" + Beside.substr(ExtractFolder(Beside).size());
 }

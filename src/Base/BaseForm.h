@@ -29,7 +29,11 @@ class QKeyEvent;
 //   - overriding FormCreate, FormShow or FormDestroy, calls the base handler:
 //     first in FormCreate and FormShow, last in FormDestroy;
 //   - implements FilesReceived.
-// The window's objectName names its section in the settings file.
+// The window's objectName names its section in the settings file. Its keys:
+// Name_1 and Name_2 the top and left of the window's frame (pos()), Name_3 and
+// Name_4 the width and height of its client area (size(); a minimum size set on
+// the window raises smaller stored values), then one key per registered control
+// of a kept class, named after the control, in registration order.
 class TBaseForm : public QWidget {
   Q_OBJECT
 
@@ -58,6 +62,8 @@ class TBaseForm : public QWidget {
   // program's folder cannot be written, $XDG_CONFIG_HOME (else ~/.config) +
   // "/quorvel/" + that file's name. An override, when set, wins.
   static std::string SettingsFileName();
+  // The settings file for a program at ProgramPath by the rule above, no override.
+  static std::string SettingsFileFor(const std::string& ProgramPath);
   // Replaces the settings file of windows created afterwards; "" restores the rule.
   static void SetSettingsFileName(const std::string& FileName);
   // Replaces the command-line arguments that ReadCommandLine takes in (index 0 is

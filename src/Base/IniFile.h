@@ -19,7 +19,8 @@ class TIniFile {
   const std::string& FileName() const { return FFileName; }
 
   // The stored text, at most 2047 bytes of it, or Default when the file, the
-  // section or the key is missing.
+  // section or the key is missing. Throws std::runtime_error when the file exists
+  // but cannot be read or is no regular file (it is then never opened).
   std::string ReadString(const std::string& Section, const std::string& Ident,
                          const std::string& Default) const;
   // A value that is not a whole decimal number in range yields Default.

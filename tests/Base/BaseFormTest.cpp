@@ -5,11 +5,14 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "BaseForm.h"
 #include "TempFolder.h"
 #include "TestForm.h"
+#include "Utils.h"
 
 namespace {
 
@@ -228,6 +231,52 @@ TEST_F(BaseFormTest, AMissingFolderGetsNoFile) {
   TBaseForm::SetSettingsFileName(Folder / "missing/quorvel.ini");
   Start().reset();
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
+}
+
+TEST(SettingsFile, LiesBesideTheProgramWhereThatFolderCanBeWritten) {
+  EXPECT_EQ(TBaseForm::SettingsFileName(), ChangeFileExt(ExeFullPath(), ".ini"));
+  TTempFolder Folder;
+  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "quorvel"), Folder / "quorvel.ini");
+  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "my.prog.bin"), Folder / "my.prog.ini");
+}
+
+// Restores an environment variable when it goes.
+class TEnvironment {
+ public:
+  TEnvironment(const char* Name, const char* Value) : Name(Name) {
+    if (const char* Old = std::getenv(Name)) Saved = Old;
+    Value ? ::setenv(Name, Value, 1) : ::unsetenv(Name);
+  }
+  ~TEnvironment() { Saved ? ::setenv(Name, Saved->c_str(), 1) : ::unsetenv(Name); }
+
+ private:
+  const char* Name;
+  std::optional<std::string> Saved;
+};
+
+TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWritten) {
+  TTempFolder Program;
+  WriteFile(Program / "quorvel", "");
+  TEnvironment Home("HOME", "/home/someone");
+  std::string FromConfig, FromHome, FromRelative;
+  {
+    TReadOnlyLocation ReadOnly(Program.Path);
+    {
+      TEnvironment Config("XDG_CONFIG_HOME", "/cfg");
+      FromConfig = TBaseForm::SettingsFileFor(Program / "quorvel");
+    }
+    {
+      TEnvironment Config("XDG_CONFIG_HOME", nullptr);
+      FromHome = TBaseForm::SettingsFileFor(Program / "quorvel");
+    }
+    {
+      TEnvironment Config("XDG_CONFIG_HOME", "relative");  // not absolute: not taken
+      FromRelative = TBaseForm::SettingsFileFor(Program / "quorvel");
+    }
+  }
+  EXPECT_EQ(FromConfig, "/cfg/quorvel/quorvel.ini");
+  EXPECT_EQ(FromHome, "/home/someone/.config/quorvel/quorvel.ini");
+  EXPECT_EQ(FromRelative, "/home/someone/.config/quorvel/quorvel.ini");
 }
 
 void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "LinearText.h"
+#include "ReferenceGrammar.h"
 #include "Tokenizer.h"
 
 namespace {
@@ -133,6 +135,29 @@ TEST(LinearTextTest, ParenthesesByTheKindOfTheNode) {
   }
   EXPECT_EQ(ParenIfAdditive(nullptr), "?");
   EXPECT_EQ(ParenIfOperator(nullptr), "?");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinearTextTest, MatchesTheRecursiveDefinitionOnRandomLines) {
+  std::mt19937 random(99);
+  const std::string alphabet = "()*+-/=^_|  ab?";
+  for (int round = 0; round < 5000; ++round) {
+    std::string source;
+    const int length = static_cast<int>(random() % 20);
+    for (int i = 0; i < length; ++i) source += alphabet[random() % alphabet.size()];
+    // A whole tree, and one not completed with placeholders.
+    TTokenizer tokens(source);
+    auto root = tokens.Parse();
+    ASSERT_EQ(NodeToText(root.get()), quorvel_test::ReferenceText(root.get())) << source;
+    TTokenizer again(source);
+    auto term = again.ParseTerm();
+    ASSERT_EQ(NodeToText(term.get()), quorvel_test::ReferenceText(term.get())) << source;
+    ASSERT_EQ(ParenIfAdditive(term.get()), quorvel_test::ReferenceParenIfAdditive(term.get()));
+    ASSERT_EQ(ParenIfOperator(term.get()), quorvel_test::ReferenceParenIfOperator(term.get()));
+  }
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include <random>
 #include <string>
 
+#include "ReferenceGrammar.h"
 #include "Tokenizer.h"
 #include "TreeNotation.h"
 
 namespace {
 
 using quorvel_test::IsCompleteTree;
+using quorvel_test::ReferenceExpression;
+using quorvel_test::ReferencePrimary;
+using quorvel_test::ReferenceTerm;
 using quorvel_test::TreeNotation;
 
 struct ParseCase {
@@ -152,66 +156,6 @@ TEST(ParserTest, RulesCanBeEnteredOnTheirOwn) {
     // Not yet completed with placeholders: missing operands are none.
     EXPECT_EQ(TreeNotation(tree.get()), c.tree);
     EXPECT_EQ(tokens.PushedBack ? tokens.PushedBack->Text : "", c.pushedBack);
-  }
-}
-
-// The grammar as plain recursive descent, the definition the stack-based
-// parser must match token for token. Used only on short lines.
-std::unique_ptr<TNode> ReferenceExpression(TTokenizer& tokens);
-
-std::unique_ptr<TNode> ReferencePrimary(TTokenizer& tokens) {
-  std::unique_ptr<TNode> t = tokens.NextToken();
-  if (!t) return nullptr;
-  switch (t->Kind) {
-    case nkOpenParen: {
-      t.reset();
-      std::unique_ptr<TNode> e = ReferenceExpression(tokens);
-      tokens.NextToken().reset();
-      return e;
-    }
-    case nkSubtract:
-      t->Kind = nkNegate;
-      t->Left = ReferencePrimary(tokens);
-      return t;
-    case nkAdd:
-      t->Kind = nkUnaryPlus;
-      t->Left = ReferencePrimary(tokens);
-      return t;
-    case nkRoot:
-      t->Left = ReferencePrimary(tokens);
-      return t;
-    default:
-      return t;
-  }
-}
-
-std::unique_ptr<TNode> ReferenceTerm(TTokenizer& tokens) {
-  std::unique_ptr<TNode> left = ReferencePrimary(tokens);
-  for (;;) {
-    std::unique_ptr<TNode> t = tokens.NextToken();
-    if (!t) return left;
-    if (t->Kind != nkMultiply && t->Kind != nkDivide && t->Kind != nkPower) {
-      tokens.PushBack(std::move(t));
-      return left;
-    }
-    t->Left = std::move(left);
-    t->Right = ReferencePrimary(tokens);
-    left = std::move(t);
-  }
-}
-
-std::unique_ptr<TNode> ReferenceExpression(TTokenizer& tokens) {
-  std::unique_ptr<TNode> left = ReferenceTerm(tokens);
-  for (;;) {
-    std::unique_ptr<TNode> t = tokens.NextToken();
-    if (!t) return left;
-    if (t->Kind != nkAdd && t->Kind != nkSubtract && t->Kind != nkEquals) {
-      tokens.PushBack(std::move(t));
-      return left;
-    }
-    t->Left = std::move(left);
-    t->Right = ReferenceTerm(tokens);
-    left = std::move(t);
   }
 }
 

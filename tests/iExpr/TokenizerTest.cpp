@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceGrammar.h"
 #include "Tokenizer.h"
 
 namespace {
@@ -166,46 +167,6 @@ TEST(TokenizerTest, DestroyedTokenizerFreesItsPushedBackToken) {
   EXPECT_EQ(destroyed, 1);
 }
 
-// The tokenizer as a byte-at-a-time loop, appending each operand byte through
-// SetText: the definition the real one must match.
-class TByteTokenizer {
- public:
-  explicit TByteTokenizer(std::string source) : Source(std::move(source)) {}
-
-  std::unique_ptr<TNode> NextToken() {
-    const auto length = static_cast<std::int32_t>(Source.size());
-    ++Position;
-    while (Position <= length && At(Position) == ' ') ++Position;
-    if (Position > length) return nullptr;
-    const char c = At(Position);
-    const std::string tokenBytes = "()*+-/=^_|";
-    const unsigned kinds[] = {nkOpenParen, nkCloseParen, nkMultiply, nkAdd,    nkSubtract,
-                              nkDivide,    nkEquals,     nkPower,    nkNegate, nkRoot};
-    if (auto at = tokenBytes.find(c); at != std::string::npos) {
-      auto t = std::make_unique<TNode>(static_cast<std::uint8_t>(kinds[at]));
-      t->SetText(std::string(1, c));
-      return t;
-    }
-    auto t = std::make_unique<TNode>(nkOperand);
-    for (;;) {
-      t->SetText(t->Text + At(Position));
-      ++Position;
-      if (Position > length) break;
-      if (tokenBytes.find(At(Position)) != std::string::npos) {
-        --Position;
-        break;
-      }
-    }
-    return t;
-  }
-
-  std::int32_t Position = 0;
-
- private:
-  char At(std::int32_t position) const { return Source[static_cast<std::size_t>(position - 1)]; }
-  std::string Source;
-};
-
 TEST(TokenizerTest, GathersOperandsAsTheByteByByteDefinitionDoes) {
   std::mt19937 random(20261222);
   const std::string common = "()*+-/=^_|   ab1.\t";
@@ -217,7 +178,7 @@ TEST(TokenizerTest, GathersOperandsAsTheByteByByteDefinitionDoes) {
           random() % 4 == 0 ? static_cast<char>(random() % 256) : common[random() % common.size()];
     }
     TTokenizer tokens(source);
-    TByteTokenizer reference(source);
+    quorvel_test::TByteTokenizer reference(source);
     for (;;) {
       auto t = tokens.NextToken();
       auto r = reference.NextToken();

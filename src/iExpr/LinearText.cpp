@@ -64,7 +64,7 @@ TForm FormOf(const TNode* node) {
 // text is being built, from the root down to the node being printed. A frame
 // remembers where its node's text begins, so that when building it fails
 // (memory runs out) the node's text can be replaced by "?" and the printing
-// of the nodes around it go on.
+// of the nodes around it goes on.
 class TPrinter {
  public:
   std::string Print(const TNode* root, TParens parens) {

@@ -161,10 +161,10 @@ class TParser {
     return value;
   }
 
-  // One turn of the loop of <expression> or <term>: `value` completes the
-  // left operand (or the pending operator's right one); an operator of the
-  // level makes it the Left of a new pending operator, and anything else ends
-  // the rule, given back for the rule that ends there.
+  // One turn of the loop of <expression> or <term>: `value` is the first
+  // operand, or the Right of the pending operator. The next token, if an
+  // operator of the level, takes what was built so far as its Left and waits
+  // for its own Right; any other token is pushed back and ends the rule.
   std::unique_ptr<TNode> ResumeLoop(std::unique_ptr<TNode>& pending, std::unique_ptr<TNode> value,
                                     bool (*continues)(const TNode&), TRule operand) {
     std::unique_ptr<TNode> left;

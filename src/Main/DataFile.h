@@ -10,10 +10,11 @@
 // added at the end; an empty text is a file of 0 bytes. In memory: UTF-8 with lines
 // separated by '\n', as the edit box gives and takes it.
 
-// The usual change-extension rule: the part of FileName from its last dot on becomes
-// Extension; a name without a dot gets Extension appended. Only the last path
-// component is looked at, so "dir.d/name" gets "dir.d/name.dat".
-std::string ChangeFileExt(const std::string& FileName, const std::string& Extension);
+// The data file's name for a program of that base name (the name without folder and
+// last extension): its extension changed to ".dat" by the usual change-extension rule,
+// so "quorvel" gives "quorvel.dat" and "a.b" gives "a.dat". It has no folder part: a
+// file in the current folder.
+std::string DataFileNameFor(const std::string& ExeBaseName);
 
 // How a data file's bytes were turned into text.
 enum class TDataEncoding {

@@ -18,22 +18,15 @@ std::size_t FilesIn(const std::string& Folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(Folder), {}));
 }
 
-TEST(ChangeFileExt, ReplacesTheLastExtensionOrAppends) {
+TEST(DataFileNameFor, ChangesTheExtensionToDat) {
   struct {
-    const char* Name;
+    const char* BaseName;
     const char* Expected;
   } Cases[] = {
-      {"quorvel", "quorvel.dat"},
-      {"a.b", "a.dat"},
-      {"a.b.c", "a.b.dat"},
-      {".hidden", ".dat"},
-      {"", ".dat"},
-      {"dir.d/name", "dir.d/name.dat"},
-      {"dir.d/name.x", "dir.d/name.dat"},
+      {"quorvel", "quorvel.dat"}, {"a.b", "a.dat"}, {"a.b.c", "a.b.dat"},
+      {".hidden", ".dat"},        {"", ".dat"},
   };
-  for (const auto& Case : Cases)
-    EXPECT_EQ(ChangeFileExt(Case.Name, ".dat"), Case.Expected) << Case.Name;
-  EXPECT_EQ(ChangeFileExt("quorvel.dat", ""), "quorvel");
+  for (const auto& Case : Cases) EXPECT_EQ(DataFileNameFor(Case.BaseName), Case.Expected);
 }
 
 TEST(DecodeDataFile, EveryLineBreakBecomesLineFeed) {

@@ -109,7 +109,8 @@ void TBaseForm::Destroy() {
 void TBaseForm::FormCreate() {
   setAcceptDrops(true);
   // Sees the key presses and drops of every control of this window before the
-  // control does: the window's key preview, and drops that no control swallows.
+  // control does: the window's key preview, and drops that no control swallows;
+  // and, as the application-wide hook, the window commands of the event queue.
   qApp->installEventFilter(this);
   FHooked = true;
   FileList.clear();
@@ -122,6 +123,7 @@ void TBaseForm::FormCreate() {
     MakeFolders(ExtractFolder(FileName));
   IniFile = std::make_unique<TIniFile>(FileName);
   setWindowTitle(QGuiApplication::applicationDisplayName());
+  AddSystemMenuItems();
 }
 
 void TBaseForm::FormShow() {
@@ -333,6 +335,9 @@ void TBaseForm::dropEvent(QDropEvent* Event) {
 }
 
 bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
+  bool Handled = false;
+  AppMessage(Event, Handled);
+  if (Handled) return true;
   const QEvent::Type Type = Event->type();
   if (Type != QEvent::KeyPress && Type != QEvent::DragEnter && Type != QEvent::DragMove &&
       Type != QEvent::Drop)

@@ -10,8 +10,11 @@
 #include "Controls.h"
 #include "IniFile.h"
 
+class QContextMenuEvent;
 class QDropEvent;
 class QKeyEvent;
+class QMenu;
+class TSysCommandEvent;
 
 // The window every program window derives from. It keeps the window's geometry
 // and the values of its input controls (the classes of Controls.h) in the
@@ -92,6 +95,13 @@ class TBaseForm : public QWidget {
   // then FilesReceived.
   void DropFiles(const QDropEvent& Event, QWidget* Receiver);
 
+  // The window's own menu of window commands (SysCommand.cpp), made on first use;
+  // the right mouse button on the window and its panels, and the menu key, open it.
+  QMenu* SystemMenu();
+  // Appends a separator, "バージョン情報" and "インストールフォルダ" to SystemMenu;
+  // choosing one posts its command (cmAbout, cmOpenFolder) to the window.
+  void AddSystemMenuItems();
+
  protected:
   // Called each time FileList and FolderList have been refilled.
   virtual void FilesReceived() = 0;
@@ -104,11 +114,22 @@ class TBaseForm : public QWidget {
   // Key is a Qt::Key; setting it to 0 keeps the key from the control.
   virtual void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
 
+  // The window's own handler of a command sent straight to it: cmAbout shows the
+  // About box modally, cmOpenFolder opens the program's folder; then, for every
+  // command, QWidget::event's handling, whose result it returns.
+  bool WMSysCommand(TSysCommandEvent* Message);
+  // The application-wide hook for the commands that come through the event queue,
+  // whatever object they were posted to: acts on cmAbout and cmOpenFolder and sets
+  // Handled, so that they are not delivered; leaves every other event alone.
+  void AppMessage(QEvent* Msg, bool& Handled);
+
   void AddComponent(QObject* Component);
   void Create();
   void Destroy();
 
+  bool event(QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dragMoveEvent(QDragMoveEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
@@ -122,6 +143,7 @@ class TBaseForm : public QWidget {
   bool FCreated = false;
   bool FDestroyed = false;
   bool FHooked = false;
+  QMenu* FSystemMenu = nullptr;
   // The key press last previewed and where it was, so that its trip up to the
   // parents of the focused control is previewed only once.
   const QEvent* FLastKey = nullptr;

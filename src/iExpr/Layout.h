@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "Node.h"
+
+// The eight spacing values of the typesetter, in pixels. Any value is allowed,
+// zero and negative ones included; nothing is checked or clamped.
+struct TLayoutParams {
+  std::int32_t ParenWidth = 10;       // a drawn parenthesis; a placeholder both ways
+  std::int32_t OperatorGap = 5;       // each side of an infix sign; after a prefix sign
+  std::int32_t FractionGap = 5;       // above and below the fraction bar
+  std::int32_t FractionOverhang = 5;  // the bar beyond the wider part, each side
+  std::int32_t ParenGapX = 5;         // kept, but read by no measure and no drawing
+  std::int32_t ParenGapY = 5;         // between a parenthesis and what it encloses
+  std::int32_t RootGap = 5;           // around the radicand, inside the radical sign
+  std::int32_t RootTick = 5;          // width and height of the radical's tick
+  friend bool operator==(const TLayoutParams&, const TLayoutParams&) = default;
+};
+
+// One set for the whole program; start values 10, 5, 5, 5, 5, 5, 5, 5.
+extern TLayoutParams LayoutParams;
+// The canvas of the render under way: every text is measured on it. Not owned;
+// set by RenderFormula and never cleared. While it is null every text measures 0.
+extern TCanvas* CurrentCanvas;
+
+// Stores the k-th argument as the k-th parameter. Draws nothing.
+void SetLayoutParams(std::int32_t ParenWidth, std::int32_t OperatorGap, std::int32_t FractionGap,
+                     std::int32_t FractionOverhang, std::int32_t ParenGapX, std::int32_t ParenGapY,
+                     std::int32_t RootGap, std::int32_t RootTick);
+
+// The width one pair of parentheses adds around an operand: a parenthesis and a
+// ParenGapY on each side.
+std::int32_t ParenAllowance();
+
+// The size of the box a subtree is drawn in, on CurrentCanvas in its font. Pure:
+// callable any time, as often as wanted. An nkEmpty node (or a missing child)
+// is ParenWidth x ParenWidth. Time in proportion to the subtree's size, stack
+// use independent of its depth.
+std::int32_t NodeWidth(const TNode* Node);
+std::int32_t NodeHeight(const TNode* Node);
+
+// The measures of every node of a subtree, taken once: each is what NodeWidth and
+// NodeHeight answer for that node. Nodes are numbered from 0 (the root) so that
+// a node's children come after it.
+class TLayoutTree {
+ public:
+  struct TEntry {
+    const TNode* Node = nullptr;
+    std::int32_t Left = -1;   // index of the left child, -1 when not measured
+    std::int32_t Right = -1;  // index of the right child, -1 when not measured
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t TextWidth = 0;  // width of DisplayText
+  };
+
+  explicit TLayoutTree(const TNode* root);
+
+  const std::vector<TEntry>& Entries() const { return Entries_; }
+  // The root's measures.
+  std::int32_t Width() const { return Entries_[0].Width; }
+  std::int32_t Height() const { return Entries_[0].Height; }
+  // Measures of a child by its index; -1 stands for a placeholder.
+  std::int32_t WidthOf(std::int32_t index) const;
+  std::int32_t HeightOf(std::int32_t index) const;
+
+ private:
+  std::vector<TEntry> Entries_;
+};
+
+// Text measures on CurrentCanvas (0 while it is null).
+std::int32_t CanvasTextWidth(const std::string& text);
+std::int32_t CanvasTextHeight(const std::string& text);

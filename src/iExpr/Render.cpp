@@ -11,7 +11,7 @@ void RenderFormula(const std::string& text, std::string& linearText, TCanvas& ca
   CurrentCanvas = &canvas;
   std::string source = text;
   if (source.empty()) return;
-  if (source[0] == '*' || source[0] == '/' || source[0] == '^') source.insert(0, "?");
+  if (source[0] == '*' || source[0] == '/' || source[0] == '^') source.insert(source.begin(), '?');
   std::unique_ptr<TNode> tree;
   {
     TTokenizer tokenizer(source);

@@ -80,7 +80,7 @@ void MeasureEntry(TLayoutTree::TEntry& e, std::int64_t wL, std::int64_t hL, std:
     case nkNegate:
     case nkUnaryPlus:
       e.TextWidth = CanvasTextWidth(n.DisplayText);
-      w = e.TextWidth + p.OperatorGap + wL + allow(IsOperator(L));
+      w = std::int64_t{e.TextWidth} + p.OperatorGap + wL + allow(IsOperator(L));
       h = hL;
       break;
     case nkRoot:

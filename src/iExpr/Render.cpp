@@ -9,9 +9,13 @@
 
 void RenderFormula(const std::string& text, std::string& linearText, TCanvas& canvas, TRect& rect) {
   CurrentCanvas = &canvas;
-  std::string source = text;
-  if (source.empty()) return;
-  if (source[0] == '*' || source[0] == '/' || source[0] == '^') source.insert(0, "?");
+  if (text.empty()) return;
+  std::string source;
+  if (text[0] == '*' || text[0] == '/' || text[0] == '^') {
+    source.reserve(text.size() + 1);
+    source += '?';
+  }
+  source += text;
   std::unique_ptr<TNode> tree;
   {
     TTokenizer tokenizer(source);

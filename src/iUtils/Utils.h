@@ -16,6 +16,11 @@ std::string PadText(const std::string& Label, std::int32_t Value, std::int32_t W
 bool IsFolder(const std::string& Path);
 
 // The desktop's open action for a file, folder or web address; true when accepted.
+// An existing file or folder is opened by its absolute local-file address; any
+// other text only when it is an http, https or mailto address. Nothing goes
+// through a shell and nothing reaches the opener as an option. Parameters is
+// accepted for callers' sake and not passed on: the desktop's open action takes
+// none. Shows nothing. Built only with Qt (see ShellOpen.h for the test seam).
 bool ShellOpen(const std::string& FileName, const std::string& Parameters);
 
 // The program's full path, its folder (ending in "/"), and its file name
@@ -24,5 +29,18 @@ std::string ExeFullPath();
 std::string ExeFolder();
 std::string ExeBaseName();
 
+// The folder part of Path up to and including its last "/" ("" without one).
+std::string ExtractFolder(const std::string& Path);
+// The file name of Path without its folder and its last extension.
+std::string ExtractBaseName(const std::string& Path);
+// Path with the extension of its file name (from its last "." on) replaced by
+// Extension, or Extension appended when the name has none.
+std::string ChangeFileExt(const std::string& Path, const std::string& Extension);
+
 // Bytes in KB, MB or GB with one decimal, e.g. "300.0MB".
+// Over 2^30 bytes in GB, over 2^20 in MB, else (also 0 and negatives) in KB; the
+// decimal rounded half away from zero, never "-0.0", the decimal separator the
+// one of the current C locale's LC_NUMERIC.
 std::string FormatByteSize(std::int64_t Bytes);
+// The same with a given decimal separator.
+std::string FormatByteSize(std::int64_t Bytes, const std::string& DecimalSeparator);

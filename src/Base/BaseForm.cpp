@@ -1,0 +1,377 @@
+#include "BaseForm.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QShowEvent>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "Utils.h"
+
+namespace {
+
+std::string& SettingsFileOverride() {
+  static std::string FileName;
+  return FileName;
+}
+
+QStringList& CommandLineOverride() {
+  static QStringList Arguments;
+  return Arguments;
+}
+
+std::string ToBytes(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+// True when FileName can be written by replacing it from its folder.
+bool CanWriteBeside(const std::string& FileName) {
+  const std::string Folder = ExtractFolder(FileName);
+  if (Folder.empty() || ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return false;
+  struct stat Info {};
+  return ::stat(FileName.c_str(), &Info) != 0 ||
+         ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+std::string UserConfigFolder() {
+  const char* Config = std::getenv("XDG_CONFIG_HOME");
+  if (Config && Config[0] == '/') return Config;
+  const char* Home = std::getenv("HOME");
+  return std::string(Home && Home[0] ? Home : "") + "/.config";
+}
+
+// Creates Folder and the folders above it that are missing.
+void MakeFolders(const std::string& Folder) {
+  for (std::size_t Slash = Folder.find('/', 1); Slash != std::string::npos;
+       Slash = Folder.find('/', Slash + 1))
+    ::mkdir(Folder.substr(0, Slash).c_str(), 0700);
+  ::mkdir(Folder.c_str(), 0700);
+}
+
+bool HasLocalFiles(const QMimeData* Data) {
+  if (!Data || !Data->hasUrls()) return false;
+  const QList<QUrl> Urls = Data->urls();
+  return std::any_of(Urls.begin(), Urls.end(), [](const QUrl& Url) { return Url.isLocalFile(); });
+}
+
+}  // namespace
+
+TBaseForm::TBaseForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
+  setObjectName("BaseForm");
+  setWindowTitle("BaseForm");
+  move(198, 143);
+  resize(250, 199);
+}
+
+TBaseForm::~TBaseForm() { Destroy(); }
+
+std::string TBaseForm::SettingsFileName() {
+  if (!SettingsFileOverride().empty()) return SettingsFileOverride();
+  return SettingsFileFor(ExeFullPath());
+}
+
+// An installed program's folder is no place for a user's settings; there they go
+// to the user's configuration folder, so that they still persist.
+std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath) {
+  const std::string Beside = ChangeFileExt(ProgramPath, ".ini");
+  if (CanWriteBeside(Beside)) return Beside;
+  return UserConfigFolder() + "/quorvel/" + Beside.substr(ExtractFolder(Beside).size());
+}
+
+void TBaseForm::SetSettingsFileName(const std::string& FileName) {
+  SettingsFileOverride() = FileName;
+}
+
+void TBaseForm::SetCommandLine(const QStringList& Arguments) { CommandLineOverride() = Arguments; }
+
+void TBaseForm::AddComponent(QObject* Component) { FComponents.emplace_back(Component); }
+
+void TBaseForm::Create() {
+  if (FCreated) return;
+  FCreated = true;
+  FormCreate();
+}
+
+void TBaseForm::Destroy() {
+  if (!FCreated || FDestroyed) return;
+  FDestroyed = true;
+  FormDestroy();
+}
+
+void TBaseForm::FormCreate() {
+  setAcceptDrops(true);
+  // Sees the key presses and drops of every control of this window before the
+  // control does: the window's key preview, and drops that no control swallows.
+  qApp->installEventFilter(this);
+  FHooked = true;
+  FileList.clear();
+  FolderList.clear();
+  DropPoint = TPoint{-1, -1};
+  DropTarget = nullptr;
+  CloseOnEscape = true;
+  const std::string FileName = SettingsFileName();
+  if (SettingsFileOverride().empty() && FileName != ChangeFileExt(ExeFullPath(), ".ini"))
+    MakeFolders(ExtractFolder(FileName));
+  IniFile = std::make_unique<TIniFile>(FileName);
+  setWindowTitle(QGuiApplication::applicationDisplayName());
+}
+
+void TBaseForm::FormShow() {
+  RestoreSettings();
+  ReadCommandLine();
+}
+
+void TBaseForm::FormDestroy() {
+  SaveSettings();
+  IniFile.reset();
+  FileList.clear();
+  FolderList.clear();
+  setAcceptDrops(false);
+  if (FHooked) qApp->removeEventFilter(this);
+  FHooked = false;
+}
+
+void TBaseForm::FormKeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
+  if (CloseOnEscape && Key == Qt::Key_Escape) close();
+}
+
+void TBaseForm::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  // A spontaneous show is the window coming back from the task bar, no new show.
+  if (FCreated && !FDestroyed && !Event->spontaneous()) FormShow();
+}
+
+// Geometry: Top and Left are the window's frame position (pos()), Width and
+// Height the size of its client area. The frame's size is unknown when the window
+// is first shown under many window managers, so an outer size could not be set
+// back exactly and would grow the window by its frame at every start.
+void TBaseForm::RestoreSettings() {
+  const std::string Name = objectName().toStdString();
+  move(x(), IniReadInteger(Name + "_1", y()));
+  move(IniReadInteger(Name + "_2", x()), y());
+  resize(IniReadInteger(Name + "_3", width()), height());
+  resize(width(), IniReadInteger(Name + "_4", height()));
+
+  for (const QPointer<QObject>& Component : FComponents) {
+    QObject* C = Component.data();
+    if (!C || C->objectName().isEmpty()) continue;
+    try {
+      const std::string Key = C->objectName().toStdString();
+      if (auto* Edit = qobject_cast<TEdit*>(C)) {
+        Edit->setText(QString::fromStdString(IniReadString(Key, Edit->text().toStdString())));
+      } else if (auto* Check = qobject_cast<TCheckBox*>(C)) {
+        Check->setChecked(IniReadBool(Key, Check->isChecked()));
+      } else if (auto* Radio = qobject_cast<TRadioButton*>(C)) {
+        Radio->setChecked(IniReadBool(Key, Radio->isChecked()));
+      } else if (auto* Group = qobject_cast<TRadioGroup*>(C)) {
+        Group->SetItemIndex(IniReadInteger(Key, Group->ItemIndex()));
+      } else if (auto* Pages = qobject_cast<TPageControl*>(C)) {
+        Pages->SetActivePageIndex(IniReadInteger(Key, Pages->ActivePageIndex()));
+      } else if (auto* Tabs = qobject_cast<TTabControl*>(C)) {
+        Tabs->SetTabIndex(IniReadInteger(Key, Tabs->TabIndex()));
+      } else if (auto* Track = qobject_cast<TTrackBar*>(C)) {
+        Track->SetPosition(IniReadInteger(Key, Track->Position()));
+      } else if (auto* Spin = qobject_cast<TSpinEdit*>(C)) {
+        Spin->SetValue(IniReadInteger(Key, Spin->Value()));
+      }
+    } catch (...) {
+      // This control keeps its value; the others are still restored.
+    }
+  }
+}
+
+void TBaseForm::SaveSettings() {
+  const std::string Name = objectName().toStdString();
+  IniWriteInteger(Name + "_1", y());
+  IniWriteInteger(Name + "_2", x());
+  IniWriteInteger(Name + "_3", width());
+  IniWriteInteger(Name + "_4", height());
+
+  for (const QPointer<QObject>& Component : FComponents) {
+    QObject* C = Component.data();
+    if (!C || C->objectName().isEmpty()) continue;
+    try {
+      const std::string Key = C->objectName().toStdString();
+      if (auto* Edit = qobject_cast<TEdit*>(C)) {
+        IniWriteString(Key, Edit->text().toStdString());
+      } else if (auto* Check = qobject_cast<TCheckBox*>(C)) {
+        IniWriteBool(Key, Check->isChecked());
+      } else if (auto* Radio = qobject_cast<TRadioButton*>(C)) {
+        IniWriteBool(Key, Radio->isChecked());
+      } else if (auto* Group = qobject_cast<TRadioGroup*>(C)) {
+        IniWriteInteger(Key, Group->ItemIndex());
+      } else if (auto* Pages = qobject_cast<TPageControl*>(C)) {
+        IniWriteInteger(Key, Pages->ActivePageIndex());
+      } else if (auto* Tabs = qobject_cast<TTabControl*>(C)) {
+        IniWriteInteger(Key, Tabs->TabIndex());
+      } else if (auto* Track = qobject_cast<TTrackBar*>(C)) {
+        IniWriteInteger(Key, Track->Position());
+      } else if (auto* Spin = qobject_cast<TSpinEdit*>(C)) {
+        IniWriteInteger(Key, Spin->Value());
+      }
+    } catch (...) {
+    }
+  }
+}
+
+std::string TBaseForm::IniReadString(const std::string& Ident, const std::string& Default) {
+  try {
+    if (IniFile) return IniFile->ReadString(objectName().toStdString(), Ident, Default);
+  } catch (...) {
+  }
+  return Default;
+}
+
+void TBaseForm::IniWriteString(const std::string& Ident, const std::string& Value) {
+  try {
+    if (IniFile) IniFile->WriteString(objectName().toStdString(), Ident, Value);
+  } catch (...) {
+  }
+}
+
+bool TBaseForm::IniReadBool(const std::string& Ident, bool Default) {
+  try {
+    if (IniFile) return IniFile->ReadBool(objectName().toStdString(), Ident, Default);
+  } catch (...) {
+  }
+  return Default;
+}
+
+void TBaseForm::IniWriteBool(const std::string& Ident, bool Value) {
+  try {
+    if (IniFile) IniFile->WriteBool(objectName().toStdString(), Ident, Value);
+  } catch (...) {
+  }
+}
+
+std::int32_t TBaseForm::IniReadInteger(const std::string& Ident, std::int32_t Default) {
+  try {
+    if (IniFile) return IniFile->ReadInteger(objectName().toStdString(), Ident, Default);
+  } catch (...) {
+  }
+  return Default;
+}
+
+void TBaseForm::IniWriteInteger(const std::string& Ident, std::int32_t Value) {
+  try {
+    if (IniFile) IniFile->WriteInteger(objectName().toStdString(), Ident, Value);
+  } catch (...) {
+  }
+}
+
+void TBaseForm::AddPath(const std::string& Path) {
+  try {
+    (IsFolder(Path) ? FolderList : FileList).push_back(Path);
+  } catch (...) {
+    // Names nothing that exists: left out without a word.
+  }
+}
+
+void TBaseForm::ReadCommandLine() {
+  FileList.clear();
+  FolderList.clear();
+  const QStringList Arguments =
+      CommandLineOverride().isEmpty() ? QCoreApplication::arguments() : CommandLineOverride();
+  for (qsizetype I = 1; I < Arguments.size(); ++I) AddPath(ToBytes(Arguments[I]));
+  FilesReceived();
+}
+
+void TBaseForm::DropFiles(const QDropEvent& Event, QWidget* Receiver) {
+  const QPoint Local = Event.position().toPoint();
+  const QPoint Client = Receiver && Receiver != this ? Receiver->mapTo(this, Local) : Local;
+  DropPoint = TPoint{Client.x(), Client.y()};
+  DropTarget = ComponentAt(Client);
+  FileList.clear();
+  FolderList.clear();
+  if (const QMimeData* Data = Event.mimeData()) {
+    for (const QUrl& Url : Data->urls())
+      if (Url.isLocalFile()) AddPath(ToBytes(Url.toLocalFile()));
+  }
+  FilesReceived();
+}
+
+// The innermost enabled component under ClientPoint; Qt's inner parts of a
+// component count as the component, and the window stands for its bare area.
+QWidget* TBaseForm::ComponentAt(const QPoint& ClientPoint) const {
+  if (!rect().contains(ClientPoint)) return nullptr;
+  for (QWidget* W = childAt(ClientPoint); W && W != this; W = W->parentWidget()) {
+    if (!W->isEnabled()) continue;
+    const bool Registered = std::any_of(FComponents.begin(), FComponents.end(),
+                                        [W](const QPointer<QObject>& C) { return C.data() == W; });
+    if (Registered) return W;
+  }
+  return const_cast<TBaseForm*>(this);
+}
+
+void TBaseForm::dragEnterEvent(QDragEnterEvent* Event) {
+  if (HasLocalFiles(Event->mimeData())) {
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+  }
+}
+
+void TBaseForm::dragMoveEvent(QDragMoveEvent* Event) {
+  if (HasLocalFiles(Event->mimeData())) {
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+  }
+}
+
+void TBaseForm::dropEvent(QDropEvent* Event) {
+  if (!HasLocalFiles(Event->mimeData())) return;
+  DropFiles(*Event, this);
+  Event->setDropAction(Qt::CopyAction);
+  Event->accept();
+}
+
+bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
+  const QEvent::Type Type = Event->type();
+  if (Type != QEvent::KeyPress && Type != QEvent::DragEnter && Type != QEvent::DragMove &&
+      Type != QEvent::Drop)
+    return false;
+  auto* Receiver = qobject_cast<QWidget*>(Watched);
+  if (!Receiver || Receiver->window() != this) return false;
+  switch (Type) {
+    case QEvent::KeyPress:
+      return PreviewKey(Receiver, static_cast<QKeyEvent*>(Event));
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* Move = static_cast<QDragMoveEvent*>(Event);
+      if (!HasLocalFiles(Move->mimeData())) return false;
+      Move->setDropAction(Qt::CopyAction);
+      Move->accept();
+      return true;
+    }
+    default: {
+      auto* Drop = static_cast<QDropEvent*>(Event);
+      if (!HasLocalFiles(Drop->mimeData())) return false;
+      DropFiles(*Drop, Receiver);
+      Drop->setDropAction(Qt::CopyAction);
+      Drop->accept();
+      return true;
+    }
+  }
+}
+
+// A key press not taken by the focused control travels on to its parents, and
+// this filter sees it at each; it is previewed only at its first stop.
+bool TBaseForm::PreviewKey(QWidget* Receiver, QKeyEvent* Event) {
+  if (Event == FLastKey && FLastKeyReceiver && Receiver != FLastKeyReceiver &&
+      Receiver->isAncestorOf(FLastKeyReceiver)) {
+    FLastKeyReceiver = Receiver;
+    return false;
+  }
+  FLastKey = Event;
+  FLastKeyReceiver = Receiver;
+  int Key = Event->key();
+  FormKeyDown(Key, Event->modifiers());
+  return Key == 0;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "Controls.h"
+#include "IniFile.h"
+
+class QDropEvent;
+class QKeyEvent;
+
+// The window every program window derives from. It keeps the window's geometry
+// and the values of its input controls (the classes of Controls.h) in the
+// settings file, closes the window on Esc, and takes in the paths named on the
+// command line or dropped on the window.
+//
+// A derived window:
+//   - builds its components in its constructor, each named by setObjectName, and
+//     registers each with AddComponent in creation order, a parent before its
+//     children (Qt's own inner widgets are never registered);
+//   - calls Create() at the end of its constructor, which runs FormCreate once;
+//   - calls Destroy() first thing in its destructor, which runs FormDestroy once
+//     while every component still exists (~TBaseForm calls it too, as a fallback
+//     that can reach only the base handler);
+//   - overriding FormCreate, FormShow or FormDestroy, calls the base handler:
+//     first in FormCreate and FormShow, last in FormDestroy;
+//   - implements FilesReceived.
+// The window's objectName names its section in the settings file. Its keys:
+// Name_1 and Name_2 the top and left of the window's frame (pos()), Name_3 and
+// Name_4 the width and height of its client area (size(); a minimum size set on
+// the window raises smaller stored values), then one key per registered control
+// of a kept class, named after the control, in registration order.
+class TBaseForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TBaseForm(QWidget* Parent = nullptr);
+  ~TBaseForm() override;
+
+  // When true, Esc closes the window.
+  bool CloseOnEscape = true;
+  // Paths of the last intake, as given (UTF-8 bytes), in order of arrival,
+  // duplicates kept: existing files, and existing folders.
+  std::vector<std::string> FileList;
+  std::vector<std::string> FolderList;
+  // The last drop: its point in the window's client coordinates, (-1, -1) before
+  // the first drop, and the component under it (the window itself where no
+  // component is), not owned.
+  TPoint DropPoint{-1, -1};
+  QPointer<QWidget> DropTarget;
+  // Bound to SettingsFileName() by FormCreate.
+  std::unique_ptr<TIniFile> IniFile;
+
+  // The components registered with AddComponent, in order.
+  const std::vector<QPointer<QObject>>& Components() const { return FComponents; }
+
+  // The settings file: the program's path with the extension ".ini"; where the
+  // program's folder cannot be written, $XDG_CONFIG_HOME (else ~/.config) +
+  // "/quorvel/" + that file's name. An override, when set, wins.
+  static std::string SettingsFileName();
+  // The settings file for a program at ProgramPath by the rule above, no override.
+  static std::string SettingsFileFor(const std::string& ProgramPath);
+  // Replaces the settings file of windows created afterwards; "" restores the rule.
+  static void SetSettingsFileName(const std::string& FileName);
+  // Replaces the command-line arguments that ReadCommandLine takes in (index 0 is
+  // the program and is skipped); an empty list restores the real ones. For tests.
+  static void SetCommandLine(const QStringList& Arguments);
+
+  void RestoreSettings();
+  void SaveSettings();
+
+  // The settings of this window: section objectName(), file IniFile. A read
+  // yields Default on any error, a write ignores every error.
+  std::string IniReadString(const std::string& Ident, const std::string& Default);
+  void IniWriteString(const std::string& Ident, const std::string& Value);
+  bool IniReadBool(const std::string& Ident, bool Default);
+  void IniWriteBool(const std::string& Ident, bool Value);
+  std::int32_t IniReadInteger(const std::string& Ident, std::int32_t Default);
+  void IniWriteInteger(const std::string& Ident, std::int32_t Value);
+
+  // Puts an existing folder into FolderList, an existing file into FileList, and
+  // drops anything else without a word.
+  void AddPath(const std::string& Path);
+  // Refills the lists from the command-line arguments 1 onward, then FilesReceived.
+  void ReadCommandLine();
+  // Takes in a drop whose point is Position in Receiver's coordinates: sets
+  // DropPoint and DropTarget, refills the lists from its local files in order,
+  // then FilesReceived.
+  void DropFiles(const QDropEvent& Event, QWidget* Receiver);
+
+ protected:
+  // Called each time FileList and FolderList have been refilled.
+  virtual void FilesReceived() = 0;
+
+  virtual void FormCreate();
+  // Runs on every show of the window.
+  virtual void FormShow();
+  virtual void FormDestroy();
+  // Sees every key pressed in the window before the focused control does.
+  // Key is a Qt::Key; setting it to 0 keeps the key from the control.
+  virtual void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+
+  void AddComponent(QObject* Component);
+  void Create();
+  void Destroy();
+
+  void showEvent(QShowEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  QWidget* ComponentAt(const QPoint& ClientPoint) const;
+  bool PreviewKey(QWidget* Receiver, QKeyEvent* Event);
+
+  std::vector<QPointer<QObject>> FComponents;
+  bool FCreated = false;
+  bool FDestroyed = false;
+  bool FHooked = false;
+  // The key press last previewed and where it was, so that its trip up to the
+  // parents of the focused control is previewed only once.
+  const QEvent* FLastKey = nullptr;
+  QPointer<QWidget> FLastKeyReceiver;
+};

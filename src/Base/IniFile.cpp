@@ -1,0 +1,191 @@
+#include "IniFile.h"
+
+// Settings are bytes, read and written unchanged: no character conversion.
+#define SI_NO_CONVERSION
+// The template bodies are compiled here (the header keeps them behind this).
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+std::runtime_error FileError(const std::string& What, const std::string& FileName, int Error) {
+  return std::runtime_error(What + " " + FileName + ": " + std::strerror(Error));
+}
+
+// The file's bytes; "" for a missing file. Throws when it exists but cannot be
+// read, or is no regular file (a FIFO or a device is never opened).
+std::string ReadWholeFile(const std::string& FileName) {
+  struct stat Info {};
+  if (::stat(FileName.c_str(), &Info) != 0) {
+    if (errno == ENOENT) return std::string();
+    throw FileError("cannot examine", FileName, errno);
+  }
+  if (!S_ISREG(Info.st_mode)) throw std::runtime_error("not a regular file: " + FileName);
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (Fd < 0) throw FileError("cannot open", FileName, errno);
+  std::string Data;
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
+    if (N == 0) break;
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      const int Error = errno;
+      ::close(Fd);
+      throw FileError("cannot read", FileName, Error);
+    }
+    Data.append(Buffer, static_cast<std::size_t>(N));
+  }
+  ::close(Fd);
+  return Data;
+}
+
+// The file's text without what the reader would misread: a leading UTF-8 byte
+// order mark (it would hide the first section), NUL bytes (they would end the
+// text early), and section lines without their "]" (the reader would file the
+// following keys under a section named by the rest of the file, and write that).
+std::string Cleaned(const std::string& Data) {
+  std::string Text = Data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? Data.substr(3) : Data;
+  std::erase(Text, '\0');
+  std::string Result;
+  Result.reserve(Text.size());
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    std::size_t End = Text.find_first_of("\r\n", Start);
+    End = End == std::string::npos ? Text.size() : Text.find_first_not_of("\r\n", End);
+    if (End == std::string::npos) End = Text.size();
+    const std::string_view Line(Text.data() + Start, End - Start);
+    const std::size_t First = Line.find_first_not_of(" \t");
+    const bool Unclosed = First != std::string_view::npos && Line[First] == '[' &&
+                          Line.find(']') == std::string_view::npos;
+    if (!Unclosed) Result.append(Line);
+    Start = End;
+  }
+  return Result;
+}
+
+void LoadInto(CSimpleIniA& Ini, const std::string& Data) {
+  const std::string Text = Cleaned(Data);
+  if (Ini.LoadData(Text.data(), Text.size()) < 0) throw std::runtime_error("cannot parse settings");
+}
+
+// Writes Data to a temporary file beside FileName and renames it over FileName.
+void ReplaceFile(const std::string& FileName, const std::string& Data) {
+  struct stat Old {};
+  const bool Exists = ::stat(FileName.c_str(), &Old) == 0;
+  if (Exists && ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) != 0)
+    throw FileError("cannot write", FileName, errno);
+  std::string Temp = FileName + ".XXXXXX";
+  const int Fd = ::mkstemp(Temp.data());
+  if (Fd < 0) throw FileError("cannot create a file beside", FileName, errno);
+  auto Fail = [&](const char* What) {
+    const int Error = errno;
+    ::close(Fd);
+    ::unlink(Temp.c_str());
+    return FileError(What, Temp, Error);
+  };
+  if (::fchmod(Fd, Exists ? (Old.st_mode & 07777) : 0644) != 0) throw Fail("cannot set mode of");
+  std::size_t Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = ::write(Fd, Data.data() + Done, Data.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      if (N == 0) errno = ENOSPC;
+      throw Fail("cannot write");
+    }
+    Done += static_cast<std::size_t>(N);
+  }
+  if (::fsync(Fd) != 0) throw Fail("cannot flush");
+  if (::close(Fd) != 0) {
+    const int Error = errno;
+    ::unlink(Temp.c_str());
+    throw FileError("cannot close", Temp, Error);
+  }
+  if (::rename(Temp.c_str(), FileName.c_str()) != 0) {
+    const int Error = errno;
+    ::unlink(Temp.c_str());
+    throw FileError("cannot replace", FileName, Error);
+  }
+}
+
+bool HasLineBreak(const std::string& Text) {
+  return Text.find_first_of("\r\n") != std::string::npos;
+}
+
+// A whole decimal number in 32 bits, an optional sign in front; blanks around it
+// are dropped by the reader already.
+bool ParseInteger(const std::string& Text, std::int32_t& Value) {
+  const char* First = Text.data();
+  const char* Last = First + Text.size();
+  if (First != Last && *First == '+') {
+    ++First;
+    if (First != Last && *First == '-') return false;
+  }
+  std::int32_t Parsed = 0;
+  const auto [End, Error] = std::from_chars(First, Last, Parsed, 10);
+  if (Error != std::errc() || End != Last || First == Last) return false;
+  Value = Parsed;
+  return true;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) const {
+  CSimpleIniA Ini;
+  Ini.SetUnicode(false);
+  LoadInto(Ini, ReadWholeFile(FFileName));
+  const char* Value = Ini.GetValue(Section.c_str(), Ident.c_str(), nullptr);
+  if (!Value) return Default;
+  std::string Text(Value);
+  if (Text.size() > MaxTextBytes) Text.resize(MaxTextBytes);
+  return Text;
+}
+
+std::int32_t TIniFile::ReadInteger(const std::string& Section, const std::string& Ident,
+                                   std::int32_t Default) const {
+  std::int32_t Value = Default;
+  return ParseInteger(ReadString(Section, Ident, std::string()), Value) ? Value : Default;
+}
+
+bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) const {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
+                           const std::string& Value) {
+  if (HasLineBreak(Section) || HasLineBreak(Ident) || HasLineBreak(Value) ||
+      Section.find(']') != std::string::npos || Ident.find('=') != std::string::npos ||
+      Ident.empty())
+    throw std::invalid_argument("a settings key or value that would change other keys");
+  CSimpleIniA Ini;
+  Ini.SetUnicode(false);
+  Ini.SetSpaces(false);
+  LoadInto(Ini, ReadWholeFile(FFileName));
+  if (Ini.SetValue(Section.c_str(), Ident.c_str(), Value.c_str()) < 0)
+    throw std::runtime_error("cannot set " + Ident);
+  std::string Data;
+  if (Ini.Save(Data) < 0) throw std::runtime_error("cannot format settings");
+  ReplaceFile(FFileName, Data);
+}
+
+void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident,
+                            std::int32_t Value) {
+  WriteString(Section, Ident, std::to_string(Value));
+}
+
+void TIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}

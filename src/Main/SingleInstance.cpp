@@ -1,0 +1,34 @@
+#include "SingleInstance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+std::string InstanceLockFolder(const char* RuntimeDir, const std::string& TempBase) {
+  if (RuntimeDir != nullptr && RuntimeDir[0] == '/') return RuntimeDir;
+  std::string Folder = TempBase + "/quorvel-" + std::to_string(::getuid());
+  if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  // A folder that someone else made or can write to could hold their lock file.
+  struct stat Info {};
+  if (::lstat(Folder.c_str(), &Info) != 0) return "";
+  if (!S_ISDIR(Info.st_mode) || Info.st_uid != ::getuid() || (Info.st_mode & 0077) != 0) return "";
+  return Folder;
+}
+
+TInstanceLock LockSingleInstance(const std::string& Folder) {
+  if (Folder.empty()) return TInstanceLock::Unguarded;
+  std::string Name = Folder + "/" + InstanceLockName;
+  int Fd = ::open(Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (Fd < 0) return TInstanceLock::Unguarded;
+  int Result;
+  do {
+    Result = ::flock(Fd, LOCK_EX | LOCK_NB);
+  } while (Result != 0 && errno == EINTR);
+  if (Result == 0) return TInstanceLock::Acquired;  // Fd stays open for the whole run
+  int Error = errno;
+  ::close(Fd);
+  return Error == EWOULDBLOCK ? TInstanceLock::Refused : TInstanceLock::Unguarded;
+}

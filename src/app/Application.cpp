@@ -1,0 +1,76 @@
+#include "Application.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <exception>
+
+#include "ErrorBox.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (const std::exception& Error) {
+    ShowErrorBox(Error.what());
+  } catch (...) {
+    ShowErrorBox("Unknown error");
+  }
+  return false;
+}
+
+namespace {
+
+int SignalSockets[2] = {-1, -1};  // [0] read by the event loop, [1] written by the handler
+constexpr int ClosingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+void OnClosingSignal(int) {
+  int SavedErrno = errno;
+  char Byte = 1;
+  (void)!::write(SignalSockets[1], &Byte, 1);  // a full socket already has a byte waiting
+  errno = SavedErrno;
+}
+
+}  // namespace
+
+TSignalCloser::TSignalCloser(QWidget* Window) : Window_(Window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, SignalSockets) != 0)
+    return;  // no clean close on signals, the program runs all the same
+  auto* Notifier = new QSocketNotifier(SignalSockets[0], QSocketNotifier::Read, this);
+  connect(Notifier, &QSocketNotifier::activated, this, [this] {
+    char Bytes[64];
+    while (::read(SignalSockets[0], Bytes, sizeof Bytes) > 0) {
+    }
+    CloseWindow();
+  });
+  struct sigaction Action {};
+  Action.sa_handler = OnClosingSignal;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = SA_RESTART;
+  for (int Signal : ClosingSignals) ::sigaction(Signal, &Action, nullptr);
+}
+
+TSignalCloser::~TSignalCloser() {
+  if (SignalSockets[0] < 0) return;
+  struct sigaction Action {};
+  Action.sa_handler = SIG_DFL;
+  sigemptyset(&Action.sa_mask);
+  for (int Signal : ClosingSignals) ::sigaction(Signal, &Action, nullptr);
+  for (int& Fd : SignalSockets) ::close(std::exchange(Fd, -1));
+}
+
+void TSignalCloser::CloseWindow() {
+  // A modal box runs its own event loop inside some handler; closing it lets that
+  // handler finish before the window goes.
+  QWidget* Closed = nullptr;
+  while (QWidget* Modal = QApplication::activeModalWidget()) {
+    if (Modal == Closed || Modal == Window_) break;
+    Closed = Modal;
+    Modal->close();
+  }
+  if (Window_) Window_->close();
+}

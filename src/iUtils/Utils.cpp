@@ -1,0 +1,110 @@
+#include "Utils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <stdexcept>
+#include <vector>
+
+std::string PadText(const std::string& Label, const std::string& Value, std::int32_t Width,
+                    std::uint8_t Mode) {
+  const std::string Joined = Label + Value;
+  const std::int64_t L = static_cast<std::int64_t>(Joined.size());
+  if (Width <= L) return Joined;
+  const std::size_t P = static_cast<std::size_t>(Width - L);
+  const std::string Smaller(P / 2, ' ');
+  const std::string Larger(P - P / 2, ' ');
+  switch (Mode) {
+    case 0:
+      return Joined + std::string(P, ' ');
+    case 1:
+      return Label + Smaller + Value + Larger;
+    case 2:
+      return Label + Larger + Value + Smaller;
+    case 3:
+      return Label + std::string(P, ' ') + Value;
+    default:
+      return std::string();
+  }
+}
+
+std::string PadText(const std::string& Label, std::int32_t Value, std::int32_t Width,
+                    std::uint8_t Mode) {
+  return PadText(Label, std::to_string(Value), Width, Mode);
+}
+
+bool IsFolder(const std::string& Path) {
+  struct stat Info {};
+  if (Path.empty() || ::stat(Path.c_str(), &Info) != 0) throw std::runtime_error("is not path");
+  return S_ISDIR(Info.st_mode);
+}
+
+std::string ExeFullPath() {
+  std::vector<char> Buffer(4096);
+  for (;;) {
+    const ssize_t N = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
+    if (N < 0) return std::string();
+    if (static_cast<std::size_t>(N) < Buffer.size()) return std::string(Buffer.data(), N);
+    Buffer.resize(Buffer.size() * 2);
+  }
+}
+
+std::string ExtractFolder(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
+}
+
+std::string ExtractBaseName(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+  const std::size_t Dot = Name.rfind('.');
+  if (Dot != std::string::npos) Name.erase(Dot);
+  return Name;
+}
+
+std::string ChangeFileExt(const std::string& Path, const std::string& Extension) {
+  const std::size_t Slash = Path.rfind('/');
+  const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+  const std::size_t Dot = Path.rfind('.');
+  if (Dot != std::string::npos && Dot >= NameStart) return Path.substr(0, Dot) + Extension;
+  return Path + Extension;
+}
+
+std::string ExeFolder() { return ExtractFolder(ExeFullPath()); }
+
+std::string ExeBaseName() { return ExtractBaseName(ExeFullPath()); }
+
+std::string FormatByteSize(std::int64_t Bytes, const std::string& DecimalSeparator) {
+  constexpr std::int64_t KB = std::int64_t{1} << 10;
+  constexpr std::int64_t MB = std::int64_t{1} << 20;
+  constexpr std::int64_t GB = std::int64_t{1} << 30;
+  const std::int64_t Divisor = Bytes > GB ? GB : Bytes > MB ? MB : KB;
+  const char* Unit = Bytes > GB ? "GB" : Bytes > MB ? "MB" : "KB";
+
+  // The quotient is |Bytes| / Divisor exactly; its first decimal is rounded half
+  // away from zero on the magnitude, so printf's half-to-even never applies.
+  const std::uint64_t Magnitude =
+      Bytes < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(Bytes) : Bytes;
+  const std::uint64_t D = static_cast<std::uint64_t>(Divisor);
+  std::uint64_t Whole = Magnitude / D;
+  const std::uint64_t Tenths = (Magnitude % D) * 10;
+  std::uint64_t Digit = Tenths / D;
+  if ((Tenths % D) * 2 >= D) ++Digit;
+  if (Digit == 10) {
+    ++Whole;
+    Digit = 0;
+  }
+  const bool Negative = Bytes < 0 && (Whole != 0 || Digit != 0);
+  return (Negative ? "-" : "") + std::to_string(Whole) + DecimalSeparator + std::to_string(Digit) +
+         Unit;
+}
+
+std::string FormatByteSize(std::int64_t Bytes) {
+  const std::lconv* Conventions = std::localeconv();
+  const char* Point = Conventions && Conventions->decimal_point && *Conventions->decimal_point
+                          ? Conventions->decimal_point
+                          : ".";
+  return FormatByteSize(Bytes, Point);
+}

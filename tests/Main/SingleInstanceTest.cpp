@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "SingleInstance.h"
+#include "TestFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lock as another process sees it.
+TInstanceLock LockInChild(const std::string& Folder) {
+  pid_t Child = ::fork();
+  if (Child == 0) ::_exit(static_cast<int>(LockSingleInstance(Folder)));
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  return static_cast<TInstanceLock>(WEXITSTATUS(Status));
+}
+
+TEST(SingleInstance, TheFirstCopyHoldsTheLock) {
+  TTestFolder Runtime;
+  EXPECT_EQ(LockInChild(Runtime.Path()), TInstanceLock::Acquired);  // released at its end
+  EXPECT_EQ(LockSingleInstance(Runtime.Path()), TInstanceLock::Acquired);
+  EXPECT_EQ(LockInChild(Runtime.Path()), TInstanceLock::Refused);
+  EXPECT_EQ(LockSingleInstance(Runtime.Path()), TInstanceLock::Refused);
+  EXPECT_TRUE(fs::exists(Runtime / InstanceLockName));
+  EXPECT_EQ(std::string(InstanceLockName), "{3F1C7A20-5B6E-4D2A-9C81-7E4B2D9A6F13}.lock");
+}
+
+TEST(SingleInstance, NoLockMeansUnguarded) {
+  TTestFolder Runtime;
+  EXPECT_EQ(LockSingleInstance(""), TInstanceLock::Unguarded);
+  EXPECT_EQ(LockSingleInstance(Runtime / "missing"), TInstanceLock::Unguarded);
+  fs::create_symlink(Runtime / "elsewhere", Runtime / InstanceLockName);
+  EXPECT_EQ(LockSingleInstance(Runtime.Path()), TInstanceLock::Unguarded);
+}
+
+TEST(InstanceLockFolder, TheRuntimeFolderWhenSet) {
+  TTestFolder Temp;
+  EXPECT_EQ(InstanceLockFolder("/run/user/1000", Temp.Path()), "/run/user/1000");
+  EXPECT_TRUE(fs::is_empty(Temp.Path()));
+}
+
+TEST(InstanceLockFolder, ElseAPrivateFolderOfTheUsersOwn) {
+  TTestFolder Temp;
+  const std::string Private = Temp / ("quorvel-" + std::to_string(::getuid()));
+  for (const char* Unset : {static_cast<const char*>(nullptr), "", "relative/run"}) {
+    EXPECT_EQ(InstanceLockFolder(Unset, Temp.Path()), Private);
+    EXPECT_EQ(fs::status(Private).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  EXPECT_EQ(LockSingleInstance(Private), TInstanceLock::Acquired);
+}
+
+TEST(InstanceLockFolder, RefusesAFolderOthersCouldHaveMade) {
+  TTestFolder Temp;
+  const std::string Private = Temp / ("quorvel-" + std::to_string(::getuid()));
+  fs::create_directory(Temp / "real");
+  fs::create_directory_symlink(Temp / "real", Private);
+  EXPECT_EQ(InstanceLockFolder(nullptr, Temp.Path()), "");  // a link
+
+  fs::remove(Private);
+  fs::create_directory(Private);
+  ::chmod(Private.c_str(), 0777);
+  EXPECT_EQ(InstanceLockFolder(nullptr, Temp.Path()), "");  // open to others
+
+  ::chmod(Private.c_str(), 0700);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Private.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(InstanceLockFolder(nullptr, Temp.Path()), "");  // someone else's
+  }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TTestFolder {
+ public:
+  TTestFolder() {
+    std::string Pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
+    if (::mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    Path_ = Pattern;
+    ::chmod(Path_.c_str(), 0755);
+  }
+  TTestFolder(const TTestFolder&) = delete;
+  TTestFolder& operator=(const TTestFolder&) = delete;
+  ~TTestFolder() {
+    std::error_code Ignored;
+    std::filesystem::permissions(Path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, Ignored);
+    std::filesystem::remove_all(Path_, Ignored);
+  }
+  const std::string& Path() const { return Path_; }
+  std::string operator/(const std::string& Name) const { return Path_ + "/" + Name; }
+
+ private:
+  std::string Path_;
+};
+
+// Makes Folder the current folder for the object's lifetime.
+class TInFolder {
+ public:
+  explicit TInFolder(const std::string& Folder) : Old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(Folder);
+  }
+  ~TInFolder() {
+    std::error_code Ignored;
+    std::filesystem::current_path(Old_, Ignored);
+  }
+
+ private:
+  std::filesystem::path Old_;
+};
+
+// Sets an environment variable for the object's lifetime (nullptr: unset).
+class TEnvironment {
+ public:
+  TEnvironment(const char* Name, const char* Value) : Name_(Name) {
+    if (const char* Old = std::getenv(Name)) Old_ = Old, HadOld_ = true;
+    if (Value)
+      ::setenv(Name, Value, 1);
+    else
+      ::unsetenv(Name);
+  }
+  ~TEnvironment() {
+    if (HadOld_)
+      ::setenv(Name_.c_str(), Old_.c_str(), 1);
+    else
+      ::unsetenv(Name_.c_str());
+  }
+
+ private:
+  std::string Name_, Old_;
+  bool HadOld_ = false;
+};
+
+// Without write access to Folder for the object's lifetime: as root (whom modes do
+// not stop) by acting as the user "nobody", else by taking the folder's write bits.
+class TNoWriteAccess {
+ public:
+  explicit TNoWriteAccess(const std::string& Folder) : Folder_(Folder) {
+    if (::geteuid() == 0) {
+      if (::seteuid(65534) != 0) throw std::runtime_error("seteuid failed");
+      AsNobody_ = true;
+    } else {
+      ::chmod(Folder.c_str(), 0555);
+    }
+  }
+  ~TNoWriteAccess() {
+    if (AsNobody_)
+      (void)!::seteuid(0);
+    else
+      ::chmod(Folder_.c_str(), 0755);
+  }
+
+ private:
+  std::string Folder_;
+  bool AsNobody_ = false;
+};
+
+// Files may grow to at most Bytes for the object's lifetime, as on a nearly full disk:
+// a longer write fails with EFBIG.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &Old_);
+    OldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Limit = Old_;
+    Limit.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &Old_);
+    std::signal(SIGXFSZ, OldHandler_);
+  }
+
+ private:
+  rlimit Old_{};
+  void (*OldHandler_)(int) = nullptr;
+};
+
+inline std::string ReadBytes(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+inline void WriteBytes(const std::string& FileName, const std::string& Bytes) {
+  std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
+  Out << Bytes;
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "ErrorBox.h"
+
+namespace {
+
+class ErrorBoxes : public ::testing::Test {
+ protected:
+  ErrorBoxes() {
+    Previous = SetErrorBox([this](const std::string& Message) { Shown.push_back(Message); });
+  }
+  ~ErrorBoxes() override { SetErrorBox(Previous); }
+  std::vector<std::string> Shown;
+  TErrorBox Previous;
+};
+
+// Throws from its event handler on the first event, handles the rest.
+class TThrowingObject : public QObject {
+ public:
+  bool event(QEvent* Event) override {
+    if (Event->type() != QEvent::User) return QObject::event(Event);
+    ++Events;
+    if (Events == 1) throw std::runtime_error("Cannot write \"quorvel.dat\": Disk full");
+    return true;
+  }
+  int Events = 0;
+};
+
+TEST_F(ErrorBoxes, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
+  TThrowingObject Object;
+  QEvent Event(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&Object, &Event));
+  ASSERT_EQ(Shown, std::vector<std::string>{"Cannot write \"quorvel.dat\": Disk full"});
+  EXPECT_TRUE(QCoreApplication::sendEvent(&Object, &Event));
+  EXPECT_EQ(Object.Events, 2);
+  EXPECT_EQ(Shown.size(), 1u);
+}
+
+class TCountingWindow : public QWidget {
+ public:
+  int CloseEvents = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override {
+    ++CloseEvents;
+    QWidget::closeEvent(Event);
+  }
+};
+
+class SignalCloser : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalCloser, ClosesTheWindowAsItsCloseBox) {
+  TCountingWindow Window;
+  Window.show();
+  TSignalCloser Closer(&Window);
+  ::raise(GetParam());  // the process would end here if the signal were not caught
+  QTRY_VERIFY(!Window.isVisible());
+  EXPECT_EQ(Window.CloseEvents, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalCloser, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+TEST(SignalCloserWithDialog, ClosesAModalDialogFirst) {
+  TCountingWindow Window;
+  Window.show();
+  TSignalCloser Closer(&Window);
+  QDialog Dialog(&Window);
+  QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+  EXPECT_EQ(Dialog.exec(), QDialog::Rejected);
+  QTRY_VERIFY(!Window.isVisible());
+  EXPECT_EQ(Window.CloseEvents, 1);
+}
+
+}  // namespace

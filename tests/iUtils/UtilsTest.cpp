@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "Utils.h"
+
+namespace {
+
+struct PadCase {
+  const char* Label;
+  const char* Value;
+  std::int32_t Width;
+  int Mode;
+  const char* Expected;
+};
+
+std::ostream& operator<<(std::ostream& Out, const PadCase& C) {
+  return Out << '"' << C.Label << "\" \"" << C.Value << "\" " << C.Width << " mode " << C.Mode;
+}
+
+class PadTextTable : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(PadTextTable, JoinsAndPads) {
+  const PadCase& C = GetParam();
+  EXPECT_EQ(PadText(C.Label, C.Value, C.Width, static_cast<std::uint8_t>(C.Mode)), C.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OddAndEvenPadding, PadTextTable,
+    ::testing::Values(PadCase{"ab", "cd", 9, 0, "abcd     "},
+                      PadCase{"ab", "cd", 9, 1, "ab  cd   "},
+                      PadCase{"ab", "cd", 9, 2, "ab   cd  "},
+                      PadCase{"ab", "cd", 9, 3, "ab     cd"}, PadCase{"ab", "cd", 9, 4, ""},
+                      PadCase{"ab", "cd", 9, 255, ""}, PadCase{"ab", "cd", 10, 1, "ab   cd   "},
+                      PadCase{"ab", "cd", 10, 2, "ab   cd   "}, PadCase{"ab", "cd", 5, 1, "abcd "},
+                      PadCase{"ab", "cd", 5, 2, "ab cd"}, PadCase{"", "", 3, 3, "   "},
+                      PadCase{"", "", 0, 4, ""}));
+
+// A joined text as long as Width or longer comes back whole, whatever the mode.
+INSTANTIATE_TEST_SUITE_P(
+    NoRoomToPad, PadTextTable,
+    ::testing::Values(PadCase{"ab", "cd", 4, 0, "abcd"}, PadCase{"ab", "cd", 4, 3, "abcd"},
+                      PadCase{"ab", "cd", 4, 4, "abcd"}, PadCase{"ab", "cd", 3, 1, "abcd"},
+                      PadCase{"ab", "cd", 0, 2, "abcd"}, PadCase{"ab", "cd", -1, 4, "abcd"},
+                      PadCase{"ab", "cd", INT32_MIN, 200, "abcd"}));
+
+// Widths count bytes: "×" is two bytes in UTF-8, "あ" three.
+INSTANTIATE_TEST_SUITE_P(ByteWidths, PadTextTable,
+                         ::testing::Values(PadCase{"\xC3\x97", "b", 6, 3, "\xC3\x97   b"},
+                                           PadCase{"\xE3\x81\x82", "b", 6, 1, "\xE3\x81\x82 b "},
+                                           PadCase{"\xE3\x81\x82", "b", 4, 0,
+                                                   "\xE3\x81\x82"
+                                                   "b"},
+                                           PadCase{"x", "\xE3\x81\x82", 7, 2, "x  \xE3\x81\x82 "}));
+
+TEST(PadText, IntegerFormWritesDecimalThenPads) {
+  EXPECT_EQ(PadText("n=", -5, 6, 3), "n=  -5");
+  EXPECT_EQ(PadText("n=", 0, 4, 0), "n=0 ");
+  EXPECT_EQ(PadText("", INT32_MIN, 0, 0), "-2147483648");
+  EXPECT_EQ(PadText("v", INT32_MAX, 12, 1), "v2147483647 ");
+  EXPECT_EQ(PadText("v", 12345, 9, 9), "");
+}
+
+struct SizeCase {
+  std::int64_t Bytes;
+  const char* Expected;
+};
+
+std::ostream& operator<<(std::ostream& Out, const SizeCase& C) { return Out << C.Bytes; }
+
+class FormatByteSizeTable : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FormatByteSizeTable, PrintsOneDecimal) {
+  EXPECT_EQ(FormatByteSize(GetParam().Bytes, "."), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThresholdsAndRounding, FormatByteSizeTable,
+    ::testing::Values(SizeCase{1048576, "1024.0KB"}, SizeCase{1048577, "1.0MB"},
+                      SizeCase{1073741824, "1024.0MB"}, SizeCase{1073741825, "1.0GB"},
+                      SizeCase{2147483647, "2.0GB"}, SizeCase{0, "0.0KB"}, SizeCase{256, "0.3KB"},
+                      SizeCase{1280, "1.3KB"}, SizeCase{-2048, "-2.0KB"}, SizeCase{-1, "0.0KB"},
+                      SizeCase{-52, "-0.1KB"}, SizeCase{-51, "0.0KB"}, SizeCase{-256, "-0.3KB"},
+                      SizeCase{1, "0.0KB"}, SizeCase{51, "0.0KB"}, SizeCase{52, "0.1KB"},
+                      // Exact halves printf would round to even: 2.25, 0.75 -> 0.8 stays.
+                      SizeCase{2304, "2.3KB"}, SizeCase{768, "0.8KB"},
+                      SizeCase{1024 * 1023 + 972, "1023.9KB"}, SizeCase{1048575, "1024.0KB"},
+                      SizeCase{1048576 * 9 / 4, "2.3MB"}, SizeCase{INT32_MIN, "-2097152.0KB"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    SixtyFourBitSizes, FormatByteSizeTable,
+    ::testing::Values(SizeCase{std::int64_t{24} << 30, "24.0GB"},
+                      SizeCase{std::int64_t{1} << 32, "4.0GB"},
+                      SizeCase{(std::int64_t{1} << 32) + (std::int64_t{1} << 29), "4.5GB"},
+                      SizeCase{INT64_MAX, "8589934592.0GB"},
+                      SizeCase{-(std::int64_t{24} << 30), "-25165824.0KB"},
+                      SizeCase{INT64_MIN, "-9007199254740992.0KB"}));
+
+TEST(FormatByteSize, UsesTheGivenDecimalSeparator) {
+  EXPECT_EQ(FormatByteSize(1280, ","), "1,3KB");
+  EXPECT_EQ(FormatByteSize(-52, ","), "-0,1KB");
+}
+
+// A locale with a decimal comma: an installed one, else one compiled for the test
+// into a private folder (LOCPATH), else none.
+const char* SetCommaLocale(const std::filesystem::path& Private) {
+  for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+    if (const char* Set = std::setlocale(LC_NUMERIC, Name)) return Set;
+  std::filesystem::create_directories(Private);
+  const std::string Command = "localedef -i de_DE -f UTF-8 '" + (Private / "de_DE.UTF-8").string() +
+                              "' >/dev/null 2>&1";
+  if (std::system(Command.c_str()) != 0) return nullptr;
+  ::setenv("LOCPATH", Private.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+}
+
+TEST(FormatByteSize, UsesTheLocalesDecimalSeparator) {
+  EXPECT_EQ(FormatByteSize(1280), "1.3KB");  // the "C" locale
+  const std::filesystem::path Private =
+      std::filesystem::temp_directory_path() / ("quorvel-locale-" + std::to_string(::getpid()));
+  const bool Set = SetCommaLocale(Private) != nullptr;
+  if (Set) {
+    EXPECT_EQ(FormatByteSize(1280), "1,3KB");
+    EXPECT_EQ(FormatByteSize(std::int64_t{24} << 30), "24,0GB");
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
+  std::filesystem::remove_all(Private);
+  if (!Set) GTEST_SKIP() << "no locale with a decimal comma could be set";
+}
+
+class FolderFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Root = std::filesystem::temp_directory_path() / ("quorvel-utils-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Root / "sub");
+    std::ofstream(Root / "file.txt") << "x";
+  }
+  void TearDown() override { std::filesystem::remove_all(Root); }
+  std::filesystem::path Root;
+};
+
+TEST_F(FolderFixture, IsFolderSortsFoldersAndFiles) {
+  EXPECT_TRUE(IsFolder((Root / "sub").string()));
+  EXPECT_TRUE(IsFolder((Root / "sub").string() + "/"));
+  EXPECT_TRUE(IsFolder("/"));
+  EXPECT_FALSE(IsFolder((Root / "file.txt").string()));
+}
+
+TEST_F(FolderFixture, IsFolderRaisesForWhatNamesNothing) {
+  for (const std::string& Path :
+       {std::string(), (Root / "missing").string(), (Root / "file.txt").string() + "/"}) {
+    try {
+      IsFolder(Path);
+      ADD_FAILURE() << "no error for '" << Path << "'";
+    } catch (const std::runtime_error& Error) {
+      EXPECT_STREQ(Error.what(), "is not path");
+    }
+  }
+}
+
+// A FIFO is classified without being opened: opening one would block.
+TEST_F(FolderFixture, IsFolderNeverOpensThepath) {
+  const std::string Fifo = (Root / "pipe").string();
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(IsFolder(Fifo));
+}
+
+TEST(ProgramPath, NamesThisTestProgram) {
+  EXPECT_EQ(ExeFullPath().front(), '/');
+  EXPECT_EQ(ExeFolder().back(), '/');
+  EXPECT_EQ(ExeFolder() + "iUtils_test", ExeFullPath());
+  EXPECT_EQ(ExeBaseName(), "iUtils_test");
+}
+
+TEST(ProgramPath, BaseNameDropsFolderAndLastExtension) {
+  EXPECT_EQ(ExtractBaseName("/opt/q/my.prog.exe"), "my.prog");
+  EXPECT_EQ(ExtractBaseName("/opt/q.d/quorvel"), "quorvel");
+  EXPECT_EQ(ExtractBaseName("quorvel.bin"), "quorvel");
+  EXPECT_EQ(ExtractFolder("/opt/q/quorvel"), "/opt/q/");
+  EXPECT_EQ(ExtractFolder("quorvel"), "");
+}
+
+TEST(ProgramPath, ChangeFileExtReplacesOrAppends) {
+  EXPECT_EQ(ChangeFileExt("/opt/q/quorvel", ".ini"), "/opt/q/quorvel.ini");
+  EXPECT_EQ(ChangeFileExt("/opt/q/quorvel.exe", ".ini"), "/opt/q/quorvel.ini");
+  EXPECT_EQ(ChangeFileExt("/opt/q/my.prog.exe", ".ini"), "/opt/q/my.prog.ini");
+  EXPECT_EQ(ChangeFileExt("/opt/q.d/quorvel", ".ini"), "/opt/q.d/quorvel.ini");
+}
+
+}  // namespace

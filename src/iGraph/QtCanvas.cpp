@@ -69,7 +69,6 @@ std::int32_t TQtCanvas::TextHeight(const std::string&) {
 
 void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text) {
   const std::int64_t width = Advance(text);
-  const QFontMetrics& metrics = Metrics();
   const std::int64_t height = CachedHeight;
   const QSize size = DeviceSize();
   const QRect cell = ClipToDevice(x, y, std::int64_t{x} + width, std::int64_t{y} + height, size);
@@ -87,7 +86,7 @@ void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text)
     for (qsizetype i = 0; i < q.size();) {
       const qsizetype len = (q[i].isHighSurrogate() && i + 1 < q.size()) ? 2 : 1;
       const QString ch = q.mid(i, len);
-      const std::int64_t advance = metrics.horizontalAdvance(ch);
+      const std::int64_t advance = Advance(ch.toStdString());
       if (pos + advance + kGlyphOverhang > 0 && pos - kGlyphOverhang < size.width()) {
         if (kept.isEmpty()) keptLeft = pos;
         kept += ch;

@@ -10,12 +10,8 @@
 void RenderFormula(const std::string& text, std::string& linearText, TCanvas& canvas, TRect& rect) {
   CurrentCanvas = &canvas;
   if (text.empty()) return;
-  std::string source;
-  if (text[0] == '*' || text[0] == '/' || text[0] == '^') {
-    source.reserve(text.size() + 1);
-    source += '?';
-  }
-  source += text;
+  const bool signFirst = text[0] == '*' || text[0] == '/' || text[0] == '^';
+  const std::string source = signFirst ? "?" + text : text;
   std::unique_ptr<TNode> tree;
   {
     TTokenizer tokenizer(source);

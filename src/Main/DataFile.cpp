@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "Utils.h"
+
 namespace {
 
 std::string Quoted(const std::string& FileName) { return "\"" + FileName + "\""; }
@@ -213,20 +215,10 @@ std::string Timestamp() {
   return Text;
 }
 
-// The part of FileName from the last dot of its name on becomes Extension; a name
-// without a dot gets Extension appended.
-std::string ChangeExtension(const std::string& FileName, const std::string& Extension) {
-  std::size_t Slash = FileName.rfind('/');
-  std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
-  std::size_t Dot = FileName.rfind('.');
-  if (Dot == std::string::npos || Dot < NameStart) return FileName + Extension;
-  return FileName.substr(0, Dot) + Extension;
-}
-
 }  // namespace
 
 std::string DataFileNameFor(const std::string& ExeBaseName) {
-  return ChangeExtension(ExeBaseName, ".dat");
+  return ChangeFileExt(ExeBaseName, ".dat");
 }
 
 TDataText DecodeDataFile(const std::string& Bytes) {
@@ -375,7 +367,7 @@ void TDataFile::Save(const std::string& Text) {
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
                        const std::string& Reason) {
   try {
-    std::string Stem = ChangeExtension(NameOf(DataFileName), "");
+    std::string Stem = ChangeFileExt(NameOf(DataFileName), "");
     std::string Name = WriteNewFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(), ".dat",
                                     EncodeDataFile(Text));
     return Reason + "\n\nThe text was saved to " + Name + ".";

@@ -102,7 +102,12 @@ TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), DataFile(DataFileName
   Create();
 }
 
-TMainForm::~TMainForm() { Destroy(); }
+TMainForm::~TMainForm() {
+  Destroy();
+  // The components outlive this part of the window: they must not call it any more.
+  delete Mem1Hook;
+  PB1->OnPaint = nullptr;
+}
 
 void TMainForm::CreateComponents() {
   setObjectName("MainForm");
@@ -229,10 +234,10 @@ void TMainForm::ConnectHandlers() {
   connect(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TMainForm::BitBtn3Click);
   PB1->OnPaint = [this](QPainter& Painter) { PB1Paint(Painter); };
-  auto* Hook = new TEventHook(
+  Mem1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
-  Mem1->installEventFilter(Hook);
-  Mem1->viewport()->installEventFilter(Hook);
+  Mem1->installEventFilter(Mem1Hook);
+  Mem1->viewport()->installEventFilter(Mem1Hook);
 }
 
 bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {

@@ -109,6 +109,7 @@ class TMainForm : public TBaseForm {
   // Mem1's whole text, lines separated by '\n'.
   std::string Mem1Text() const;
 
+  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases and clicks to the handlers
   TDataFile DataFile;
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect DrawnRect;

@@ -348,8 +348,10 @@ std::string UserDataFolder() {
 TDataFile::TDataFile(std::string FileName) : FileName_(std::move(FileName)) {}
 
 std::optional<std::string> TDataFile::Load() {
-  std::optional<std::string> Bytes = ReadWholeFile(FileName_);
   OriginalBytes_.reset();
+  LoadFailed_ = true;
+  std::optional<std::string> Bytes = ReadWholeFile(FileName_);
+  LoadFailed_ = false;
   if (!Bytes) return std::nullopt;
   TDataText Decoded = DecodeDataFile(*Bytes);
   if (Decoded.Encoding == TDataEncoding::Lossy) OriginalBytes_ = std::move(*Bytes);
@@ -357,6 +359,12 @@ std::optional<std::string> TDataFile::Load() {
 }
 
 void TDataFile::Save(const std::string& Text) {
+  if (LoadFailed_) {
+    // The text shown is not the file's: its bytes are kept before it is replaced,
+    // and a file that still cannot be read is not replaced at all.
+    OriginalBytes_ = ReadWholeFile(FileName_);
+    LoadFailed_ = false;
+  }
   if (OriginalBytes_) {
     BackupName_ = WriteNewFile(FileName_ + ".original", "", *OriginalBytes_);
     OriginalBytes_.reset();

@@ -76,6 +76,7 @@ TFontChooser::TFontChooser(const TFont& Font, QWidget* Parent)
   Form->addRow("スタイル", Styles);
   Form->addRow("色", ColorButton);
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->button(QDialogButtonBox::Cancel)->setText("キャンセル");
   auto* Column = new QVBoxLayout(this);
   Column->addLayout(Form);
   Column->addWidget(Sample, 1);

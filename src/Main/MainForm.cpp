@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <stdexcept>
 
 #include "ErrorBox.h"
 #include "Graph.h"
@@ -349,7 +350,12 @@ void TMainForm::BitBtn2Click() {
 
 void TMainForm::BitBtn3Click() {
   if (CurrentLine().empty()) return;
-  TBitmap Picture(RectWidth(FormulaRect), RectHeight(FormulaRect));
+  const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
+  if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
+  TBitmap Picture(Width, Height);
+  if (Picture.Image().isNull())
+    throw std::runtime_error("The picture of " + std::to_string(Width) + " x " +
+                             std::to_string(Height) + " pixels is too large to copy");
   CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), FormulaRect, 0, 0);
   QApplication::clipboard()->setImage(Picture.Image());
 }

@@ -144,6 +144,14 @@ TEST_F(MainFormTest, FirstStartInAnEmptyFolder) {
     EXPECT_EQ(Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   }
 
+  // A larger window gives the room to the result pages.
+  const QSize PaintBox = Form->PB1->size();
+  Form->resize(Form->size() + QSize(200, 100));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form->Mem1->height(), 81);
+  EXPECT_EQ(Form->PB1->size(), PaintBox + QSize(200, 100));
+  Form->resize(Form->size() - QSize(200, 100));
+
   EXPECT_TRUE(Form->PB1->testAttribute(Qt::WA_OpaquePaintEvent));
   EXPECT_TRUE(AllWhite(Form->PB1->grab().toImage()));
   EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes, as one formula line, through the formula language:
 // tokenize, parse, print, free. Short lines are also checked against the
-// plain recursive definitions.
+// plain recursive definitions. Then the line is typeset on the recording
+// canvas, at the start parameters and at parameters and metrics taken from
+// the input's first bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "Draw.h"
+#include "FakeCanvas.h"
+#include "Layout.h"
 #include "LinearText.h"
 #include "ReferenceGrammar.h"
+#include "Render.h"
 #include "Tokenizer.h"
 #include "TreeNotation.h"
 
@@ -83,6 +89,132 @@ void CheckTree(const TNode* root) {
   }
 }
 
+// A 32-bit value from four bytes at `at` (zeros past the end).
+std::int32_t Int32At(const std::uint8_t* data, std::size_t size, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    v = (v << 8) | (at + k < size ? data[at + k] : 0);
+  }
+  return static_cast<std::int32_t>(v);
+}
+
+// The marks a tree must get: a text per operand and per drawn sign, three
+// segments per radical sign and one bar per fraction, a curve per parenthesis
+// the parenthesis table asks for.
+struct TMarkCount {
+  std::size_t Texts = 0, Lines = 0, Curves = 0;
+};
+
+TMarkCount ExpectedMarks(const TNode* root) {
+  TMarkCount c;
+  std::vector<const TNode*> todo{root};
+  while (!todo.empty()) {
+    const TNode* n = todo.back();
+    todo.pop_back();
+    const TNode* L = n->Left.get();
+    const TNode* R = n->Right.get();
+    std::size_t pairs = 0;
+    switch (n->Kind) {
+      case nkOperand:
+        ++c.Texts;
+        continue;
+      case nkAdd:
+      case nkSubtract:
+      case nkEquals:
+        ++c.Texts;
+        pairs = IsAdditive(R);
+        break;
+      case nkMultiply:
+        ++c.Texts;
+        pairs = IsAdditive(L) + IsOperator(R);
+        break;
+      case nkDivide:
+        ++c.Lines;
+        pairs = IsOperator(L) + IsOperator(R);
+        break;
+      case nkPower:
+        pairs = IsAdditive(L) + IsOperator(R);
+        break;
+      case nkNegate:
+      case nkUnaryPlus:
+        ++c.Texts;
+        pairs = IsOperator(L);
+        break;
+      case nkRoot:
+        c.Lines += 3;
+        todo.push_back(L);
+        continue;
+      default:
+        continue;
+    }
+    c.Curves += 2 * pairs;
+    todo.push_back(L);
+    todo.push_back(R);
+  }
+  return c;
+}
+
+void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t size) {
+  std::string source = line;
+  if (!source.empty() && (source[0] == '*' || source[0] == '/' || source[0] == '^')) {
+    source.insert(source.begin(), '?');
+  }
+  TTokenizer tokens(source);
+  const std::unique_ptr<TNode> tree = source.empty() ? nullptr : tokens.Parse();
+  for (int round = 0; round < 2; ++round) {
+    TFakeCanvas canvas;
+    if (round == 0) {
+      LayoutParams = TLayoutParams{};
+    } else {
+      LayoutParams = {Int32At(data, size, 0),  Int32At(data, size, 4),  Int32At(data, size, 8),
+                      Int32At(data, size, 12), Int32At(data, size, 16), Int32At(data, size, 20),
+                      Int32At(data, size, 24), Int32At(data, size, 28)};
+      canvas.CharWidth = Int32At(data, size, 32);
+      canvas.Height = Int32At(data, size, 36);
+      canvas.Heights["\xC3\x97"] = Int32At(data, size, 40);  // "×"
+    }
+    const TRect preset{-1, -2, -3, -4};
+    TRect rect = preset;
+    std::string linear = "preset";
+    RenderFormula(line, linear, canvas, rect);
+    Check(CurrentCanvas == &canvas, "the canvas becomes CurrentCanvas");
+    if (!tree) {
+      Check(rect == preset && linear == "preset", "no tree leaves the outputs");
+      Check(canvas.Ops.empty(), "no tree draws nothing");
+      continue;
+    }
+    Check(linear == NodeToText(tree.get()), "linear text of the tree");
+    Check(rect == (TRect{0, 0, NodeWidth(tree.get()), NodeHeight(tree.get())}),
+          "box is the root's measures");
+    TMarkCount drawn;
+    for (const TFakeOp& op : canvas.Ops) {
+      drawn.Texts += op.Kind == TFakeOp::Text;
+      drawn.Lines += op.Kind == TFakeOp::Line;
+      drawn.Curves += op.Kind == TFakeOp::Bezier;
+      Check(op.Kind != TFakeOp::Fill && op.Kind != TFakeOp::Copy, "only texts, lines, curves");
+    }
+    const TMarkCount expected = ExpectedMarks(tree.get());
+    Check(drawn.Texts == expected.Texts && drawn.Lines == expected.Lines &&
+              drawn.Curves == expected.Curves,
+          "every node drawn with its marks");
+    // Measures taken once per render are the measures taken afresh.
+    if (size <= 300) {
+      const TLayoutTree layout(tree.get());
+      for (const TLayoutTree::TEntry& e : layout.Entries()) {
+        Check(e.Width == NodeWidth(e.Node) && e.Height == NodeHeight(e.Node),
+              "cached measures equal fresh ones");
+      }
+    }
+    // Drawing is pure: the same marks again.
+    const std::vector<TFakeOp> first = canvas.Ops;
+    canvas.Ops.clear();
+    DrawNode(tree.get(), 0, 0);
+    Check(canvas.Ops == first, "drawing again gives the same marks");
+  }
+  LayoutParams = TLayoutParams{};
+  CurrentCanvas = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,5 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // 4. Free the tree, then the tokenizer with its pending token.
   root.reset();
+
+  // 5. Typeset it.
+  CheckLayout(line, data, size);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "BaseForm.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <QMimeData>
 #include <QShowEvent>
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
 #include "Utils.h"
@@ -45,7 +45,11 @@ std::string UserConfigFolder() {
   const char* Config = std::getenv("XDG_CONFIG_HOME");
   if (Config && Config[0] == '/') return Config;
   const char* Home = std::getenv("HOME");
-  return std::string(Home && Home[0] ? Home : "") + "/.config";
+  if (!Home || !Home[0]) {
+    const passwd* User = ::getpwuid(::getuid());
+    Home = User && User->pw_dir ? User->pw_dir : "";
+  }
+  return std::string(Home) + "/.config";
 }
 
 // Creates Folder and the folders above it that are missing.

@@ -118,8 +118,24 @@ void ReplaceFile(const std::string& FileName, const std::string& Data) {
   }
 }
 
+// A line break would start a line of its own; a NUL byte would end the text.
 bool HasLineBreak(const std::string& Text) {
-  return Text.find_first_of("\r\n") != std::string::npos;
+  return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+}
+
+bool HasOuterBlank(const std::string& Text) {
+  return !Text.empty() &&
+         (Text.front() == ' ' || Text.front() == '\t' || Text.back() == ' ' || Text.back() == '\t');
+}
+
+// Whether Section and Ident would be read back as the same section and key: the
+// reader drops blanks around names, takes a line that starts with ";" or "#" for
+// a comment and one that starts with "[" for a section.
+bool CanStore(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  if (HasLineBreak(Section) || HasLineBreak(Ident) || HasLineBreak(Value)) return false;
+  if (Section.find(']') != std::string::npos || HasOuterBlank(Section)) return false;
+  if (Ident.empty() || Ident.find('=') != std::string::npos || HasOuterBlank(Ident)) return false;
+  return Ident.front() != ';' && Ident.front() != '#' && Ident.front() != '[';
 }
 
 // A whole decimal number in 32 bits, an optional sign in front; blanks around it
@@ -166,9 +182,7 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bo
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
-  if (HasLineBreak(Section) || HasLineBreak(Ident) || HasLineBreak(Value) ||
-      Section.find(']') != std::string::npos || Ident.find('=') != std::string::npos ||
-      Ident.empty())
+  if (!CanStore(Section, Ident, Value))
     throw std::invalid_argument("a settings key or value that would change other keys");
   CSimpleIniA Ini;
   Ini.SetUnicode(false);

@@ -30,8 +30,10 @@ class TIniFile {
   bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) const;
 
   // Create file, section and key as needed; throw std::runtime_error when the file
-  // cannot be read or written, and std::invalid_argument for a line break in any
-  // argument, an "=" in Ident or a "]" in Section (they would change other keys).
+  // cannot be read or written, and std::invalid_argument for names or a value that
+  // would not be read back as written or would change other keys: a line break
+  // or a NUL byte anywhere, a "]" in Section, an empty Ident, an "=" in it or a ";", "#" or "["
+  // in front of it, blanks around either name. Blanks around Value are not kept.
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
   void WriteInteger(const std::string& Section, const std::string& Ident, std::int32_t Value);
   void WriteBool(const std::string& Section, const std::string& Ident, bool Value);

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "Utils.h"
+
 namespace {
 
 std::string Quoted(const std::string& FileName) { return "\"" + FileName + "\""; }
@@ -213,20 +215,10 @@ std::string Timestamp() {
   return Text;
 }
 
-// The part of FileName from the last dot of its name on becomes Extension; a name
-// without a dot gets Extension appended.
-std::string ChangeExtension(const std::string& FileName, const std::string& Extension) {
-  std::size_t Slash = FileName.rfind('/');
-  std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
-  std::size_t Dot = FileName.rfind('.');
-  if (Dot == std::string::npos || Dot < NameStart) return FileName + Extension;
-  return FileName.substr(0, Dot) + Extension;
-}
-
 }  // namespace
 
 std::string DataFileNameFor(const std::string& ExeBaseName) {
-  return ChangeExtension(ExeBaseName, ".dat");
+  return ChangeFileExt(ExeBaseName, ".dat");
 }
 
 TDataText DecodeDataFile(const std::string& Bytes) {
@@ -356,8 +348,10 @@ std::string UserDataFolder() {
 TDataFile::TDataFile(std::string FileName) : FileName_(std::move(FileName)) {}
 
 std::optional<std::string> TDataFile::Load() {
-  std::optional<std::string> Bytes = ReadWholeFile(FileName_);
   OriginalBytes_.reset();
+  LoadFailed_ = true;
+  std::optional<std::string> Bytes = ReadWholeFile(FileName_);
+  LoadFailed_ = false;
   if (!Bytes) return std::nullopt;
   TDataText Decoded = DecodeDataFile(*Bytes);
   if (Decoded.Encoding == TDataEncoding::Lossy) OriginalBytes_ = std::move(*Bytes);
@@ -365,6 +359,12 @@ std::optional<std::string> TDataFile::Load() {
 }
 
 void TDataFile::Save(const std::string& Text) {
+  if (LoadFailed_) {
+    // The text shown is not the file's: its bytes are kept before it is replaced,
+    // and a file that still cannot be read is not replaced at all.
+    OriginalBytes_ = ReadWholeFile(FileName_);
+    LoadFailed_ = false;
+  }
   if (OriginalBytes_) {
     BackupName_ = WriteNewFile(FileName_ + ".original", "", *OriginalBytes_);
     OriginalBytes_.reset();
@@ -375,7 +375,7 @@ void TDataFile::Save(const std::string& Text) {
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
                        const std::string& Reason) {
   try {
-    std::string Stem = ChangeExtension(NameOf(DataFileName), "");
+    std::string Stem = ChangeFileExt(NameOf(DataFileName), "");
     std::string Name = WriteNewFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(), ".dat",
                                     EncodeDataFile(Text));
     return Reason + "\n\nThe text was saved to " + Name + ".";

@@ -76,9 +76,10 @@ class TDataFile {
   // The file's text, or std::nullopt when there is no such file. Throws TFileError.
   std::optional<std::string> Load();
 
-  // Writes Text atomically. When Load found bytes that Text cannot reproduce, they are
-  // first copied to a backup beside the file (FileName + ".original", or with a number
-  // when that exists). Throws TFileError; the file is then unchanged.
+  // Writes Text atomically. When Load found bytes that Text cannot reproduce, or could
+  // not read the file at all, the file's bytes are first copied to a backup beside it
+  // (FileName + ".original", or with a number when that exists); a file that still
+  // cannot be read is not replaced. Throws TFileError; the file is then unchanged.
   void Save(const std::string& Text);
 
   // Where the last Load's original bytes were backed up; empty when they were not.
@@ -88,6 +89,7 @@ class TDataFile {
   std::string FileName_;
   std::optional<std::string> OriginalBytes_;  // set while a backup is still owed
   std::string BackupName_;
+  bool LoadFailed_ = false;  // the last Load could not read an existing file
 };
 
 // Saves Text in a new rescue file in UserDataFolder() after the data file could not be

@@ -1,7 +1,7 @@
 #include "LinearText.h"
 
 #include <cstddef>
-#include <new>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -63,8 +63,8 @@ TForm FormOf(const TNode* node) {
 // Prints a tree into one string without recursion: one frame per node whose
 // text is being built, from the root down to the node being printed. A frame
 // remembers where its node's text begins, so that when building it fails
-// (memory runs out) the node's text can be replaced by "?" and the printing
-// of the nodes around it goes on.
+// (memory runs out, or the text would outgrow a string) the node's text can
+// be replaced by "?" and the printing of the nodes around it goes on.
 class TPrinter {
  public:
   std::string Print(const TNode* root, TParens parens) {
@@ -74,7 +74,7 @@ class TPrinter {
     while (!Frames.empty()) {
       try {
         Step();
-      } catch (const std::bad_alloc&) {
+      } catch (const std::exception&) {
         GiveUpInnermost();
       }
     }
@@ -149,7 +149,7 @@ class TPrinter {
       try {
         Out += '?';
         return;
-      } catch (const std::bad_alloc&) {
+      } catch (const std::exception&) {
         if (Frames.empty()) throw;
       }
     }
@@ -162,7 +162,7 @@ class TPrinter {
 std::string PrintOrMark(const TNode* node, TParens parens) {
   try {
     return TPrinter().Print(node, parens);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return "?";
   }
 }

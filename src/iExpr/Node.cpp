@@ -6,26 +6,27 @@ TNode::TNode(std::uint8_t kind) : Kind(kind) { SetText(std::string()); }
 
 TNode::~TNode() {
   // Tears the subtree down without recursion and without allocating (a
-  // destructor must not fail): every node with a Left child is rotated so that
-  // the child becomes the top and the node its Right; a node without Left is
-  // freed and its Right taken next. Each rotation moves one node off the left
-  // spine for good, so the work is linear in the size of the subtree.
-  std::unique_ptr<TNode> top = std::move(Left);
-  std::unique_ptr<TNode> rest = std::move(Right);
+  // destructor must not fail). While the top node has a Left child, a right
+  // rotation makes that child the top; a top without Left is freed and its
+  // Right becomes the top. A rotation adds one node to the right path from the
+  // top, and a node leaves that path only when it is freed, so there are
+  // fewer rotations than nodes. Raw pointers keep each step to a few moves.
+  TNode* top = Left.release();
+  TNode* rest = Right.release();
   for (;;) {
     if (!top) {
       if (!rest) return;
-      top = std::move(rest);
+      top = rest;
+      rest = nullptr;
     }
-    if (top->Left) {
-      std::unique_ptr<TNode> left = std::move(top->Left);
-      top->Left = std::move(left->Right);
-      left->Right = std::move(top);
-      top = std::move(left);
+    if (TNode* left = top->Left.release()) {
+      top->Left.reset(left->Right.release());
+      left->Right.reset(top);
+      top = left;
     } else {
-      std::unique_ptr<TNode> right = std::move(top->Right);
-      top.reset();
-      top = std::move(right);
+      TNode* right = top->Right.release();
+      delete top;  // childless: its destructor does nothing more
+      top = right;
     }
   }
 }

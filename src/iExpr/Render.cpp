@@ -9,9 +9,9 @@
 
 void RenderFormula(const std::string& text, std::string& linearText, TCanvas& canvas, TRect& rect) {
   CurrentCanvas = &canvas;
-  std::string source = text;
-  if (source.empty()) return;
-  if (source[0] == '*' || source[0] == '/' || source[0] == '^') source.insert(0, "?");
+  if (text.empty()) return;
+  const bool signFirst = text[0] == '*' || text[0] == '/' || text[0] == '^';
+  const std::string source = signFirst ? "?" + text : text;
   std::unique_ptr<TNode> tree;
   {
     TTokenizer tokenizer(source);

@@ -49,12 +49,18 @@ void TBitmapCanvas::Blit(const QPoint& to, const QImage& source, const QRect& fr
     }
     return;
   }
-  const QImage rgb = source.format() == QImage::Format_RGB32
-                         ? source
-                         : source.convertToFormat(QImage::Format_RGB32);
+  // No QImage copies: copying an image that a painter is active on copies
+  // all its pixels.
+  const QImage* rgb = &source;
+  QImage converted;
+  if (source.format() != QImage::Format_RGB32) {
+    converted = source.convertToFormat(QImage::Format_RGB32);
+    rgb = &converted;
+  }
   for (int row = 0; row < from.height(); ++row) {
     std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(to.y() + row)) + to.x(),
-                reinterpret_cast<const QRgb*>(rgb.constScanLine(from.y() + row)) + from.x(), bytes);
+                reinterpret_cast<const QRgb*>(rgb->constScanLine(from.y() + row)) + from.x(),
+                bytes);
   }
 }
 

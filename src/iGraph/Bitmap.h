@@ -46,6 +46,8 @@ class TBitmap {
   void SetSize(std::int32_t width, std::int32_t height);
 
   TBitmapCanvas& Canvas() { return Canvas_; }
+  // Once texts were drawn a QPainter stays active on the image: reading it is
+  // fine, but call Canvas().EndPainting() before another QPainter paints on it.
   const QImage& Image() const { return Image_; }
 
  private:

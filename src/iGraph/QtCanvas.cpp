@@ -13,6 +13,8 @@ namespace {
 constexpr std::int64_t kTextMargin = 4096;
 // Overhang of a glyph beyond its advance cell that we still keep.
 constexpr std::int64_t kGlyphOverhang = 64;
+// Advances remembered before the memory starts afresh.
+constexpr std::size_t kMaxRememberedAdvances = 4096;
 
 QRgb ToQRgb(std::uint32_t rgb) { return qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
@@ -41,25 +43,38 @@ const QFontMetrics& TQtCanvas::Metrics() {
     CachedFor = Font;
     CachedFont = ToQFont(Font);
     CachedMetrics.emplace(CachedFont);
+    CachedHeight = CachedMetrics->height();
+    CachedAscent = CachedMetrics->ascent();
+    Advances.clear();
   }
   return *CachedMetrics;
 }
 
-std::int32_t TQtCanvas::TextWidth(const std::string& text) {
-  return Metrics().horizontalAdvance(QString::fromStdString(text));
+std::int32_t TQtCanvas::Advance(const std::string& text) {
+  const QFontMetrics& metrics = Metrics();
+  const auto it = Advances.find(text);
+  if (it != Advances.end()) return it->second;
+  const std::int32_t advance = metrics.horizontalAdvance(QString::fromStdString(text));
+  if (Advances.size() >= kMaxRememberedAdvances) Advances.clear();
+  Advances.emplace(text, advance);
+  return advance;
 }
 
-std::int32_t TQtCanvas::TextHeight(const std::string&) { return Metrics().height(); }
+std::int32_t TQtCanvas::TextWidth(const std::string& text) { return Advance(text); }
+
+std::int32_t TQtCanvas::TextHeight(const std::string&) {
+  Metrics();
+  return CachedHeight;
+}
 
 void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text) {
-  const QFontMetrics& metrics = Metrics();
-  QString q = QString::fromStdString(text);
-  const std::int64_t width = metrics.horizontalAdvance(q);
-  const std::int64_t height = metrics.height();
+  const std::int64_t width = Advance(text);
+  const std::int64_t height = CachedHeight;
   const QSize size = DeviceSize();
   const QRect cell = ClipToDevice(x, y, std::int64_t{x} + width, std::int64_t{y} + height, size);
   if (cell.isEmpty()) return;
   FillDeviceRect(cell, ToQRgb(BrushColor));
+  QString q = QString::fromStdString(text);
 
   // A cell that reaches far beyond the device: keep only the characters near it,
   // placed where they stand in the whole text (the advances add up).
@@ -71,7 +86,7 @@ void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text)
     for (qsizetype i = 0; i < q.size();) {
       const qsizetype len = (q[i].isHighSurrogate() && i + 1 < q.size()) ? 2 : 1;
       const QString ch = q.mid(i, len);
-      const std::int64_t advance = metrics.horizontalAdvance(ch);
+      const std::int64_t advance = Advance(ch.toStdString());
       if (pos + advance + kGlyphOverhang > 0 && pos - kGlyphOverhang < size.width()) {
         if (kept.isEmpty()) keptLeft = pos;
         kept += ch;
@@ -88,7 +103,7 @@ void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text)
   QPainter& painter = Painter();
   painter.setFont(CachedFont);
   painter.setPen(QColor(ToQRgb(Font.Color)));
-  painter.drawText(QPoint(static_cast<int>(left), static_cast<int>(y) + metrics.ascent()), q);
+  painter.drawText(QPoint(static_cast<int>(left), static_cast<int>(y) + CachedAscent), q);
 }
 
 void TQtCanvas::MoveTo(std::int32_t x, std::int32_t y) {

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "Canvas.h"
 
@@ -42,6 +44,9 @@ class TQtCanvas : public TCanvas {
 
  private:
   const QFontMetrics& Metrics();
+  // The advance of `text` in Font, remembered per font: measuring a text with
+  // Qt shapes it, which costs more than the rest of a render.
+  std::int32_t Advance(const std::string& text);
   void SetPixel(std::int64_t x, std::int64_t y, QRgb color);
   void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb color);
 
@@ -50,6 +55,9 @@ class TQtCanvas : public TCanvas {
   std::optional<TFont> CachedFor;
   QFont CachedFont;
   std::optional<QFontMetrics> CachedMetrics;
+  std::int32_t CachedHeight = 0;
+  std::int32_t CachedAscent = 0;
+  std::unordered_map<std::string, std::int32_t> Advances;
 };
 
 // TCanvas over a QPainter that paints a widget; the painter must stay active

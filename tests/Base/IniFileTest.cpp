@@ -132,6 +132,11 @@ TEST_F(IniFileTest, RefusesTextThatWouldChangeOtherKeys) {
   EXPECT_THROW(Ini.WriteString("S]", "K", "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", "", "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", "K", "x\ry"), std::invalid_argument);
+  for (const char* Ident : {";K", "#K", "[K", " K", "K\t"})
+    EXPECT_THROW(Ini.WriteString("S", Ident, "x"), std::invalid_argument) << Ident;
+  EXPECT_THROW(Ini.WriteString(" S", "K", "x"), std::invalid_argument);
+  EXPECT_THROW(Ini.WriteString("S", std::string("K\0L", 3), "x"), std::invalid_argument);
+  EXPECT_THROW(Ini.WriteString("S", "K", std::string("x\0y", 3)), std::invalid_argument);
   EXPECT_EQ(ReadFile(FileName), "[S]\nK=1\n");
 }
 

@@ -178,6 +178,23 @@ TEST_F(DataFileTest, AnUnwritableFolderLeavesTheOldFile) {
   EXPECT_EQ(FilesIn(Folder.Path()), 1u);
 }
 
+TEST_F(DataFileTest, AFileThatCouldNotBeReadIsKeptBeforeItIsReplaced) {
+  WriteBytes(Name, "unread");
+  ::chmod(Name.c_str(), 0);
+  TDataFile File(Name);
+  {
+    TNoWriteAccess NotRoot(Folder.Path());
+    EXPECT_THROW(File.Load(), TFileError);
+    EXPECT_THROW(File.Save("typed meanwhile"), TFileError);  // still unreadable
+  }
+  ::chmod(Name.c_str(), 0644);  // readable by the time the window closes
+  EXPECT_EQ(ReadBytes(Name), "unread");
+  File.Save("typed meanwhile");
+  EXPECT_EQ(ReadBytes(Name), "typed meanwhile");
+  EXPECT_EQ(File.BackupName(), Name + ".original");
+  EXPECT_EQ(ReadBytes(Name + ".original"), "unread");
+}
+
 TEST_F(DataFileTest, ReadFailures) {
   EXPECT_EQ(ReadWholeFile(Folder / "missing"), std::nullopt);
   fs::create_directory(Folder / "folder");

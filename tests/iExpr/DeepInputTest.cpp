@@ -122,6 +122,25 @@ const DeepShape kShapes[] = {
        return DeepCase{Repeat("a*(", n) + "b", Repeat("Multiply(a,", n) + "b" + Repeat(")", n),
                        Repeat("a*(", n - 1) + "a*b" + Repeat(")", n - 1)};
      }},
+    {"RightNestedDifferences",
+     [] {
+       const std::size_t n = kBytes / 3;
+       return DeepCase{Repeat("a-(", n) + "b", Repeat("Subtract(a,", n) + "b" + Repeat(")", n),
+                       Repeat("a-(", n - 1) + "a-b" + Repeat(")", n - 1)};
+     }},
+    {"LeftNestedDifferences",
+     [] {
+       const std::size_t n = kBytes / 4;
+       return DeepCase{Repeat("(", n) + "a" + Repeat("-b)", n),
+                       Repeat("Subtract(", n) + "a" + Repeat(",b)", n), "a" + Repeat("-b", n)};
+     }},
+    {"AllPrefixSignsAndParentheses",
+     [] {
+       const std::size_t n = kBytes / 6;
+       return DeepCase{Repeat("-(+(|(", n) + "z",
+                       Repeat("Negate(UnaryPlus(Root(", n) + "z" + Repeat(")))", n),
+                       Repeat("-+|", n) + "z"};
+     }},
 };
 
 void PrintTo(const DeepShape& shape, std::ostream* os) { *os << shape.name; }

@@ -85,6 +85,9 @@ TEST(TokenizerTest, CutsAndPositions) {
          "b",
          6}}},
       {"\xC3\x97-x", {{nkOperand, "\xC3\x97", 2}, {nkSubtract, "-", 3}, {nkOperand, "x", 5}}},
+      // The line is cut byte by byte: the code page 932 bytes of a full-width
+      // minus, 0x81 0x7C, are an operand byte and a root sign.
+      {"\x81\x7c", {{nkOperand, "\x81", 1}, {nkRoot, "|", 2}}},
       // Invalid UTF-8 is bytes like any other.
       {"\x80\xff\xc3", {{nkOperand, "\x80\xff\xc3", 4}}},
       // A token on the last byte leaves Position on it; an operand that ends

@@ -1,0 +1,361 @@
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <stdexcept>
+
+#include "ErrorBox.h"
+#include "Graph.h"
+#include "Layout.h"
+#include "QtCanvas.h"
+#include "QtFont.h"
+#include "Render.h"
+#include "Utils.h"
+
+std::string DataFileName = DataFileNameFor(ExeBaseName());
+
+namespace {
+
+// Hands the events of the objects it watches to a function; true takes the event.
+class TEventHook : public QObject {
+ public:
+  TEventHook(QObject* Owner, std::function<bool(QObject*, QEvent*)> Handler)
+      : QObject(Owner), Handler_(std::move(Handler)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override { return Handler_(Watched, Event); }
+
+ private:
+  std::function<bool(QObject*, QEvent*)> Handler_;
+};
+
+template <typename T>
+T* Named(T* Component, const char* Name) {
+  Component->setObjectName(Name);
+  return Component;
+}
+
+const char* const SpinNames[8] = {"Spin01", "Spin02", "Spin03", "Spin04",
+                                  "Spin05", "Spin06", "Spin07", "Spin08"};
+const char* const LabelNames[8] = {"Lbl01", "Lbl02", "Lbl03", "Lbl04",
+                                   "Lbl05", "Lbl06", "Lbl07", "Lbl08"};
+const char* const LabelCaptions[8] = {
+    "(,)の幅",
+    "Nodeと+-*の隙間",
+    "Nodeと/の縦の隙間",
+    "Nodeと/の横幅の余分",
+    "Nodeと(,)の横の隙間",
+    "Nodeと(,)の縦の隙間(未実装)",
+    "Nodeと√の隙間",
+    "ルートのひげの基本長",
+};
+
+QPlainTextEdit* NewMemo(QWidget* Parent, const char* Name) {
+  auto* Memo = Named(new QPlainTextEdit(Parent), Name);
+  Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return Memo;
+}
+
+QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption, QRect Place) {
+  auto* Button = Named(new QPushButton(Caption, Parent), Name);
+  Button->setGeometry(Place);
+  return Button;
+}
+
+TRect Union(const TRect& A, const TRect& B) {
+  return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+               std::max(A.Bottom, B.Bottom)};
+}
+
+}  // namespace
+
+// --- TPaintBox ---
+
+TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+}
+
+TRect TPaintBox::ClientRect() const { return TRect{0, 0, width(), height()}; }
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+  QPainter Painter(this);
+  if (OnPaint) OnPaint(Painter);
+}
+
+std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
+  const int Start = Memo.textCursor().selectionStart();
+  return Memo.document()->findBlock(Start).blockNumber();
+}
+
+// --- TMainForm ---
+
+TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), DataFile(DataFileName) {
+  CreateComponents();
+  ConnectHandlers();
+  Create();
+}
+
+TMainForm::~TMainForm() {
+  Destroy();
+  // The components outlive this part of the window: they must not call it any more.
+  delete Mem1Hook;
+  PB1->OnPaint = nullptr;
+}
+
+void TMainForm::CreateComponents() {
+  setObjectName("MainForm");
+  setWindowTitle("MainForm");
+  QFont WindowFont("ＭＳ ゴシック");
+  WindowFont.setPixelSize(13);
+  setFont(WindowFont);
+  // Place and size are the window's outer ones, its frame included, as far as the
+  // window system tells the frame before the window is shown.
+  create();
+  const QMargins Frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const int FrameWidth = Frame.left() + Frame.right();
+  const int FrameHeight = Frame.top() + Frame.bottom();
+  setGeometry(359 + Frame.left(), 449 + Frame.top(), 303 - FrameWidth, 300 - FrameHeight);
+  setMinimumSize(300 - FrameWidth, 300 - FrameHeight);
+
+  auto* Column = new QVBoxLayout(this);
+  Column->setContentsMargins(0, 0, 0, 0);
+  Column->setSpacing(0);
+
+  Pnl1 = Named(new QFrame(this), "Pnl1");
+  Pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Pnl1->setFixedHeight(41);
+  AddComponent(Pnl1);
+  BitBtn2 = NewButton(Pnl1, "BitBtn2", "フォント", QRect(8, 8, 75, 25));
+  AddComponent(BitBtn2);
+  BitBtn3 = NewButton(Pnl1, "BitBtn3", "コピー", QRect(88, 8, 75, 25));
+  AddComponent(BitBtn3);
+  Column->addWidget(Pnl1);
+
+  Page = Named(new TPageControl(this), "Page");
+  AddComponent(Page);
+  Column->addWidget(Page, 1);
+  CreateMainPage();
+  CreateConfPage();
+  Page->setCurrentIndex(0);
+
+  FontDialog1 = Named(new TFontDialog(this), "FontDialog1");
+  AddComponent(FontDialog1);
+
+  setTabOrder(BitBtn2, BitBtn3);
+  QWidget* Previous = Spin01;
+  for (QWidget* Next :
+       {static_cast<QWidget*>(Spin02), static_cast<QWidget*>(Spin03), static_cast<QWidget*>(Spin04),
+        static_cast<QWidget*>(Spin05), static_cast<QWidget*>(Spin06), static_cast<QWidget*>(Spin07),
+        static_cast<QWidget*>(Spin08), static_cast<QWidget*>(BitBtn1)}) {
+    setTabOrder(Previous, Next);
+    Previous = Next;
+  }
+}
+
+void TMainForm::CreateMainPage() {
+  Tab1 = Named(new QWidget, "Tab1");
+  Page->addTab(Tab1, "MAIN");
+  AddComponent(Tab1);
+  auto* Column = new QVBoxLayout(Tab1);
+  Column->setContentsMargins(0, 0, 0, 0);
+
+  // The splitter holds the formula box above the result pages; dragging its handle
+  // trades the height of one against the other.
+  SP1 = Named(new QSplitter(Qt::Vertical, Tab1), "SP1");
+  SP1->setHandleWidth(5);
+  SP1->setChildrenCollapsible(false);
+  SP1->setOpaqueResize(true);
+  Column->addWidget(SP1);
+
+  Mem1 = NewMemo(SP1, "Mem1");
+  AddComponent(Mem1);
+  AddComponent(SP1);
+
+  Page12 = Named(new TPageControl(SP1), "Page12");
+  AddComponent(Page12);
+  Tab11 = Named(new QWidget, "Tab11");
+  Page12->addTab(Tab11, "BMP");
+  AddComponent(Tab11);
+  auto* Tab11Column = new QVBoxLayout(Tab11);
+  Tab11Column->setContentsMargins(0, 0, 0, 0);
+  PB1 = Named(new TPaintBox(Tab11), "PB1");
+  Tab11Column->addWidget(PB1);
+  AddComponent(PB1);
+
+  Tab12 = Named(new QWidget, "Tab12");
+  Page12->addTab(Tab12, "STR");
+  AddComponent(Tab12);
+  auto* Tab12Column = new QVBoxLayout(Tab12);
+  Tab12Column->setContentsMargins(0, 0, 0, 0);
+  Mem2 = NewMemo(Tab12, "Mem2");
+  Tab12Column->addWidget(Mem2);
+  AddComponent(Mem2);
+  Page12->setCurrentIndex(0);
+
+  SP1->addWidget(Mem1);
+  SP1->addWidget(Page12);
+  SP1->setStretchFactor(0, 0);
+  SP1->setStretchFactor(1, 1);
+  SP1->setSizes({81, 118});
+}
+
+void TMainForm::CreateConfPage() {
+  Tab2 = Named(new QWidget, "Tab2");
+  Page->addTab(Tab2, "CONF");
+  AddComponent(Tab2);
+  TSpinEdit** SpinFields[8] = {&Spin01, &Spin02, &Spin03, &Spin04,
+                               &Spin05, &Spin06, &Spin07, &Spin08};
+  QLabel** LabelFields[8] = {&Lbl01, &Lbl02, &Lbl03, &Lbl04, &Lbl05, &Lbl06, &Lbl07, &Lbl08};
+  for (int K = 0; K < 8; ++K) {
+    TSpinEdit* Spin = Named(new TSpinEdit(Tab2), SpinNames[K]);
+    Spin->setRange(0, 50);
+    Spin->setSingleStep(1);
+    Spin->SetValue(5);
+    Spin->setGeometry(8, 8 + 24 * K, 49, 22);
+    AddComponent(*SpinFields[K] = Spin);
+    QLabel* Label = Named(new QLabel(LabelCaptions[K], Tab2), LabelNames[K]);
+    Label->move(64, 16 + 24 * K);
+    Label->adjustSize();
+    AddComponent(*LabelFields[K] = Label);
+  }
+  BitBtn1 = NewButton(Tab2, "BitBtn1", "設定", QRect(208, 176, 75, 25));
+  AddComponent(BitBtn1);
+}
+
+void TMainForm::ConnectHandlers() {
+  connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
+  connect(BitBtn3, &QPushButton::clicked, this, &TMainForm::BitBtn3Click);
+  PB1->OnPaint = [this](QPainter& Painter) { PB1Paint(Painter); };
+  Mem1Hook = new TEventHook(
+      this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
+  Mem1->installEventFilter(Mem1Hook);
+  Mem1->viewport()->installEventFilter(Mem1Hook);
+}
+
+bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
+  if (Watched == Mem1) {
+    if (Event->type() == QEvent::KeyPress) {
+      // Shift+Enter would put a line separator inside a line; every line break in
+      // the box is a real one.
+      auto* Key = static_cast<QKeyEvent*>(Event);
+      if (Key->matches(QKeySequence::InsertLineSeparator)) {
+        Mem1->textCursor().insertBlock();
+        Mem1->ensureCursorVisible();
+        return true;
+      }
+    } else if (Event->type() == QEvent::KeyRelease) {
+      // A key held down repeats its press; it is released once.
+      if (!static_cast<QKeyEvent*>(Event)->isAutoRepeat()) Mem1KeyUp();
+    }
+  } else if (Watched == Mem1->viewport() && Event->type() == QEvent::MouseButtonRelease) {
+    Mem1Click();
+  }
+  return false;
+}
+
+std::array<TSpinEdit*, 8> TMainForm::Spins() const {
+  return {Spin01, Spin02, Spin03, Spin04, Spin05, Spin06, Spin07, Spin08};
+}
+
+void TMainForm::FormCreate() {
+  TBaseForm::FormCreate();
+  // The window's canvas: what it carries here is the window's font.
+  TBitmap WindowCanvas;
+  WindowCanvas.Canvas().Font = FromQFont(font());
+  Surface = CreateScreenBitmap(WindowCanvas.Canvas());
+}
+
+void TMainForm::FormShow() {
+  TBaseForm::FormShow();
+  if (std::optional<std::string> Text = DataFile.Load())
+    Mem1->setPlainText(QString::fromStdString(*Text));
+  ApplyLayoutSettings();
+}
+
+void TMainForm::FormDestroy() {
+  std::string Text = Mem1Text();
+  try {
+    DataFile.Save(Text);
+  } catch (const std::exception& Error) {
+    ShowErrorBox(RescueText(Text, DataFile.FileName(), Error.what()));
+    // The settings stay as they were on the disk when the text could not be saved.
+    IniFile.reset();
+  }
+  Surface.reset();
+  TBaseForm::FormDestroy();
+}
+
+void TMainForm::FilesReceived() {}
+
+std::string TMainForm::Mem1Text() const {
+  QString Text = Mem1->document()->toRawText();
+  Text.replace(QChar::ParagraphSeparator, u'\n');
+  Text.replace(QChar::LineSeparator, u'\n');
+  return Text.toStdString();
+}
+
+std::string TMainForm::CurrentLine() const {
+  QTextBlock Line = Mem1->document()->findBlockByNumber(CaretLineIndex(*Mem1));
+  return Line.text().toStdString();
+}
+
+void TMainForm::RenderCurrentLine() {
+  const std::string Text = CurrentLine();
+  TRect R = PB1->ClientRect();
+  // Clears also what earlier, larger formulas left outside the paint box, so that a
+  // copied picture holds nothing but this formula.
+  ClearCanvasRect(Surface->Canvas(), Union(DrawnRect, R));
+  std::string LinearText;
+  RenderFormula(Text, LinearText, Surface->Canvas(), R);
+  FormulaRect = R;
+  DrawnRect = Union(PB1->ClientRect(), FormulaRect);
+  PB1->repaint();
+  Mem2->setPlainText(QString::fromStdString(LinearText));
+}
+
+void TMainForm::ApplyLayoutSettings() {
+  std::array<std::int32_t, 8> Values;
+  for (std::size_t K = 0; K < 8; ++K) Values[K] = Spins()[K]->Value();
+  SetLayoutParams(Values[0], Values[1], Values[2], Values[3], Values[4], Values[5], Values[6],
+                  Values[7]);
+  RenderCurrentLine();
+}
+
+void TMainForm::PB1Paint(QPainter& Painter) {
+  TPainterCanvas Canvas(Painter);
+  CopyCanvasRect(Surface->Canvas(), Canvas, PB1->ClientRect(), 0, 0);
+}
+
+void TMainForm::Mem1KeyUp() { RenderCurrentLine(); }
+
+void TMainForm::Mem1Click() { RenderCurrentLine(); }
+
+void TMainForm::BitBtn1Click() { ApplyLayoutSettings(); }
+
+void TMainForm::BitBtn2Click() {
+  FontDialog1->Font = Surface->Canvas().Font;
+  if (!FontDialog1->Execute(this)) return;
+  Surface->Canvas().Font = FontDialog1->Font;
+  RenderCurrentLine();
+}
+
+void TMainForm::BitBtn3Click() {
+  if (CurrentLine().empty()) return;
+  const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
+  if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
+  TBitmap Picture(Width, Height);
+  if (Picture.Image().isNull())
+    throw std::runtime_error("The picture of " + std::to_string(Width) + " x " +
+                             std::to_string(Height) + " pixels is too large to copy");
+  CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), FormulaRect, 0, 0);
+  QApplication::clipboard()->setImage(Picture.Image());
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "BaseForm.h"
+#include "Bitmap.h"
+#include "Canvas.h"
+#include "Controls.h"
+#include "DataFile.h"
+#include "FontDialog.h"
+
+class QLabel;
+class QPainter;
+
+// The name of the file that keeps the formula box's text: the program's base name
+// with the extension ".dat", in the current folder. Fixed at start.
+extern std::string DataFileName;
+
+// A control without content of its own that its owner paints: every paint covers
+// its whole area (opaque), with no background erased first.
+class TPaintBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPaintBox(QWidget* Parent = nullptr);
+
+  std::function<void(QPainter& Painter)> OnPaint;
+  // The client rectangle, (0, 0, width, height).
+  TRect ClientRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+};
+
+// The line (0-based) that holds the start of Memo's selection, its lower end in
+// either direction, or the caret when nothing is selected.
+std::int32_t CaretLineIndex(const QPlainTextEdit& Memo);
+
+// The main window: formulas typed one per line into Mem1; each key released or click
+// in it typesets the caret's line into Surface, shown in PB1, with its linear text in
+// Mem2.
+class TMainForm : public TBaseForm {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
+  // The components, in the order of the window's form.
+  QFrame* Pnl1;
+  TPageControl* Page;
+  QWidget* Tab1;
+  QWidget* Tab2;
+  QPlainTextEdit* Mem1;
+  QSplitter* SP1;
+  TPageControl* Page12;
+  QWidget* Tab11;
+  QWidget* Tab12;
+  TPaintBox* PB1;
+  QPlainTextEdit* Mem2;
+  TFontDialog* FontDialog1;
+  TSpinEdit *Spin01, *Spin02, *Spin03, *Spin04, *Spin05, *Spin06, *Spin07, *Spin08;
+  QLabel *Lbl01, *Lbl02, *Lbl03, *Lbl04, *Lbl05, *Lbl06, *Lbl07, *Lbl08;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+  QPushButton* BitBtn3;
+
+  // The drawing surface of every render: as large as the screen, with the window's
+  // font until the font dialog changes it.
+  std::unique_ptr<TBitmap> Surface;
+  // The area of Surface that holds the last rendered formula, top-left at (0, 0);
+  // the paint box's client rectangle after a render that built no formula.
+  TRect FormulaRect;
+
+  // Spin01 .. Spin08, the k-th feeding layout parameter k.
+  std::array<TSpinEdit*, 8> Spins() const;
+
+  void RenderCurrentLine();
+  void ApplyLayoutSettings();
+  std::string CurrentLine() const;
+
+  void Mem1KeyUp();
+  void Mem1Click();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void BitBtn3Click();
+
+ protected:
+  void FormCreate() override;
+  void FormShow() override;
+  void FormDestroy() override;
+  void FilesReceived() override;
+
+ private:
+  void CreateComponents();
+  void CreateMainPage();
+  void CreateConfPage();
+  void ConnectHandlers();
+  bool Mem1Event(QObject* Watched, QEvent* Event);
+  void PB1Paint(QPainter& Painter);
+  // Mem1's whole text, lines separated by '\n'.
+  std::string Mem1Text() const;
+
+  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases and clicks to the handlers
+  TDataFile DataFile;
+  // The area of Surface that renders have drawn on since it was last cleared.
+  TRect DrawnRect;
+};

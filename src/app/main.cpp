@@ -1,0 +1,33 @@
+// The program's entry: one copy per user, the application object, the main window,
+// the event loop; on close the main window saves its text, then its settings.
+#include <cstdlib>
+#include <memory>
+
+#include "Application.h"
+#include "MainForm.h"
+#include "QtFont.h"
+#include "SingleInstance.h"
+
+int main(int argc, char** argv) {
+  // Another copy runs: end at once, silently. The lock, once taken, is held until the
+  // process has ended, after the data file and the settings have been written.
+  if (LockSingleInstance(InstanceLockFolder(std::getenv("XDG_RUNTIME_DIR"))) ==
+      TInstanceLock::Refused)
+    return 0;
+
+  TApplication Application(argc, argv);
+  // The title, before any window: the main window takes its caption from it.
+  QApplication::setApplicationName("Quorvel");
+  QApplication::setApplicationDisplayName("Quorvel");
+  InstallFontSubstitutions();
+
+  auto MainForm = std::make_unique<TMainForm>();
+  // The About box is created here, hidden, once it exists.
+
+  TSignalCloser Closer(MainForm.get());
+  MainForm->show();
+  Application.exec();
+
+  MainForm.reset();  // writes the data file, then the settings
+  return 0;
+}

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTextBlock>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "ErrorBox.h"
+#include "Graph.h"
+#include "Layout.h"
+#include "MainForm.h"
+#include "QtFont.h"
+#include "Render.h"
+#include "TestFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Japanese = "\xE3\x81\x82\xE4\xBA\x9C";  // "あ亜" in UTF-8
+
+// A main window in a fresh current folder, with its own settings file and error
+// boxes recorded instead of shown.
+class MainFormTest : public ::testing::Test {
+ protected:
+  MainFormTest() : Here(Folder.Path()) {
+    InstallFontSubstitutions();
+    TBaseForm::SetSettingsFileName(SettingsFile());
+    SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
+    PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
+  }
+  ~MainFormTest() override {
+    Form.reset();
+    SetErrorBox(PreviousBox);
+    TBaseForm::SetSettingsFileName("");
+  }
+
+  std::string SettingsFile() const { return Folder / "quorvel.ini"; }
+  std::string DataFile() const { return Folder / DataFileName; }
+
+  void Start() {
+    Form = std::make_unique<TMainForm>();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void Stop() { Form.reset(); }
+
+  // Puts the caret at the start of Line and clicks there, as the user does.
+  void ClickLine(int Line) {
+    QTextCursor Cursor(Form->Mem1->document()->findBlockByNumber(Line));
+    Form->Mem1->setTextCursor(Cursor);
+    QPoint Place = Form->Mem1->cursorRect().center();
+    QTest::mouseClick(Form->Mem1->viewport(), Qt::LeftButton, {}, Place);
+  }
+
+  std::string Mem2Text() const { return Form->Mem2->toPlainText().toStdString(); }
+
+  // The rectangle of Text rendered alone in Surface's font.
+  TRect RectOf(const std::string& Text) {
+    TBitmap Scratch(1000, 1000);
+    Scratch.Canvas().Font = Form->Surface->Canvas().Font;
+    std::string LinearText;
+    TRect Rect{0, 0, -1, -1};
+    RenderFormula(Text, LinearText, Scratch.Canvas(), Rect);
+    return Rect;
+  }
+
+  static bool AllWhite(const QImage& Image, QRect Area) {
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+      for (int X = Area.left(); X <= Area.right(); ++X)
+        if ((Image.pixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) return false;
+    return true;
+  }
+  static bool AllWhite(const QImage& Image) { return AllWhite(Image, Image.rect()); }
+
+  TTestFolder Folder;
+  TInFolder Here;
+  std::unique_ptr<TMainForm> Form;
+  std::vector<std::string> Errors;
+  TErrorBox PreviousBox;
+};
+
+TEST_F(MainFormTest, FirstStartInAnEmptyFolder) {
+  Start();
+  EXPECT_EQ(Form->objectName(), "MainForm");
+  EXPECT_EQ(Form->windowTitle(), "Quorvel");
+  EXPECT_EQ(Form->frameGeometry(), QRect(359, 449, 303, 300));
+  EXPECT_EQ(Form->minimumSize() + (Form->frameGeometry().size() - Form->size()), QSize(300, 300));
+  EXPECT_EQ(Form->font().family(), "ＭＳ ゴシック");
+  EXPECT_EQ(Form->font().pixelSize(), 13);
+
+  EXPECT_EQ(Form->Page->currentWidget(), Form->Tab1);
+  EXPECT_EQ(Form->Page->tabText(0), "MAIN");
+  EXPECT_EQ(Form->Page->tabText(1), "CONF");
+  EXPECT_EQ(Form->Page12->currentWidget(), Form->Tab11);
+  EXPECT_EQ(Form->Page12->tabText(0), "BMP");
+  EXPECT_EQ(Form->Page12->tabText(1), "STR");
+  EXPECT_EQ(Form->BitBtn1->text(), "設定");
+  EXPECT_EQ(Form->BitBtn2->text(), "フォント");
+  EXPECT_EQ(Form->BitBtn3->text(), "コピー");
+  EXPECT_EQ(Form->BitBtn2->geometry(), QRect(8, 8, 75, 25));
+  EXPECT_EQ(Form->BitBtn3->geometry(), QRect(88, 8, 75, 25));
+  EXPECT_EQ(Form->BitBtn1->geometry(), QRect(208, 176, 75, 25));
+  EXPECT_EQ(Form->Pnl1->geometry(), QRect(0, 0, Form->width(), 41));
+
+  const char* Captions[8] = {"(,)の幅",
+                             "Nodeと+-*の隙間",
+                             "Nodeと/の縦の隙間",
+                             "Nodeと/の横幅の余分",
+                             "Nodeと(,)の横の隙間",
+                             "Nodeと(,)の縦の隙間(未実装)",
+                             "Nodeと√の隙間",
+                             "ルートのひげの基本長"};
+  for (int K = 0; K < 8; ++K) {
+    TSpinEdit* Spin = Form->Spins()[K];
+    EXPECT_EQ(Spin->objectName(), QString("Spin0%1").arg(K + 1));
+    EXPECT_EQ(Spin->Value(), 5);
+    EXPECT_EQ(Spin->MinValue(), 0);
+    EXPECT_EQ(Spin->MaxValue(), 50);
+    EXPECT_EQ(Spin->geometry(), QRect(8, 8 + 24 * K, 49, 22));
+    auto* Label = Form->findChild<QLabel*>(QString("Lbl0%1").arg(K + 1));
+    ASSERT_NE(Label, nullptr);
+    EXPECT_EQ(Label->text(), Captions[K]);
+    EXPECT_EQ(Label->pos(), QPoint(64, 16 + 24 * K));
+  }
+  EXPECT_EQ(LayoutParams, (TLayoutParams{5, 5, 5, 5, 5, 5, 5, 5}));
+
+  for (const char* Name : {"Pnl1", "Page", "Tab1", "Tab2", "Mem1", "SP1", "Page12", "Tab11",
+                           "Tab12", "PB1", "Mem2", "FontDialog1", "BitBtn1"})
+    EXPECT_NE(Form->findChild<QObject*>(Name), nullptr) << Name;
+  EXPECT_EQ(Form->Mem1->parentWidget(), Form->SP1);
+  EXPECT_EQ(Form->SP1->orientation(), Qt::Vertical);
+  EXPECT_EQ(Form->Mem1->height(), 81);
+  for (QPlainTextEdit* Memo : {Form->Mem1, Form->Mem2}) {
+    EXPECT_TRUE(Memo->toPlainText().isEmpty());
+    EXPECT_EQ(Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  }
+
+  // A larger window gives the room to the result pages.
+  const QSize PaintBox = Form->PB1->size();
+  Form->resize(Form->size() + QSize(200, 100));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form->Mem1->height(), 81);
+  EXPECT_EQ(Form->PB1->size(), PaintBox + QSize(200, 100));
+  Form->resize(Form->size() - QSize(200, 100));
+
+  EXPECT_TRUE(Form->PB1->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_TRUE(AllWhite(Form->PB1->grab().toImage()));
+  EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());
+  QSize Screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_EQ(Form->Surface->Width(), Screen.width());
+  EXPECT_EQ(Form->Surface->Height(), Screen.height());
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});  // "ＭＳ ゴシック", 13 px
+}
+
+TEST_F(MainFormTest, TypingAndClickingRenderTheCaretLine) {
+  Start();
+  Form->Mem1->setFocus();
+  QTest::keyClicks(Form->Mem1, "a+b");
+  EXPECT_EQ(Mem2Text(), "a+b");
+  EXPECT_EQ(Form->FormulaRect, RectOf("a+b"));
+  EXPECT_FALSE(AllWhite(Form->PB1->grab().toImage()));
+
+  QTest::keyClick(Form->Mem1, Qt::Key_Return);
+  EXPECT_EQ(Mem2Text(), "");  // the new, empty line
+  EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());
+  EXPECT_TRUE(AllWhite(Form->PB1->grab().toImage()));
+  QTest::keyClicks(Form->Mem1, "x");
+  EXPECT_EQ(Mem2Text(), "x");
+
+  ClickLine(0);
+  EXPECT_EQ(Mem2Text(), "a+b");
+  EXPECT_EQ(Form->FormulaRect, RectOf("a+b"));
+
+  // A line of blanks and "(" builds no formula.
+  Form->Mem1->setPlainText("  ((");
+  ClickLine(0);
+  EXPECT_EQ(Mem2Text(), "");
+  EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());
+}
+
+TEST_F(MainFormTest, ShiftReturnBreaksTheLineLikeReturn) {
+  Start();
+  QTest::keyClicks(Form->Mem1, "a");
+  QTest::keyClick(Form->Mem1, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(Form->Mem1, "b");
+  EXPECT_EQ(Form->Mem1->blockCount(), 2);
+  EXPECT_EQ(Mem2Text(), "b");
+}
+
+TEST_F(MainFormTest, ASelectionRendersTheLineOfItsStartInEitherDirection) {
+  Start();
+  Form->Mem1->setPlainText("x\ny+z\nw");
+  QTextDocument* Text = Form->Mem1->document();
+  const int StartOfY = Text->findBlockByNumber(1).position() + 1;
+  const int InW = Text->findBlockByNumber(2).position() + 1;
+  for (auto [Anchor, Position] : {std::pair{StartOfY, InW}, std::pair{InW, StartOfY}}) {
+    QTextCursor Cursor(Text);
+    Cursor.setPosition(Anchor);
+    Cursor.setPosition(Position, QTextCursor::KeepAnchor);
+    Form->Mem1->setTextCursor(Cursor);
+    EXPECT_EQ(CaretLineIndex(*Form->Mem1), 1);
+    QTest::keyClick(Form->Mem1, Qt::Key_Shift);
+    EXPECT_EQ(Mem2Text(), "y+z");
+    Form->BitBtn3Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(),
+              QSize(RectWidth(RectOf("y+z")), RectHeight(RectOf("y+z"))));
+  }
+}
+
+TEST_F(MainFormTest, SpinValuesReachTheTypesetterOnlyThroughApply) {
+  Start();
+  Form->Mem1->setPlainText("a+b");
+  ClickLine(0);
+  const TRect Before = Form->FormulaRect;
+
+  Form->Page->setCurrentWidget(Form->Tab2);
+  Form->Spin02->setFocus();
+  Form->Spin02->selectAll();
+  QTest::keyClicks(Form->Spin02, "30");
+  Form->Spin01->setFocus();
+  Form->Spin01->selectAll();
+  QTest::keyClicks(Form->Spin01, "99");
+  EXPECT_EQ(LayoutParams.OperatorGap, 5);
+  ClickLine(0);
+  EXPECT_EQ(Form->FormulaRect, Before);
+
+  // Pressing the button takes the focus, and the spin edit that loses it brings 99
+  // into its range.
+  QTest::mouseClick(Form->BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(Form->Spin01->text(), "50");
+  EXPECT_EQ(LayoutParams, (TLayoutParams{50, 30, 5, 5, 5, 5, 5, 5}));
+  EXPECT_EQ(Form->FormulaRect.Right, Before.Right + 2 * (30 - 5));
+}
+
+TEST_F(MainFormTest, AConfirmedFontIsUsedAtOnceAndACancelledOneChangesNothing) {
+  Start();
+  Form->Mem1->setPlainText("a+b");
+  ClickLine(0);
+  const TRect Before = Form->FormulaRect;
+
+  TFont Offered;
+  Form->FontDialog1->Runner = [&](TFont& Font) {
+    Offered = Font;
+    Font.Height = 40;
+    Font.Italic = true;
+    return false;
+  };
+  Form->BitBtn2->click();
+  EXPECT_EQ(Offered, TFont{});
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});
+  EXPECT_EQ(Form->FormulaRect, Before);
+
+  Form->FontDialog1->Runner = [&](TFont& Font) {
+    Font.Height = 24;
+    Font.Bold = true;
+    Font.Color = 0x0000FF;
+    return true;
+  };
+  Form->BitBtn2->click();
+  TFont Chosen;
+  Chosen.Height = 24;
+  Chosen.Bold = true;
+  Chosen.Color = 0x0000FF;
+  EXPECT_EQ(Form->Surface->Canvas().Font, Chosen);
+  EXPECT_EQ(Form->FormulaRect, RectOf("a+b"));
+  EXPECT_GT(RectHeight(Form->FormulaRect), RectHeight(Before));
+
+  Stop();
+  Start();  // every start begins with the window's font
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});
+}
+
+TEST(FontChooser, KeepsEveryAttributeAndThePixelHeight) {
+  TFont Font;
+  Font.Name = "Courier New";
+  Font.Height = 17;
+  Font.Italic = true;
+  Font.StrikeOut = true;
+  Font.Color = 0x123456;
+  EXPECT_EQ(TFontChooser(Font).ChosenFont(), Font);
+  Font.Name = "ＭＳ ゴシック";
+  Font.Height = 1;
+  Font.Bold = Font.Underline = true;
+  EXPECT_EQ(TFontChooser(Font).ChosenFont(), Font);
+}
+
+TEST_F(MainFormTest, CopyPutsTheWholeFormulaOnTheClipboard) {
+  Start();
+  QClipboard* Clipboard = QGuiApplication::clipboard();
+  const std::string Long(80, 'a');
+  Form->Mem1->setPlainText(QString::fromStdString(Long + "+b\nb\n  \n"));
+  ClickLine(0);
+  ASSERT_GT(RectWidth(Form->FormulaRect), RectWidth(Form->PB1->ClientRect()));
+  ASSERT_LT(RectWidth(Form->FormulaRect), Form->Surface->Width());
+  QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);
+  QImage Copied = Clipboard->image();
+  EXPECT_EQ(Copied.size(), QSize(RectWidth(Form->FormulaRect), RectHeight(Form->FormulaRect)));
+  EXPECT_FALSE(AllWhite(Copied, QRect(Copied.width() - 20, 0, 20, Copied.height())));
+
+  // A smaller formula after it: neither the surface nor the copy keeps leftovers.
+  ClickLine(1);
+  QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);
+  Copied = Clipboard->image();
+  EXPECT_EQ(Copied.size(), QSize(RectWidth(Form->FormulaRect), RectHeight(Form->FormulaRect)));
+  const QImage& Surface = Form->Surface->Image();
+  EXPECT_TRUE(
+      AllWhite(Surface, QRect(QPoint(Form->PB1->width(), 0), QPoint(Surface.width() - 1, 40))));
+
+  // Blanks only: a white picture as large as the paint box.
+  ClickLine(2);
+  QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);
+  Copied = Clipboard->image();
+  EXPECT_EQ(Copied.size(), Form->PB1->size());
+  EXPECT_TRUE(AllWhite(Copied));
+
+  // An empty line: the clipboard keeps what it had.
+  Clipboard->setText("kept");
+  ClickLine(3);
+  QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);
+  EXPECT_EQ(Clipboard->text(), "kept");
+}
+
+TEST_F(MainFormTest, DataFileRoundTrip) {
+  struct {
+    std::string OnDisk;
+    std::string Shown;
+    std::string Saved;
+  } Cases[] = {
+      {"1+2\r\nx\r\n", "1+2\nx\n", "1+2\r\nx\r\n"},
+      {"", "", ""},
+      {"1+2\nx\ry", "1+2\nx\ny", "1+2\r\nx\r\ny"},
+      {"\x82\xA0+1\r\nb", Japanese.substr(0, 3) + "+1\nb", Japanese.substr(0, 3) + "+1\r\nb"},
+  };
+  for (const auto& Case : Cases) {
+    WriteBytes(DataFile(), Case.OnDisk);
+    Start();
+    EXPECT_EQ(Form->Mem1->toPlainText().toStdString(), Case.Shown);
+    EXPECT_EQ(CaretLineIndex(*Form->Mem1), 0);
+    EXPECT_EQ(Mem2Text(), Case.Shown.substr(0, Case.Shown.find('\n')));
+    Stop();
+    EXPECT_EQ(ReadBytes(DataFile()), Case.Saved);
+  }
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(MainFormTest, AnEmptyBoxLeavesAnEmptyFile) {
+  Start();
+  Stop();
+  ASSERT_TRUE(fs::exists(DataFile()));
+  EXPECT_EQ(fs::file_size(DataFile()), 0u);
+  Start();
+  EXPECT_TRUE(Form->Mem1->toPlainText().isEmpty());
+}
+
+TEST_F(MainFormTest, AnUnwritableFolderKeepsTheOldFileAndRescuesTheText) {
+  WriteBytes(DataFile(), "old");
+  TTestFolder Data;
+  ::chmod(Data.Path().c_str(), 0777);
+  TEnvironment DataHome("XDG_DATA_HOME", Data.Path().c_str());
+  Start();
+  Form->Mem1->setPlainText("1+2\nnew");
+  {
+    TNoWriteAccess ReadOnly(Folder.Path());
+    Stop();
+  }
+  EXPECT_EQ(ReadBytes(DataFile()), "old");
+  EXPECT_FALSE(fs::exists(SettingsFile()));  // not written after the failure
+  ASSERT_EQ(Errors.size(), 1u);
+  std::vector<fs::path> Rescued(fs::directory_iterator(Data / "quorvel"), {});
+  ASSERT_EQ(Rescued.size(), 1u);
+  EXPECT_EQ(ReadBytes(Rescued[0]), "1+2\r\nnew");
+  EXPECT_NE(Errors[0].find(DataFileName), std::string::npos) << Errors[0];
+  EXPECT_NE(Errors[0].find(Rescued[0].string()), std::string::npos) << Errors[0];
+}
+
+TEST_F(MainFormTest, AnUnreadableDataFileIsReportedAndTheRestOfShowSkipped) {
+  fs::create_directory(DataFile());
+  WriteBytes(SettingsFile(), "[MainForm]\nSpin02=9\n");
+  Start();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find(DataFileName), std::string::npos) << Errors[0];
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_EQ(Form->Spin02->Value(), 9);  // the settings came first
+  EXPECT_EQ(LayoutParams, (TLayoutParams{10, 5, 5, 5, 5, 5, 5, 5}));
+  QTest::keyClicks(Form->Mem1, "q");
+  EXPECT_EQ(Mem2Text(), "q");
+}
+
+TEST_F(MainFormTest, EscInTheFormulaBoxClosesAndSaves) {
+  Start();
+  Form->Mem1->setFocus();
+  QTest::keyClicks(Form->Mem1, "1+2");
+  QTest::keyClick(Form->Mem1, Qt::Key_Escape);
+  EXPECT_FALSE(Form->isVisible());
+  Stop();
+  EXPECT_EQ(ReadBytes(DataFile()), "1+2");
+}
+
+TEST_F(MainFormTest, SettingsHoldTheFourteenKeysInOrder) {
+  Start();
+  Form->Spin03->SetValue(7);
+  Form->Page12->setCurrentIndex(1);
+  Stop();
+  std::vector<std::string> Lines;
+  std::istringstream In(ReadBytes(SettingsFile()));
+  for (std::string Line; std::getline(In, Line);)
+    if (!Line.empty()) Lines.push_back(Line.substr(0, Line.find('=')));
+  EXPECT_EQ(Lines,
+            (std::vector<std::string>{"[MainForm]", "MainForm_1", "MainForm_2", "MainForm_3",
+                                      "MainForm_4", "Page", "Page12", "Spin01", "Spin02", "Spin03",
+                                      "Spin04", "Spin05", "Spin06", "Spin07", "Spin08"}));
+  Start();
+  EXPECT_EQ(Form->Spin03->Value(), 7);
+  EXPECT_EQ(Form->Page12->currentIndex(), 1);
+  EXPECT_EQ(LayoutParams.FractionGap, 7);
+  EXPECT_EQ(Form->frameGeometry(), QRect(359, 449, 303, 300));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The built program, started as separate processes.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestFolder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A copy of the program in a folder of its own (its settings file lies beside it),
+// started with its own runtime, data and current folders.
+class QuorvelProcess : public ::testing::Test {
+ protected:
+  QuorvelProcess() {
+    for (const char* Name : {"bin", "run", "data", "work"}) fs::create_directory(Root / Name);
+    ::chmod((Root / "run").c_str(), 0700);
+    Program = Root / "bin/quorvel";
+    fs::copy_file(QUORVEL_EXE, Program);
+  }
+  ~QuorvelProcess() override {
+    for (pid_t Pid : Started) {
+      ::kill(Pid, SIGKILL);
+      ::waitpid(Pid, nullptr, 0);
+    }
+  }
+
+  pid_t Spawn() {
+    std::vector<std::string> Environment = {
+        "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (Root / "run"),
+        "XDG_DATA_HOME=" + (Root / "data"), "HOME=" + Root.Path()};
+    for (char** Variable = environ; *Variable; ++Variable) {
+      std::string Entry = *Variable;
+      std::string Name = Entry.substr(0, Entry.find('='));
+      if (Name != "QT_QPA_PLATFORM" && Name != "XDG_RUNTIME_DIR" && Name != "XDG_DATA_HOME" &&
+          Name != "HOME" && Name != "DISPLAY" && Name != "WAYLAND_DISPLAY")
+        Environment.push_back(Entry);
+    }
+    std::vector<char*> Env;
+    for (std::string& Entry : Environment) Env.push_back(Entry.data());
+    Env.push_back(nullptr);
+    char* Argv[] = {Program.data(), nullptr};
+    TInFolder Work(Root / "work");
+    pid_t Pid = -1;
+    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv, Env.data()), 0);
+    Started.push_back(Pid);
+    return Pid;
+  }
+
+  // The exit status once Pid has ended within Limit, or -1.
+  int WaitFor(pid_t Pid, std::chrono::milliseconds Limit) {
+    for (auto End = std::chrono::steady_clock::now() + Limit;
+         std::chrono::steady_clock::now() < End; std::this_thread::sleep_for(10ms)) {
+      int Status = 0;
+      if (::waitpid(Pid, &Status, WNOHANG) == Pid) {
+        std::erase(Started, Pid);
+        return Status;
+      }
+    }
+    return -1;
+  }
+
+  // True once Pid catches SIGTERM, that is once its window is up.
+  static bool CatchesSigterm(pid_t Pid) {
+    for (int Attempt = 0; Attempt < 1000; ++Attempt) {
+      std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+      for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind("SigCgt:", 0) == 0 &&
+            (std::stoull(Line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1)
+          return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  TTestFolder Root;
+  std::string Program;
+  std::vector<pid_t> Started;
+};
+
+TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
+  WriteBytes(Root / "work/quorvel.dat", "1+2\nx");
+  const pid_t First = Spawn();
+  const pid_t Second = Spawn();
+
+  // One of them ends at once, silently, with exit code 0; the other keeps running.
+  pid_t Refused = -1, Running = -1;
+  for (auto End = std::chrono::steady_clock::now() + 20s;
+       Refused < 0 && std::chrono::steady_clock::now() < End; std::this_thread::sleep_for(10ms)) {
+    for (pid_t Pid : {First, Second}) {
+      int Status = 0;
+      if (::waitpid(Pid, &Status, WNOHANG) == Pid) {
+        std::erase(Started, Pid);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+        Refused = Pid;
+        Running = Pid == First ? Second : First;
+      }
+    }
+  }
+  ASSERT_NE(Refused, -1) << "both copies run";
+  ASSERT_TRUE(CatchesSigterm(Running));
+  EXPECT_EQ(WaitFor(Running, 500ms), -1) << "the first copy ended too";
+
+  // A third start while it runs is refused too.
+  EXPECT_EQ(WaitFor(Spawn(), 20s), 0);
+
+  ::kill(Running, SIGTERM);
+  int Status = WaitFor(Running, 20s);
+  ASSERT_NE(Status, -1);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "1+2\r\nx");
+  std::string Settings = ReadBytes(Root / "bin/quorvel.ini");
+  EXPECT_NE(Settings.find("[MainForm]"), std::string::npos) << Settings;
+  EXPECT_NE(Settings.find("Spin08=5"), std::string::npos) << Settings;
+
+  // The lock is free once the process has ended.
+  const pid_t Next = Spawn();
+  ASSERT_TRUE(CatchesSigterm(Next));
+  ::kill(Next, SIGHUP);
+  EXPECT_EQ(WaitFor(Next, 20s), 0);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// quorvel-render, run as a program: its options, outputs and exit codes.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct TResult {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("quorvel-render-test-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  // Runs the renderer with `args`, feeding `input` to its standard input.
+  TResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    const fs::path in = Dir / "stdin", out = Dir / "stdout", err = Dir / "stderr";
+    std::ofstream(in, std::ios::binary) << input;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fdIn = open(in.c_str(), O_RDONLY);
+      const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fdIn, 0);
+      dup2(fdOut, 1);
+      dup2(fdErr, 2);
+      std::vector<char*> argv{const_cast<char*>(QUORVEL_RENDER)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      execv(QUORVEL_RENDER, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TResult r;
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = ReadAll(out);
+    r.Err = ReadAll(err);
+    return r;
+  }
+
+  std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path Dir;
+};
+
+TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
+  const TResult r = Run({"a+(b)", "(", "*a"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "a+b\n\n?*a\n");
+  EXPECT_EQ(Run({"--linear", "--", "--a", "--box"}).Out, "--a\n--box\n");
+}
+
+TEST_F(RendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
+  const TResult r = Run({"--linear", "--box"}, "a+b\r\n\n(\r\nx\n");
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  const auto lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 8u) << r.Out;
+  EXPECT_EQ(lines[0], "a+b");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "none");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "none");
+  EXPECT_EQ(lines[6], "x");
+}
+
+TEST_F(RendererTest, OpsAgreeWithTheBox) {
+  const TResult r = Run({"--ops", "--box", "a+b", "|x", "(a+b)/y", "("});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  const auto lines = Lines(r.Out);
+  ASSERT_GE(lines.size(), 5u) << r.Out;
+  // a+b: three texts side by side, gaps of 5, then the box.
+  int x1, y1, tw1, th1, x2, y2, tw2, th2, x3, y3, tw3, th3, w, h;
+  ASSERT_EQ(std::sscanf(lines[0].c_str(), "%d %d", &w, &h), 2);
+  ASSERT_EQ(std::sscanf(lines[1].c_str(), "text %d %d %d %d \"a\"", &x1, &y1, &tw1, &th1), 4);
+  ASSERT_EQ(std::sscanf(lines[2].c_str(), "text %d %d %d %d", &x2, &y2, &tw2, &th2), 4);
+  EXPECT_THAT(lines[2], HasSubstr("\"\uFF0B\""));
+  ASSERT_EQ(std::sscanf(lines[3].c_str(), "text %d %d %d %d \"b\"", &x3, &y3, &tw3, &th3), 4);
+  EXPECT_EQ(x1, 0);
+  EXPECT_EQ(x2, tw1 + 5);
+  EXPECT_EQ(x3, tw1 + tw2 + 10);
+  EXPECT_EQ(w, tw1 + tw2 + tw3 + 10);
+  EXPECT_EQ(h, th1);
+  EXPECT_EQ(lines[4], "end " + std::to_string(w) + " " + std::to_string(h));
+  // |x: three segments, then the radicand.
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[6], "line 0 " + std::to_string(h + 5) + " 5 " + std::to_string(h + 10));
+  EXPECT_EQ(lines[7], "line 5 0 5 " + std::to_string(h + 10));
+  EXPECT_EQ(lines[8], "line 5 0 " + std::to_string(tw1 + 15) + " 0");
+  EXPECT_THAT(lines[9], StartsWith("text 10 5 "));
+  // The fraction of a sum: its parentheses as curves.
+  EXPECT_THAT(r.Out, HasSubstr("\nbezier "));
+  EXPECT_EQ(lines.back(), "end none");
+  EXPECT_EQ(lines[lines.size() - 2], "none");
+}
+
+TEST_F(RendererTest, OpsEscapeTexts) {
+  const std::string formula = std::string("q\"\\") + '\x01' + "\xFF\xC3\xA9\xE2\x82";
+  const TResult r = Run({"--ops", formula});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_THAT(r.Out, HasSubstr("\"q\\\"\\\\\\x01\\xff\xC3\xA9\\xe2\\x82\"\n"));
+}
+
+TEST_F(RendererTest, ParametersAndFontChangeTheBox) {
+  const auto box = [&](std::vector<std::string> args) {
+    args.push_back("--box");
+    args.push_back("a+");
+    const TResult r = Run(args);
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    int w = 0, h = 0;
+    std::sscanf(r.Out.c_str(), "%d %d", &w, &h);
+    return std::pair{w, h};
+  };
+  const auto start = box({});
+  EXPECT_EQ(box({"--params", "10,5,5,5,5,5,5,5"}), start);
+  const auto zero = box({"--params=0,0,0,0,0,0,0,0"});
+  EXPECT_EQ(start.first - zero.first, 20);  // two gaps and the placeholder
+  const auto big = box({"--font", "Courier New:26"});
+  EXPECT_GT(big.second, start.second);
+  // Extreme values are used as they are and saturate.
+  EXPECT_EQ(Run({"--box", "--params", "2147483647,-2147483648,1,1,1,1,1,1", "a/b+|c"}).Code, 0);
+}
+
+TEST_F(RendererTest, PictureOfTheFormulasBox) {
+  const fs::path file = Dir / "one.png";
+  TResult r = Run({"--box", "-o", file.string(), "(a+b)^2"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(r.Out.c_str(), "%d %d", &w, &h), 2);
+  QImage image(QString::fromStdString(file.string()));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(w, h));
+  int dark = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) dark += qGray(image.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(dark, 20);
+  // Wider than any screen: the picture is whole all the same.
+  const std::string wide = "a" + [] {
+    std::string s;
+    for (int i = 0; i < 400; ++i) s += "+a";
+    return s;
+  }();
+  r = Run({"--box", "-o", file.string(), wide});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  ASSERT_EQ(std::sscanf(r.Out.c_str(), "%d %d", &w, &h), 2);
+  image.load(QString::fromStdString(file.string()));
+  EXPECT_EQ(image.size(), QSize(w, h));
+  int darkAtEnd = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = w - 12; x < w; ++x) darkAtEnd += qGray(image.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(darkAtEnd, 0);
+}
+
+TEST_F(RendererTest, SeveralPicturesAreNumbered) {
+  const std::string pattern = (Dir / "f%d.png").string();
+  TResult r = Run({"-o", pattern}, "a\n(\nb/c\n");
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_THAT(r.Err, HasSubstr("formula 2"));
+  EXPECT_TRUE(fs::exists(Dir / "f1.png"));
+  EXPECT_FALSE(fs::exists(Dir / "f2.png"));
+  EXPECT_TRUE(fs::exists(Dir / "f3.png"));
+  r = Run({"-o", (Dir / "same.png").string(), "a", "b"});
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_THAT(r.Err, HasSubstr("%d"));
+  EXPECT_FALSE(fs::exists(Dir / "same.png"));
+  r = Run({"-o", (Dir / "solo%d.png").string(), "a"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(fs::exists(Dir / "solo1.png"));
+}
+
+TEST_F(RendererTest, UnwritablePictureFails) {
+  const TResult r = Run({"-o", (Dir / "no" / "such" / "x.png").string(), "a"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_THAT(r.Err, HasSubstr("formula 1"));
+}
+
+TEST_F(RendererTest, UnusableOptions) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--frobnicate", "a"},
+                                             {"--params", "1,2,3,4,5,6,7"},
+                                             {"--params", "1,2,3,4,5,6,7,8,9"},
+                                             {"--params", "1,2,3,4,5,6,7,x"},
+                                             {"--params", "1,2,3,4,5,6,7,2147483648"},
+                                             {"--font", "NoColon"},
+                                             {"--font", "Face:0"},
+                                             {"--font", ":13"},
+                                             {"--font"},
+                                             {"-o"},
+                                             {"--box=1", "a"}}) {
+    const TResult r = Run(args);
+    EXPECT_EQ(r.Code, 2) << args[0];
+    EXPECT_THAT(r.Err, StartsWith("quorvel-render: ")) << args[0];
+    EXPECT_THAT(r.Err, HasSubstr("usage: quorvel-render")) << args[0];
+    EXPECT_EQ(r.Out, "") << args[0];
+  }
+}
+
+TEST_F(RendererTest, Help) {
+  const TResult r = Run({"--help"});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_THAT(r.Out, StartsWith("usage: quorvel-render"));
+  EXPECT_THAT(r.Out, HasSubstr("--ops"));
+}
+
+}  // namespace

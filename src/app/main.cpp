@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AboutBox.h"
 #include "Application.h"
 #include "MainForm.h"
 #include "QtFont.h"
 #include "SingleInstance.h"
+#include "SysCommand.h"
 
 int main(int argc, char** argv) {
   // Another copy runs: end at once, silently. The lock, once taken, is held until the
@@ -16,13 +18,15 @@ int main(int argc, char** argv) {
     return 0;
 
   TApplication Application(argc, argv);
-  // The title, before any window: the main window takes its caption from it.
+  // The title, before any window: the main window takes its caption from it. Only
+  // the name: a display name set would be appended to every other window's caption
+  // ("バージョン情報 — Quorvel"), and the display name falls back to the name.
   QApplication::setApplicationName("Quorvel");
-  QApplication::setApplicationDisplayName("Quorvel");
   InstallFontSubstitutions();
 
   auto MainForm = std::make_unique<TMainForm>();
-  // The About box is created here, hidden, once it exists.
+  TAboutBox About;  // hidden until the window command "バージョン情報" shows it
+  AboutBox = &About;
 
   TSignalCloser Closer(MainForm.get());
   MainForm->show();

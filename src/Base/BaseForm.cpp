@@ -341,7 +341,7 @@ void TBaseForm::dropEvent(QDropEvent* Event) {
 bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
   bool Handled = false;
   AppMessage(Event, Handled);
-  if (Handled) return true;
+  if (Handled || MenuKeyOpensSystemMenu(Watched, Event)) return true;
   const QEvent::Type Type = Event->type();
   if (Type != QEvent::KeyPress && Type != QEvent::DragEnter && Type != QEvent::DragMove &&
       Type != QEvent::Drop)

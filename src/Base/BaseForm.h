@@ -122,6 +122,8 @@ class TBaseForm : public QWidget {
   // whatever object they were posted to: acts on cmAbout and cmOpenFolder and sets
   // Handled, so that they are not delivered; leaves every other event alone.
   void AppMessage(QEvent* Msg, bool& Handled);
+  // Opens SystemMenu for the menu key pressed anywhere in the window; true then.
+  bool MenuKeyOpensSystemMenu(QObject* Watched, QEvent* Event);
 
   void AddComponent(QObject* Component);
   void Create();

@@ -99,6 +99,19 @@ bool TBaseForm::event(QEvent* Event) {
   return QWidget::event(Event);
 }
 
+// The menu key opens the window's menu wherever the focus is, at the window's
+// top-left corner, as the title bar's window menu would open; a control's own
+// menu (the edit boxes' editing commands) stays on the right mouse button.
+bool TBaseForm::MenuKeyOpensSystemMenu(QObject* Watched, QEvent* Event) {
+  if (Event->type() != QEvent::ContextMenu ||
+      static_cast<QContextMenuEvent*>(Event)->reason() != QContextMenuEvent::Keyboard)
+    return false;
+  auto* Receiver = qobject_cast<QWidget*>(Watched);
+  if (!Receiver || Receiver->window() != this) return false;
+  SystemMenu()->popup(mapToGlobal(QPoint(0, 0)));
+  return true;
+}
+
 void TBaseForm::contextMenuEvent(QContextMenuEvent* Event) {
   SystemMenu()->popup(Event->globalPos());
   Event->accept();

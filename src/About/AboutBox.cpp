@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <string>
 
@@ -140,7 +141,8 @@ void TAboutBox::showEvent(QShowEvent* Event) {
       move(Frame.topLeft());
     }
   }
-  FormShow();
+  // A spontaneous show is the box coming back from being minimized, no new show.
+  if (!Event->spontaneous()) FormShow();
   QDialog::showEvent(Event);
 }
 

@@ -117,13 +117,11 @@ def write_svg(path):
     parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" '
              'viewBox="0 0 64 64">',
              '<rect x="0" y="0" width="64" height="64" rx="10" fill="%s"/>' % hexc(TILE),
-             '<g transform="translate(6.4 6.4) scale(0.85)">',
-             '<polyline points="%s" fill="none" stroke="%s" stroke-width="%g" '
-             'stroke-linecap="square" stroke-linejoin="miter"/>'
-             % (" ".join("%g,%g" % p for p in RADICAL), hexc(NAVY), STROKE)]
-    for colour, poly in shapes()[len(RADICAL) - 1:]:
+             '<g transform="translate(6.4 6.4) scale(0.85)">']
+    # The same polygons the pictures are painted from, so every renderer agrees.
+    for colour, poly in shapes():
         parts.append('<polygon points="%s" fill="%s"/>'
-                     % (" ".join("%g,%g" % p for p in poly), hexc(colour)))
+                     % (" ".join("%.3f,%.3f" % p for p in poly), hexc(colour)))
     parts += ["</g>", "</svg>", ""]
     with open(path, "w") as f:
         f.write("\n".join(parts))

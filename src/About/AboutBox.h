@@ -38,6 +38,4 @@ class TAboutBox : public QDialog {
   void FormShow();
   void FormKeyDown(int Key);
   void LblURLClick();
-
-  bool ShownBefore = false;
 };

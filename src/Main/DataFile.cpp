@@ -80,34 +80,6 @@ std::string NameOf(const std::string& FileName) {
   return Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
 }
 
-// The length of the UTF-8 character at Bytes[At], or 0 when none starts there
-// (overlong forms, surrogates and values above U+10FFFF are no characters).
-std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
-  auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Bytes[I]); };
-  unsigned char Lead = Byte(At);
-  if (Lead < 0x80) return 1;
-  std::size_t Length;
-  unsigned char Min = 0x80, Max = 0xBF;  // allowed range of the second byte
-  if (Lead >= 0xC2 && Lead <= 0xDF) {
-    Length = 2;
-  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-    Length = 3;
-    if (Lead == 0xE0) Min = 0xA0;
-    if (Lead == 0xED) Max = 0x9F;
-  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-    Length = 4;
-    if (Lead == 0xF0) Min = 0x90;
-    if (Lead == 0xF4) Max = 0x8F;
-  } else {
-    return 0;
-  }
-  if (At + Length > Bytes.size()) return 0;
-  if (Byte(At + 1) < Min || Byte(At + 1) > Max) return 0;
-  for (std::size_t I = 2; I < Length; ++I)
-    if ((Byte(At + I) & 0xC0) != 0x80) return 0;
-  return Length;
-}
-
 bool IsUtf8(const std::string& Bytes) {
   for (std::size_t At = 0; At < Bytes.size();) {
     std::size_t Length = Utf8CharLength(Bytes, At);

@@ -108,3 +108,29 @@ std::string FormatByteSize(std::int64_t Bytes) {
                           : ".";
   return FormatByteSize(Bytes, Point);
 }
+
+std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
+  auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Bytes[I]); };
+  unsigned char Lead = Byte(At);
+  if (Lead < 0x80) return 1;
+  std::size_t Length;
+  unsigned char Min = 0x80, Max = 0xBF;  // allowed range of the second byte
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Length = 2;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3;
+    if (Lead == 0xE0) Min = 0xA0;
+    if (Lead == 0xED) Max = 0x9F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4;
+    if (Lead == 0xF0) Min = 0x90;
+    if (Lead == 0xF4) Max = 0x8F;
+  } else {
+    return 0;
+  }
+  if (At + Length > Bytes.size()) return 0;
+  if (Byte(At + 1) < Min || Byte(At + 1) > Max) return 0;
+  for (std::size_t I = 2; I < Length; ++I)
+    if ((Byte(At + I) & 0xC0) != 0x80) return 0;
+  return Length;
+}

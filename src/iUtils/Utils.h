@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,3 +45,8 @@ std::string ChangeFileExt(const std::string& Path, const std::string& Extension)
 std::string FormatByteSize(std::int64_t Bytes);
 // The same with a given decimal separator.
 std::string FormatByteSize(std::int64_t Bytes, const std::string& DecimalSeparator);
+
+// The length of the UTF-8 character at Bytes[At], or 0 when none starts there
+// (overlong forms, surrogates and values above U+10FFFF are no characters).
+// At must lie inside Bytes.
+std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At);

@@ -17,6 +17,7 @@
 #include "QtFont.h"
 #include "Render.h"
 #include "Saturate.h"
+#include "Utils.h"
 
 namespace {
 
@@ -171,7 +172,6 @@ std::string OutputName(const std::string& pattern, std::size_t number) {
 // other byte (control bytes, bytes of invalid UTF-8) as \xNN.
 std::string Quote(const std::string& s) {
   std::string out = "\"";
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const auto hex = [&](unsigned char b) {
     static const char digits[] = "0123456789abcdef";
     out += "\\x";
@@ -179,7 +179,7 @@ std::string Quote(const std::string& s) {
     out += digits[b & 15];
   };
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = byte(i);
+    const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b == '"' || b == '\\') {
       out += '\\';
       out += static_cast<char>(b);
@@ -191,31 +191,7 @@ std::string Quote(const std::string& s) {
       ++i;
       continue;
     }
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte of a well-formed sequence.
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    bool valid = len > 0 && i + len <= s.size();
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      const unsigned char c = byte(i + k);
-      valid = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-    }
-    if (valid) {
+    if (const std::size_t len = Utf8CharLength(s, i)) {
       out.append(s, i, len);
       i += len;
     } else {

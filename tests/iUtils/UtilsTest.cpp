@@ -198,4 +198,39 @@ TEST(ProgramPath, ChangeFileExtReplacesOrAppends) {
   EXPECT_EQ(ChangeFileExt("/opt/q.d/quorvel", ".ini"), "/opt/q.d/quorvel.ini");
 }
 
+// The bytes, and the length of the character at their first byte; 0: none starts there.
+struct Utf8Case {
+  const char* Name;
+  std::string Bytes;
+  std::size_t Length;
+};
+
+TEST(Utf8CharLength, MeasuresWellFormedCharactersOnly) {
+  const Utf8Case Cases[] = {
+      {"ASCII", "a", 1},
+      {"two bytes", "\xC3\xA9", 2},
+      {"three bytes", "\xE3\x81\x82", 3},
+      {"four bytes", "\xF0\x9F\x98\x80", 4},
+      {"lowest three-byte after E0", "\xE0\xA0\x80", 3},
+      {"highest before the surrogates", "\xED\x9F\xBF", 3},
+      {"lowest four-byte after F0", "\xF0\x90\x80\x80", 4},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", 4},
+      {"overlong two bytes", "\xC0\xAF", 0},
+      {"overlong three bytes", "\xE0\x80\x80", 0},
+      {"overlong four bytes", "\xF0\x80\x80\x80", 0},
+      {"surrogate", "\xED\xA0\x80", 0},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
+      {"no lead byte F5", "\xF5\x80\x80\x80", 0},
+      {"continuation byte first", "\x80", 0},
+      {"cut short", "\xE3\x81", 0},
+      {"bad second byte", "\xE3\x41\x82", 0},
+      {"bad third byte", "\xE3\x81\x41", 0},
+  };
+  for (const Utf8Case& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(Utf8CharLength(Case.Bytes, 0), Case.Length);
+  }
+  EXPECT_EQ(Utf8CharLength("a\xC3\xA9", 1), 2u);
+}
+
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include "BaseForm.h"
 #include "TempFolder.h"
@@ -239,20 +238,6 @@ TEST(SettingsFile, LiesBesideTheProgramWhereThatFolderCanBeWritten) {
   EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "quorvel"), Folder / "quorvel.ini");
   EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "my.prog.bin"), Folder / "my.prog.ini");
 }
-
-// Restores an environment variable when it goes.
-class TEnvironment {
- public:
-  TEnvironment(const char* Name, const char* Value) : Name(Name) {
-    if (const char* Old = std::getenv(Name)) Saved = Old;
-    Value ? ::setenv(Name, Value, 1) : ::unsetenv(Name);
-  }
-  ~TEnvironment() { Saved ? ::setenv(Name, Saved->c_str(), 1) : ::unsetenv(Name); }
-
- private:
-  const char* Name;
-  std::optional<std::string> Saved;
-};
 
 TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWritten) {
   TTempFolder Program;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "TestFolder.h"
 
 // A folder of its own for one test, removed afterwards.
 class TTempFolder {
@@ -78,25 +78,6 @@ inline std::vector<std::string> KeysOf(const std::string& Text, const std::strin
   }
   return Keys;
 }
-
-// Fails every write that would make a file larger than Bytes, as a full disk
-// does, for as long as it lives.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t Bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &Old);
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit Limit = Old;
-    Limit.rlim_cur = Bytes;
-    ::setrlimit(RLIMIT_FSIZE, &Limit);
-  }
-  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &Old); }
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
- private:
-  struct rlimit Old {};
-};
 
 // Makes Folder and the files in it unwritable for this process while it lives:
 // by their modes, or for the superuser, whom modes do not bind, by taking on the

@@ -66,6 +66,16 @@ bool HasLocalFiles(const QMimeData* Data) {
   return std::any_of(Urls.begin(), Urls.end(), [](const QUrl& Url) { return Url.isLocalFile(); });
 }
 
+// A drag (enter, move or drop) that carries local files is taken as a copy, and
+// at its drop Form takes in the files over Receiver; false for any other drag.
+bool TakeDrag(TBaseForm& Form, QDropEvent* Event, QWidget* Receiver) {
+  if (!HasLocalFiles(Event->mimeData())) return false;
+  if (Event->type() == QEvent::Drop) Form.DropFiles(*Event, Receiver);
+  Event->setDropAction(Qt::CopyAction);
+  Event->accept();
+  return true;
+}
+
 }  // namespace
 
 TBaseForm::TBaseForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
@@ -317,26 +327,11 @@ QWidget* TBaseForm::ComponentAt(const QPoint& ClientPoint) const {
   return const_cast<TBaseForm*>(this);
 }
 
-void TBaseForm::dragEnterEvent(QDragEnterEvent* Event) {
-  if (HasLocalFiles(Event->mimeData())) {
-    Event->setDropAction(Qt::CopyAction);
-    Event->accept();
-  }
-}
+void TBaseForm::dragEnterEvent(QDragEnterEvent* Event) { TakeDrag(*this, Event, this); }
 
-void TBaseForm::dragMoveEvent(QDragMoveEvent* Event) {
-  if (HasLocalFiles(Event->mimeData())) {
-    Event->setDropAction(Qt::CopyAction);
-    Event->accept();
-  }
-}
+void TBaseForm::dragMoveEvent(QDragMoveEvent* Event) { TakeDrag(*this, Event, this); }
 
-void TBaseForm::dropEvent(QDropEvent* Event) {
-  if (!HasLocalFiles(Event->mimeData())) return;
-  DropFiles(*Event, this);
-  Event->setDropAction(Qt::CopyAction);
-  Event->accept();
-}
+void TBaseForm::dropEvent(QDropEvent* Event) { TakeDrag(*this, Event, this); }
 
 bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
   bool Handled = false;
@@ -348,26 +343,8 @@ bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
     return false;
   auto* Receiver = qobject_cast<QWidget*>(Watched);
   if (!Receiver || Receiver->window() != this) return false;
-  switch (Type) {
-    case QEvent::KeyPress:
-      return PreviewKey(Receiver, static_cast<QKeyEvent*>(Event));
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-      auto* Move = static_cast<QDragMoveEvent*>(Event);
-      if (!HasLocalFiles(Move->mimeData())) return false;
-      Move->setDropAction(Qt::CopyAction);
-      Move->accept();
-      return true;
-    }
-    default: {
-      auto* Drop = static_cast<QDropEvent*>(Event);
-      if (!HasLocalFiles(Drop->mimeData())) return false;
-      DropFiles(*Drop, Receiver);
-      Drop->setDropAction(Qt::CopyAction);
-      Drop->accept();
-      return true;
-    }
-  }
+  if (Type == QEvent::KeyPress) return PreviewKey(Receiver, static_cast<QKeyEvent*>(Event));
+  return TakeDrag(*this, static_cast<QDropEvent*>(Event), Receiver);
 }
 
 // A key press not taken by the focused control travels on to its parents, and

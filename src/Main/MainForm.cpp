@@ -323,10 +323,8 @@ void TMainForm::RenderCurrentLine() {
 }
 
 void TMainForm::ApplyLayoutSettings() {
-  std::array<std::int32_t, 8> Values;
-  for (std::size_t K = 0; K < 8; ++K) Values[K] = Spins()[K]->Value();
-  SetLayoutParams(Values[0], Values[1], Values[2], Values[3], Values[4], Values[5], Values[6],
-                  Values[7]);
+  SetLayoutParams(Spin01->Value(), Spin02->Value(), Spin03->Value(), Spin04->Value(),
+                  Spin05->Value(), Spin06->Value(), Spin07->Value(), Spin08->Value());
   RenderCurrentLine();
 }
 

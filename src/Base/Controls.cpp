@@ -51,6 +51,11 @@ bool ReadNumber(const QString& Text, int& Value) {
   return Ok;
 }
 
+// Nothing yet, or a sign alone: a text that may still become a number.
+bool IsNumberToCome(const QString& Trimmed) {
+  return Trimmed.isEmpty() || Trimmed == "-" || Trimmed == "+";
+}
+
 }  // namespace
 
 TSpinEdit::TSpinEdit(QWidget* Parent) : QSpinBox(Parent) {
@@ -68,19 +73,19 @@ QValidator::State TSpinEdit::validate(QString& Input, int& /*Pos*/) const {
   if (ReadNumber(Text, Number))
     return Number >= minimum() && Number <= maximum() ? QValidator::Acceptable
                                                       : QValidator::Intermediate;
-  // A sign alone or nothing yet may still become a number.
-  if (Text.isEmpty() || Text == "-" || Text == "+") return QValidator::Intermediate;
+  if (IsNumberToCome(Text)) return QValidator::Intermediate;
   // Digits too many for an int are still digits.
   static const QRegularExpression Digits("^[+-]?[0-9]+$");
   return Digits.match(Text).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
 }
 
 void TSpinEdit::fixup(QString& Input) const {
+  const QString Text = Input.trimmed();
   int Number = 0;
-  if (ReadNumber(Input, Number)) {
+  if (ReadNumber(Text, Number)) {
     Input = QString::number(std::clamp(Number, minimum(), maximum()));
-  } else if (!Input.trimmed().isEmpty() && Input.trimmed() != "-" && Input.trimmed() != "+") {
+  } else if (!IsNumberToCome(Text)) {
     // Too many digits: the nearer end of the range.
-    Input = QString::number(Input.trimmed().startsWith('-') ? minimum() : maximum());
+    Input = QString::number(Text.startsWith('-') ? minimum() : maximum());
   }
 }

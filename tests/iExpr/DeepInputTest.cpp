@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
-#include <functional>
 #include <ostream>
 #include <string>
 
 #include "LinearText.h"
+#include "SmallStack.h"
 #include "Tokenizer.h"
 #include "TreeNotation.h"
 
@@ -14,23 +13,6 @@ namespace {
 
 using quorvel_test::IsCompleteTree;
 using quorvel_test::TreeNotation;
-
-// Runs `work` on a thread with a 256 KiB stack, far too small for recursion
-// once per level of a line of a million bytes.
-void RunOnSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
-            0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
 
 std::string Repeat(const std::string& piece, std::size_t times) {
   std::string out;

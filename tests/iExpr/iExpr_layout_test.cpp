@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <climits>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "Draw.h"
 #include "FakeCanvas.h"
 #include "Layout.h"
+#include "SmallStack.h"
 #include "TreeBuilder.h"
 
 namespace {
@@ -401,24 +401,9 @@ TEST_F(LayoutTest, RandomParametersAndTreesAgree) {
   }
 }
 
-// Runs `body` on a thread with a 256 KiB stack.
-void OnSmallStack(const std::function<void()>& body) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 TEST_F(LayoutTest, DeepTreesOnASmallStack) {
   constexpr int depth = 100000;
-  OnSmallStack([&] {
+  RunOnSmallStack([&] {
     Tree roots = X();
     Tree negations = X();
     Tree fractions = X();

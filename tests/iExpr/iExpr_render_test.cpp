@@ -3,14 +3,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-
-#include <functional>
 
 #include "FakeCanvas.h"
 #include "Graph.h"
 #include "Layout.h"
 #include "Render.h"
+#include "SmallStack.h"
 
 namespace {
 
@@ -91,7 +89,7 @@ TEST_F(RenderTest, DrawsOverWhatTheCanvasHolds) {
 }
 
 TEST_F(RenderTest, DeepLinesOnASmallStack) {
-  std::function<void()> body = [this] {
+  RunOnSmallStack([this] {
     for (const std::string& text : {std::string(100000, '|') + "x", std::string(100000, '-') + "x",
                                     std::string(100000, '(') + "a",
                                     std::string(50000, '(') + "a" + std::string(50000, ')') + "^" +
@@ -100,18 +98,7 @@ TEST_F(RenderTest, DeepLinesOnASmallStack) {
       ASSERT_TRUE(Render(text));
       EXPECT_GT(RectWidth(Rect), 0);
     }
-  };
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  });
 }
 
 }  // namespace

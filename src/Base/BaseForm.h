@@ -90,9 +90,9 @@ class TBaseForm : public QWidget {
   void AddPath(const std::string& Path);
   // Refills the lists from the command-line arguments 1 onward, then FilesReceived.
   void ReadCommandLine();
-  // Takes in a drop whose point is Position in Receiver's coordinates: sets
-  // DropPoint and DropTarget, refills the lists from its local files in order,
-  // then FilesReceived.
+  // Takes in a drop whose position is in Receiver's coordinates: sets DropPoint
+  // and DropTarget, refills the lists from its local files in order, then
+  // FilesReceived.
   void DropFiles(const QDropEvent& Event, QWidget* Receiver);
 
   // The window's own menu of window commands (SysCommand.cpp), made on first use;

@@ -100,8 +100,7 @@ void TAboutBox::CreateComponents() {
   auto* HeaderLayout = new QVBoxLayout(pnlHeader);
   HeaderLayout->setContentsMargins(5, 5, 5, 5);
   HeaderLayout->setSpacing(0);
-  for (QWidget* Part : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Label1),
-                        static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label5)})
+  for (QWidget* Part : std::initializer_list<QWidget*>{Panel1, Label1, Label2, Label5})
     HeaderLayout->addWidget(Part);
   HeaderLayout->addWidget(LblURL, 1);
 

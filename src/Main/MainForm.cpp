@@ -151,10 +151,8 @@ void TMainForm::CreateComponents() {
 
   setTabOrder(BitBtn2, BitBtn3);
   QWidget* Previous = Spin01;
-  for (QWidget* Next :
-       {static_cast<QWidget*>(Spin02), static_cast<QWidget*>(Spin03), static_cast<QWidget*>(Spin04),
-        static_cast<QWidget*>(Spin05), static_cast<QWidget*>(Spin06), static_cast<QWidget*>(Spin07),
-        static_cast<QWidget*>(Spin08), static_cast<QWidget*>(BitBtn1)}) {
+  for (QWidget* Next : std::initializer_list<QWidget*>{Spin02, Spin03, Spin04, Spin05, Spin06,
+                                                       Spin07, Spin08, BitBtn1}) {
     setTabOrder(Previous, Next);
     Previous = Next;
   }

@@ -126,7 +126,6 @@ void TBaseForm::FormCreate() {
   // control does: the window's key preview, and drops that no control swallows;
   // and, as the application-wide hook, the window commands of the event queue.
   qApp->installEventFilter(this);
-  FHooked = true;
   FileList.clear();
   FolderList.clear();
   DropPoint = TPoint{-1, -1};
@@ -151,8 +150,7 @@ void TBaseForm::FormDestroy() {
   FileList.clear();
   FolderList.clear();
   setAcceptDrops(false);
-  if (FHooked) qApp->removeEventFilter(this);
-  FHooked = false;
+  qApp->removeEventFilter(this);
 }
 
 void TBaseForm::FormKeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {

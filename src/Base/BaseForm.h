@@ -144,7 +144,6 @@ class TBaseForm : public QWidget {
   std::vector<QPointer<QObject>> FComponents;
   bool FCreated = false;
   bool FDestroyed = false;
-  bool FHooked = false;
   QMenu* FSystemMenu = nullptr;
   // The key press last previewed and where it was, so that its trip up to the
   // parents of the focused control is previewed only once.

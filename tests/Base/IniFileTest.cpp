@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ostream>
 #include <stdexcept>
 
 #include "IniFile.h"
@@ -66,6 +67,11 @@ struct IntegerCase {
   const char* Stored;
   std::int32_t Expected;
 };
+
+// The case as its test is named: the stored text, not the bytes of its address.
+std::ostream& operator<<(std::ostream& Out, const IntegerCase& C) {
+  return Out << '"' << C.Stored << "\" reads " << C.Expected;
+}
 
 class IniIntegerTable : public ::testing::TestWithParam<IntegerCase> {};
 

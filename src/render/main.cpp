@@ -275,22 +275,11 @@ class TRenderer {
       RenderFormula(text, linear, Surface->Canvas(), rect);
     }
     const bool hasTree = !(rect == kNoTree);
+    const std::string box =
+        hasTree ? std::to_string(RectWidth(rect)) + ' ' + std::to_string(RectHeight(rect)) : "none";
     if (Options.Linear) std::cout << linear << '\n';
-    if (Options.Box) {
-      if (hasTree) {
-        std::cout << RectWidth(rect) << ' ' << RectHeight(rect) << '\n';
-      } else {
-        std::cout << "none\n";
-      }
-    }
-    if (Options.Ops) {
-      std::cout << ops.str();
-      if (hasTree) {
-        std::cout << "end " << RectWidth(rect) << ' ' << RectHeight(rect) << '\n';
-      } else {
-        std::cout << "end none\n";
-      }
-    }
+    if (Options.Box) std::cout << box << '\n';
+    if (Options.Ops) std::cout << ops.str() << "end " << box << '\n';
     if (Options.Output.empty()) return true;
     if (!hasTree) return Fail(number, "no formula to draw");
     return SavePicture(text, rect, OutputName(Options.Output, number), number);

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -397,7 +398,11 @@ int main(int argc, char** argv) {
   // No window system is ever needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietMessages);
-  QGuiApplication app(argc, argv);
+  // Qt sees the program's name alone: every other argument is ours, and a
+  // formula such as "-platform" or "-platformpluginpath" must not reach Qt as
+  // an option of its own.
+  int qtArgc = std::min(argc, 1);
+  QGuiApplication app(qtArgc, argv);
   InstallFontSubstitutions();
   LayoutParams = options.Params;
 

@@ -90,6 +90,13 @@ TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
   EXPECT_EQ(Run({"--linear", "--", "--a", "--box"}).Out, "--a\n--box\n");
 }
 
+TEST_F(RendererTest, FormulasThatLookLikeQtOptionsAreFormulas) {
+  // Qt's own options, as formulas: none of them may reach Qt.
+  const TResult r = Run({"-platform", "xcb", "-platformpluginpath", Dir.string(), "-reverse"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "-platform\nxcb\n-platformpluginpath\n?" + Dir.string() + "\n-reverse\n");
+}
+
 TEST_F(RendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
   const TResult r = Run({"--linear", "--box"}, "a+b\r\n\n(\r\nx\n");
   EXPECT_EQ(r.Code, 0) << r.Err;

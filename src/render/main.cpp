@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "  --help              show this help\n"
     "Without --box, --ops or -o the linear text is printed. A formula that begins\n"
     "with \"--\" follows a \"--\" argument.\n"
-    "Exit status: 0 all went well, 1 a picture could not be made, 2 unusable options.\n";
+    "Exit status: 0 all went well, 1 a picture could not be made or the output not\n"
+    "written, 2 unusable options.\n";
 
 // Pictures larger than this many pixels are refused rather than allocated.
 constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
@@ -412,5 +413,10 @@ int main(int argc, char** argv) {
     allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
   }
   std::cout.flush();
+  if (!std::cout) {
+    // Output that never arrived (a full disk, a closed pipe) is no success.
+    std::cerr << "quorvel-render: cannot write the output\n";
+    return 1;
+  }
   return allWell ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,35 @@ std::string Cleaned(const std::string& Data) {
     Start = End;
   }
   return Result;
+}
+
+bool IsBlank(std::string_view Line) {
+  return Line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool IsCommentOrBlank(std::string_view Line) {
+  const std::size_t First = Line.find_first_not_of(" \t");
+  return First == std::string_view::npos || Line[First] == ';' || Line[First] == '#';
+}
+
+// The comment lines that end Text after its last other line, each with a line
+// break. The reader keeps a comment only with the section or key that follows it,
+// so it would drop these; a text of nothing but comments is kept as the file's own.
+std::string TrailingComments(const std::string& Text) {
+  std::vector<std::string_view> Lines;
+  for (std::size_t At = 0; At < Text.size();) {
+    std::size_t End = Text.find_first_of("\r\n", At);
+    if (End == std::string::npos) End = Text.size();
+    Lines.emplace_back(Text.data() + At, End - At);
+    At = End + 1;
+  }
+  std::size_t First = Lines.size();
+  while (First > 0 && IsCommentOrBlank(Lines[First - 1])) --First;
+  if (First == 0) return std::string();
+  std::string Comments;
+  for (std::size_t I = First; I < Lines.size(); ++I)
+    if (!IsBlank(Lines[I])) Comments.append(Lines[I]).append("\n");
+  return Comments;
 }
 
 void LoadInto(CSimpleIniA& Ini, const std::string& Data) {
@@ -187,12 +217,13 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   CSimpleIniA Ini;
   Ini.SetUnicode(false);
   Ini.SetSpaces(false);
-  LoadInto(Ini, ReadWholeFile(FFileName));
+  const std::string Old = ReadWholeFile(FFileName);
+  LoadInto(Ini, Old);
   if (Ini.SetValue(Section.c_str(), Ident.c_str(), Value.c_str()) < 0)
     throw std::runtime_error("cannot set " + Ident);
   std::string Data;
   if (Ini.Save(Data) < 0) throw std::runtime_error("cannot format settings");
-  ReplaceFile(FFileName, Data);
+  ReplaceFile(FFileName, Data + TrailingComments(Cleaned(Old)));
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident,

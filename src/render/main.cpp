@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
     "  --help              show this help\n"
     "Without --box, --ops or -o the linear text is printed. A formula that begins\n"
     "with \"--\" follows a \"--\" argument.\n"
-    "Exit status: 0 all went well, 1 a picture could not be made, 2 unusable options.\n";
+    "Exit status: 0 all went well, 1 a picture could not be made or the output not\n"
+    "written, 2 unusable options.\n";
 
 // Pictures larger than this many pixels are refused rather than allocated.
 constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
@@ -362,7 +364,11 @@ int main(int argc, char** argv) {
   // No window system is ever needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietMessages);
-  QGuiApplication app(argc, argv);
+  // Qt sees the program's name alone: every other argument is ours, and a
+  // formula such as "-platform" or "-platformpluginpath" must not reach Qt as
+  // an option of its own.
+  int qtArgc = std::min(argc, 1);
+  QGuiApplication app(qtArgc, argv);
   InstallFontSubstitutions();
   LayoutParams = options.Params;
 
@@ -372,5 +378,10 @@ int main(int argc, char** argv) {
     allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
   }
   std::cout.flush();
+  if (!std::cout) {
+    // Output that never arrived (a full disk, a closed pipe) is no success.
+    std::cerr << "quorvel-render: cannot write the output\n";
+    return 1;
+  }
   return allWell ? 0 : 1;
 }

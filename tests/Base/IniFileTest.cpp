@@ -63,6 +63,33 @@ TEST_F(IniFileTest, KeepsWhatItDoesNotWriteAndAppendsWhatIsNew) {
   EXPECT_LT(Text.find("[Last]"), Text.find("[New]"));
 }
 
+// The reader files a comment with the section or key after it; the comments that
+// end the file have none and still stay, once, however often the file is written.
+TEST_F(IniFileTest, KeepsTheCommentsThatEndTheFile) {
+  const struct {
+    const char* Stored;
+    std::vector<std::string> Comments;
+  } Cases[] = {
+      {"[MainForm]\nMainForm_3=500\n; made by hand\n", {"; made by hand"}},
+      {"[MainForm]\nA=1\n# one\n\n; two", {"# one", "; two"}},
+      {"[MainForm]\r\nA=1\r\n; crlf\r\n", {"; crlf"}},
+      {"; the file's own\n", {"; the file's own"}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Stored);
+    WriteFile(FileName, Case.Stored);
+    Ini.WriteInteger("MainForm", "Page", 1);
+    Ini.WriteInteger("New", "K", 2);
+    Ini.WriteInteger("MainForm", "Page", 3);
+    std::vector<std::string> Comments;
+    for (const std::string& Line : Lines(ReadFile(FileName)))
+      if (!Line.empty() && (Line[0] == ';' || Line[0] == '#')) Comments.push_back(Line);
+    EXPECT_EQ(Comments, Case.Comments);
+    EXPECT_EQ(Ini.ReadInteger("MainForm", "Page", 0), 3);
+    EXPECT_EQ(Ini.ReadInteger("New", "K", 0), 2);
+  }
+}
+
 struct IntegerCase {
   const char* Stored;
   std::int32_t Expected;

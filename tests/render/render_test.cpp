@@ -44,9 +44,12 @@ class RendererTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  // Runs the renderer with `args`, feeding `input` to its standard input.
-  TResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-    const fs::path in = Dir / "stdin", out = Dir / "stdout", err = Dir / "stderr";
+  // Runs the renderer with `args`, feeding `input` to its standard input and
+  // writing its standard output to `outPath` (a file in Dir when empty).
+  TResult Run(const std::vector<std::string>& args, const std::string& input = "",
+              const fs::path& outPath = {}) {
+    const fs::path in = Dir / "stdin", err = Dir / "stderr";
+    const fs::path out = outPath.empty() ? Dir / "stdout" : outPath;
     std::ofstream(in, std::ios::binary) << input;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -68,7 +71,7 @@ class RendererTest : public ::testing::Test {
     waitpid(pid, &status, 0);
     TResult r;
     r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadAll(out);
+    if (outPath.empty()) r.Out = ReadAll(out);
     r.Err = ReadAll(err);
     return r;
   }
@@ -88,6 +91,13 @@ TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Out, "a+b\n\n?*a\n");
   EXPECT_EQ(Run({"--linear", "--", "--a", "--box"}).Out, "--a\n--box\n");
+}
+
+TEST_F(RendererTest, FormulasThatLookLikeQtOptionsAreFormulas) {
+  // Qt's own options, as formulas: none of them may reach Qt.
+  const TResult r = Run({"-platform", "xcb", "-platformpluginpath", Dir.string(), "-reverse"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "-platform\nxcb\n-platformpluginpath\n?" + Dir.string() + "\n-reverse\n");
 }
 
 TEST_F(RendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
@@ -213,6 +223,15 @@ TEST_F(RendererTest, UnwritablePictureFails) {
   const TResult r = Run({"-o", (Dir / "no" / "such" / "x.png").string(), "a"});
   EXPECT_EQ(r.Code, 1);
   EXPECT_THAT(r.Err, HasSubstr("formula 1"));
+}
+
+TEST_F(RendererTest, OutputThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* option : {"--linear", "--box", "--ops"}) {
+    const TResult r = Run({option, "a+b"}, "", "/dev/full");
+    EXPECT_EQ(r.Code, 1) << option;
+    EXPECT_THAT(r.Err, HasSubstr("cannot write the output")) << option;
+  }
 }
 
 TEST_F(RendererTest, UnusableOptions) {

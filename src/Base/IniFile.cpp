@@ -104,8 +104,8 @@ std::string TrailingComments(const std::string& Text) {
   return Comments;
 }
 
-void LoadInto(CSimpleIniA& Ini, const std::string& Data) {
-  const std::string Text = Cleaned(Data);
+// Text must have been Cleaned.
+void LoadInto(CSimpleIniA& Ini, const std::string& Text) {
   if (Ini.LoadData(Text.data(), Text.size()) < 0) throw std::runtime_error("cannot parse settings");
 }
 
@@ -192,7 +192,7 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
                                  const std::string& Default) const {
   CSimpleIniA Ini;
   Ini.SetUnicode(false);
-  LoadInto(Ini, ReadWholeFile(FFileName));
+  LoadInto(Ini, Cleaned(ReadWholeFile(FFileName)));
   const char* Value = Ini.GetValue(Section.c_str(), Ident.c_str(), nullptr);
   if (!Value) return Default;
   std::string Text(Value);
@@ -217,13 +217,13 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   CSimpleIniA Ini;
   Ini.SetUnicode(false);
   Ini.SetSpaces(false);
-  const std::string Old = ReadWholeFile(FFileName);
+  const std::string Old = Cleaned(ReadWholeFile(FFileName));
   LoadInto(Ini, Old);
   if (Ini.SetValue(Section.c_str(), Ident.c_str(), Value.c_str()) < 0)
     throw std::runtime_error("cannot set " + Ident);
   std::string Data;
   if (Ini.Save(Data) < 0) throw std::runtime_error("cannot format settings");
-  ReplaceFile(FFileName, Data + TrailingComments(Cleaned(Old)));
+  ReplaceFile(FFileName, Data + TrailingComments(Old));
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident,

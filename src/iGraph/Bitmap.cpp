@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-constexpr std::int32_t kMaxSide = 32767;
-}
-
 TBitmapCanvas::~TBitmapCanvas() { EndPainting(); }
 
 const QImage* TBitmapCanvas::SourceImage() const { return &Owner.Image_; }
@@ -71,8 +67,8 @@ void TBitmap::SetWidth(std::int32_t width) { SetSize(width, Height()); }
 void TBitmap::SetHeight(std::int32_t height) { SetSize(Width(), height); }
 
 void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
-  width = std::clamp(width, std::int32_t{0}, kMaxSide);
-  height = std::clamp(height, std::int32_t{0}, kMaxSide);
+  width = std::clamp(width, std::int32_t{0}, MaxSide);
+  height = std::clamp(height, std::int32_t{0}, MaxSide);
   if (width == Width_ && height == Height_) return;
   Canvas_.EndPainting();
   Width_ = width;

@@ -35,6 +35,8 @@ class TBitmapCanvas : public TQtCanvas {
 // bitmap is white.
 class TBitmap {
  public:
+  static constexpr std::int32_t MaxSide = 32767;
+
   explicit TBitmap(std::int32_t width = 0, std::int32_t height = 0);
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;

@@ -41,7 +41,6 @@ constexpr const char* kUsage =
 
 // Pictures larger than this many pixels are refused rather than allocated.
 constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
-constexpr std::int32_t kMaxSide = 32767;
 
 struct TOptions {
   TFont Font;
@@ -303,7 +302,7 @@ class TRenderer {
                    std::size_t number) {
     const std::int64_t w = RectWidth(rect), h = RectHeight(rect);
     if (w <= 0 || h <= 0) return Fail(number, "the picture is empty");
-    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPicturePixels) {
+    if (w > TBitmap::MaxSide || h > TBitmap::MaxSide || w * h > kMaxPicturePixels) {
       return Fail(number, "the picture is too large (" + std::to_string(w) + " x " +
                               std::to_string(h) + ")");
     }

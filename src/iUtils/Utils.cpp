@@ -41,7 +41,8 @@ bool IsFolder(const std::string& Path) {
   return S_ISDIR(Info.st_mode);
 }
 
-std::string ExeFullPath() {
+namespace {
+std::string ReadExeLink() {
   std::vector<char> Buffer(4096);
   for (;;) {
     const ssize_t N = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
@@ -49,6 +50,14 @@ std::string ExeFullPath() {
     if (static_cast<std::size_t>(N) < Buffer.size()) return std::string(Buffer.data(), N);
     Buffer.resize(Buffer.size() * 2);
   }
+}
+}  // namespace
+
+// Read once: the program's path does not change while it runs, and a program file
+// replaced meanwhile would read back with " (deleted)" appended.
+std::string ExeFullPath() {
+  static const std::string Path = ReadExeLink();
+  return Path;
 }
 
 std::string ExtractFolder(const std::string& Path) {

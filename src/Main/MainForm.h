@@ -104,6 +104,7 @@ class TMainForm : public TBaseForm {
   void CreateMainPage();
   void CreateConfPage();
   void ConnectHandlers();
+  void CreateShortcuts();
   bool Mem1Event(QObject* Watched, QEvent* Event);
   void PB1Paint(QPainter& Painter);
   // Mem1's whole text, lines separated by '\n'.

@@ -2,6 +2,7 @@
 # Sets up a Debian 12 machine for Quorvel and builds it.
 #   scripts/setup.sh run    install what is missing, build, start the program
 #   scripts/setup.sh test   install what is missing, build, run every test
+#   scripts/setup.sh package  install what is missing, build the Debian package
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-liberation2
+  desktop-file-utils appstream groff-base  # desktop entry, metainfo, manual pages checked
+  dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
 )
 
 install_missing() {
@@ -61,6 +64,15 @@ run_fuzzers() {
   [ $found -eq 1 ] || echo "no fuzz targets"
 }
 
+# The Debian package, from a build made for installation; prints its path.
+package() {
+  configure build-deb -DQUORVEL_INSTALLED_BUILD=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+  build build-deb >&2
+  rm -f "$root"/build-deb/quorvel_*.deb
+  (cd "$root/build-deb" && cpack -G DEB >/dev/null)
+  ls "$root"/build-deb/quorvel_*.deb
+}
+
 cmd=${1:-}
 case "$cmd" in
   run)
@@ -81,6 +93,8 @@ case "$cmd" in
     configure build -DQUORVEL_WERROR=ON
     build build
     run_tests build
+    deb=$(package)
+    "$root/scripts/check-package.sh" "$deb"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -92,8 +106,12 @@ case "$cmd" in
     build build-fuzz
     run_fuzzers build-fuzz
     ;;
+  package)
+    install_missing
+    package
+    ;;
   *)
-    echo "usage: scripts/setup.sh run|test" >&2
+    echo "usage: scripts/setup.sh run|test|package" >&2
     exit 2
     ;;
 esac

@@ -95,7 +95,7 @@ class TBaseForm : public QWidget {
   // FilesReceived.
   void DropFiles(const QDropEvent& Event, QWidget* Receiver);
 
-  // The window's own menu of window commands (SysCommand.cpp), made on first use;
+  // The window's own menu of window commands, made on first use;
   // the right mouse button on the window and its panels, and the menu key, open it.
   QMenu* SystemMenu();
   // Appends a separator, "バージョン情報" and "インストールフォルダ" to SystemMenu;

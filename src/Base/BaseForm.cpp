@@ -363,19 +363,21 @@ bool TBaseForm::PreviewKey(QWidget* Receiver, QKeyEvent* Event) {
   return Key == 0;
 }
 
-namespace {
+void TBaseForm::SetAboutBox(QDialog* Box) { FAboutBox = Box; }
 
 // The box is shown modally once at a time: a command that comes while it is
 // up only brings it to the front.
-void ShowAboutBox() {
-  if (!AboutBox) return;
-  if (AboutBox->isVisible()) {
-    AboutBox->raise();
-    AboutBox->activateWindow();
+void TBaseForm::ShowAboutBox() {
+  if (!FAboutBox) return;
+  if (FAboutBox->isVisible()) {
+    FAboutBox->raise();
+    FAboutBox->activateWindow();
     return;
   }
-  AboutBox->exec();
+  FAboutBox->exec();
 }
+
+namespace {
 
 void OpenProgramFolder() { ShellOpen(ExeFolder(), ""); }
 

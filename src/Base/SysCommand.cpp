@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-QPointer<QDialog> AboutBox;
-
 QEvent::Type TSysCommandEvent::EventType() {
   static const QEvent::Type Type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return Type;

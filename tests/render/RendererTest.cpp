@@ -274,11 +274,11 @@ TEST_F(RendererTest, Version) {
 
 // A byte-order mark opens the input only: one later in it is the formula's own text.
 TEST_F(RendererTest, ByteOrderMarkOfStandardInput) {
-  const std::string mark = "\xEF\xBB\xBF";
-  EXPECT_EQ(Run({"--linear"}, mark + "(a)+b\r\n" + mark + "c\n").Out, "a+b\n" + mark + "c\n");
-  EXPECT_EQ(Run({"--box"}, mark).Out, "none\n");
+  const std::string Mark = "\xEF\xBB\xBF";
+  EXPECT_EQ(Run({"--linear"}, Mark + "(a)+b\r\n" + Mark + "c\n").Out, "a+b\n" + Mark + "c\n");
+  EXPECT_EQ(Run({"--box"}, Mark).Out, "none\n");
   EXPECT_EQ(Run({"--linear"}, "\xEF\xBB" "a\n").Out, "\xEF\xBB" "a\n");
-  EXPECT_EQ(Run({"--linear", mark + "a"}).Out, mark + "a\n");
+  EXPECT_EQ(Run({"--linear", Mark + "a"}).Out, Mark + "a\n");
 }
 
 }  // namespace

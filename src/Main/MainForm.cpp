@@ -251,8 +251,8 @@ void TMainForm::CreateShortcuts() {
     auto* Shortcut = new QShortcut(QKeySequence(Keys), this);
     connect(Shortcut, &QShortcut::activated, this, Handler);
     if (Button)
-      Button->setToolTip(QString("%1 (%2)").arg(Tip, Shortcut->key().toString(
-                                                         QKeySequence::NativeText)));
+      Button->setToolTip(
+          QString("%1 (%2)").arg(Tip, Shortcut->key().toString(QKeySequence::NativeText)));
   };
   Add("Ctrl+Shift+C", &TMainForm::BitBtn3Click, BitBtn3, "数式の画像をコピー");
   Add("Ctrl+Shift+F", &TMainForm::BitBtn2Click, BitBtn2, "フォントを選ぶ");

@@ -276,11 +276,13 @@ TEST(AboutBoxUnderADarkTheme, KeepsItsWhiteAndDarkText) {
   const QString PreviousStyle = QApplication::style()->name();
   QApplication::setStyle(QStringLiteral("Fusion"));
   QPalette Dark;
-  for (const auto& [Role, Color] :
-       {std::pair{QPalette::Window, QColor(53, 53, 53)}, {QPalette::WindowText, QColor(Qt::white)},
-        {QPalette::Base, QColor(42, 42, 42)}, {QPalette::Text, QColor(Qt::white)},
-        {QPalette::Button, QColor(53, 53, 53)}, {QPalette::ButtonText, QColor(Qt::white)},
-        {QPalette::Link, QColor(138, 180, 248)}})
+  for (const auto& [Role, Color] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
+                                    {QPalette::WindowText, QColor(Qt::white)},
+                                    {QPalette::Base, QColor(42, 42, 42)},
+                                    {QPalette::Text, QColor(Qt::white)},
+                                    {QPalette::Button, QColor(53, 53, 53)},
+                                    {QPalette::ButtonText, QColor(Qt::white)},
+                                    {QPalette::Link, QColor(138, 180, 248)}})
     Dark.setColor(Role, Color);
   QApplication::setPalette(Dark);
   {

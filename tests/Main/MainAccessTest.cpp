@@ -101,7 +101,8 @@ TEST_F(TMainAccessTest, ButtonsNameTheirKeysInTooltipsAndKeepTheirCaptions) {
     QPushButton* Button;
     const char* Caption;
     const char* Keys;
-  } Cases[] = {{Form->BitBtn3, "コピー", "Ctrl+Shift+C"}, {Form->BitBtn2, "フォント", "Ctrl+Shift+F"}};
+  } Cases[] = {{Form->BitBtn3, "コピー", "Ctrl+Shift+C"},
+               {Form->BitBtn2, "フォント", "Ctrl+Shift+F"}};
   for (const auto& Case : Cases) {
     EXPECT_EQ(Case.Button->text(), Case.Caption);
     EXPECT_TRUE(Case.Button->toolTip().contains(Case.Keys)) << Case.Button->toolTip().toStdString();

@@ -277,7 +277,8 @@ TEST_F(RendererTest, ByteOrderMarkOfStandardInput) {
   const std::string Mark = "\xEF\xBB\xBF";
   EXPECT_EQ(Run({"--linear"}, Mark + "(a)+b\r\n" + Mark + "c\n").Out, "a+b\n" + Mark + "c\n");
   EXPECT_EQ(Run({"--box"}, Mark).Out, "none\n");
-  EXPECT_EQ(Run({"--linear"}, "\xEF\xBB" "a\n").Out, "\xEF\xBB" "a\n");
+  const std::string CutOff = Mark.substr(0, 2);  // no mark: the text's own bytes
+  EXPECT_EQ(Run({"--linear"}, CutOff + "a\n").Out, CutOff + "a\n");
   EXPECT_EQ(Run({"--linear", Mark + "a"}).Out, Mark + "a\n");
 }
 

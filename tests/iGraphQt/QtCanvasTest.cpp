@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -11,7 +12,6 @@
 #include "Bitmap.h"
 #include "Draw.h"
 #include "Graph.h"
-#include "GuiTestApp.h"
 #include "Layout.h"
 #include "QtFont.h"
 #include "TreeBuilder.h"

@@ -23,6 +23,9 @@ void DrawParen(const TRect& Rect, ParenSide Side) {
 void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::int32_t Y) {
   const TLayoutTree::TEntry& Root = Tree.Entries()[0];
   if (!Root.Node || Root.Node->Kind == nkEmpty) return;
+  // A subtree whose marks all fall left or right of the canvas's bounds is left
+  // out: it would leave no trace.
+  const std::optional<TRect> Bounds = Tree.MarksWithinWidths() ? Canvas.Bounds() : std::nullopt;
   std::vector<TStep> Pending{{TStep::Child, psOpen, 0, TRect{X, Y, 0, 0}, nullptr}};
   std::vector<TStep> Steps;
   while (!Pending.empty()) {
@@ -30,6 +33,11 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
     Pending.pop_back();
     switch (Step.Kind) {
       case TStep::Child:
+        if (Bounds &&
+            (Step.Box.Left >= Bounds->Right ||
+             std::int64_t{Step.Box.Left} + Tree.Entries()[Step.Index].Width < Bounds->Left)) {
+          break;
+        }
         Steps.clear();
         AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top, Steps);
         Pending.insert(Pending.end(), Steps.rbegin(), Steps.rend());

@@ -68,7 +68,14 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
     }
   }
   // Children come after their parent, so measuring backwards meets them first.
-  for (std::size_t I = FEntries.size(); I-- > 0;) MeasureEntry(FEntries[I], *this, Canvas);
+  bool TextsWide = true;
+  for (std::size_t I = FEntries.size(); I-- > 0;) {
+    MeasureEntry(FEntries[I], *this, Canvas);
+    TextsWide = TextsWide && FEntries[I].TextWidth >= 0;
+  }
+  FMarksWithinWidths = TextsWide && Params.ParenWidth >= 0 && Params.OperatorGap >= 0 &&
+                       Params.FractionOverhang >= 0 && Params.ParenGapY >= 0 &&
+                       Params.RootGap >= 0 && Params.RootTick >= 0;
 }
 
 std::int32_t TLayoutTree::WidthOf(std::int32_t Index) const {

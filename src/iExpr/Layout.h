@@ -69,6 +69,10 @@ class TLayoutTree {
   // The root's measures.
   std::int32_t Width() const { return FEntries[0].Width; }
   std::int32_t Height() const { return FEntries[0].Height; }
+  // Whether every subtree's marks lie between its box's left and right edges,
+  // both included: so when no parameter that places parts side by side and no
+  // text width is negative.
+  bool MarksWithinWidths() const { return FMarksWithinWidths; }
   // Measures of a child by its index; -1 stands for a placeholder.
   std::int32_t WidthOf(std::int32_t Index) const;
   std::int32_t HeightOf(std::int32_t Index) const;
@@ -76,6 +80,7 @@ class TLayoutTree {
  private:
   std::vector<TEntry> FEntries;
   TLayoutParams FParams;
+  bool FMarksWithinWidths = false;
 };
 
 // A canvas that measures every text 0 and draws nothing: what the entries

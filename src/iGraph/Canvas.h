@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct TPoint {
@@ -54,4 +55,8 @@ class TCanvas {
   virtual void FillRect(const TRect& rect) = 0;
   // Copies the pixels of `sourceRect` of `source` to `dest` (same size) on this canvas.
   virtual void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) = 0;
+  // The rectangle outside which nothing drawn leaves a trace (a text whose cell,
+  // a line or curve whose pixels lie wholly outside it are dropped), so that a
+  // drawing may leave such marks out; none for a canvas that keeps every mark.
+  virtual std::optional<TRect> Bounds() const { return std::nullopt; }
 };

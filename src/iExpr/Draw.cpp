@@ -26,11 +26,12 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
   // A subtree whose marks all fall left or right of the canvas's bounds is left
   // out: it would leave no trace.
   const std::optional<TRect> Bounds = Tree.MarksWithinWidths() ? Canvas.Bounds() : std::nullopt;
-  std::vector<TStep> Pending{{TStep::Child, psOpen, 0, TRect{X, Y, 0, 0}, nullptr}};
-  std::vector<TStep> Steps;
-  while (!Pending.empty()) {
-    const TStep Step = Pending.back();
-    Pending.pop_back();
+  TScratch<TStep, 0> Pending;
+  TScratch<TStep, 1> Steps;
+  Pending->push_back({TStep::Child, psOpen, 0, TRect{X, Y, 0, 0}, nullptr});
+  while (!Pending->empty()) {
+    const TStep Step = Pending->back();
+    Pending->pop_back();
     switch (Step.Kind) {
       case TStep::Child:
         if (Bounds &&
@@ -38,9 +39,9 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
              std::int64_t{Step.Box.Left} + Tree.Entries()[Step.Index].Width < Bounds->Left)) {
           break;
         }
-        Steps.clear();
-        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top, Steps);
-        Pending.insert(Pending.end(), Steps.rbegin(), Steps.rend());
+        Steps->clear();
+        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top, *Steps);
+        Pending->insert(Pending->end(), Steps->rbegin(), Steps->rend());
         break;
       case TStep::Text:
         Canvas.TextOut(Step.Box.Left, Step.Box.Top, *Step.S);

@@ -42,36 +42,37 @@ TCanvas& BlankCanvas() {
 
 TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams& Params)
     : FParams(Params) {
-  FEntries.push_back({Root});
+  FEntries->push_back({Root});
   if (!Root) {
-    FEntries[0].Width = FEntries[0].Height = Params.ParenWidth;
+    (*FEntries)[0].Width = (*FEntries)[0].Height = Params.ParenWidth;
     return;
   }
   // Numbering with an explicit stack, whatever the depth; the stack holds
   // indices, since push_back may move the entries.
-  std::vector<std::int32_t> Pending{0};
-  while (!Pending.empty()) {
-    const std::int32_t I = Pending.back();
-    Pending.pop_back();
-    const TNode* Node = FEntries[I].Node;
+  TScratch<std::int32_t> Pending;
+  Pending->push_back(0);
+  while (!Pending->empty()) {
+    const std::int32_t I = Pending->back();
+    Pending->pop_back();
+    const TNode* Node = (*FEntries)[I].Node;
     const TNode* Right = UsesRight(Node->Kind) ? Node->Right.get() : nullptr;
     const TNode* Left = UsesLeft(Node->Kind) ? Node->Left.get() : nullptr;
     if (Right) {
-      FEntries[I].Right = static_cast<std::int32_t>(FEntries.size());
-      FEntries.push_back({Right});
-      Pending.push_back(FEntries[I].Right);
+      (*FEntries)[I].Right = static_cast<std::int32_t>(FEntries->size());
+      FEntries->push_back({Right});
+      Pending->push_back((*FEntries)[I].Right);
     }
     if (Left) {
-      FEntries[I].Left = static_cast<std::int32_t>(FEntries.size());
-      FEntries.push_back({Left});
-      Pending.push_back(FEntries[I].Left);
+      (*FEntries)[I].Left = static_cast<std::int32_t>(FEntries->size());
+      FEntries->push_back({Left});
+      Pending->push_back((*FEntries)[I].Left);
     }
   }
   // Children come after their parent, so measuring backwards meets them first.
   bool TextsWide = true;
-  for (std::size_t I = FEntries.size(); I-- > 0;) {
-    MeasureEntry(FEntries[I], *this, Canvas);
-    TextsWide = TextsWide && FEntries[I].TextWidth >= 0;
+  for (std::size_t I = FEntries->size(); I-- > 0;) {
+    MeasureEntry((*FEntries)[I], *this, Canvas);
+    TextsWide = TextsWide && (*FEntries)[I].TextWidth >= 0;
   }
   FMarksWithinWidths = TextsWide && Params.ParenWidth >= 0 && Params.OperatorGap >= 0 &&
                        Params.FractionOverhang >= 0 && Params.ParenGapY >= 0 &&
@@ -79,11 +80,11 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
 }
 
 std::int32_t TLayoutTree::WidthOf(std::int32_t Index) const {
-  return Index < 0 ? FParams.ParenWidth : FEntries[Index].Width;
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Width;
 }
 
 std::int32_t TLayoutTree::HeightOf(std::int32_t Index) const {
-  return Index < 0 ? FParams.ParenWidth : FEntries[Index].Height;
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Height;
 }
 
 namespace {

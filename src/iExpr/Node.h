@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ class TNode {
   virtual ~TNode();
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
+
+  // Nodes come from chunks that are kept for the next tree once freed, so that
+  // a render neither returns its nodes' memory to the system nor faults it in
+  // again. A class derived from TNode is allocated as usual.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Node, std::size_t Size) noexcept;
 
   // Sets Text and derives DisplayText: the five one-byte texts "*", "+", "-",
   // "=" and "_" are drawn as the glyphs "×", "＋", "－", "＝" and "－".

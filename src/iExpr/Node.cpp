@@ -99,7 +99,8 @@ void TNode::operator delete(void* Node, std::size_t Size) noexcept {
   Arena().Free(Node);
 }
 
-TNode::TNode(std::uint8_t Kind) : Kind(Kind) { SetText(std::string()); }
+// Text and DisplayText start empty, as SetText of the empty text leaves them.
+TNode::TNode(std::uint8_t Kind) : Kind(Kind) {}
 
 TNode::~TNode() {
   // Tears the subtree down without recursion and without allocating (a
@@ -130,24 +131,30 @@ TNode::~TNode() {
 
 void TNode::SetText(const std::string& Value) {
   Text = Value;
-  DisplayText = Text;
-  if (Text.size() != 1) return;
-  switch (Text[0]) {
-    case '*':
-      DisplayText = "\u00D7";
-      break;
-    case '+':
-      DisplayText = "\uFF0B";
-      break;
-    case '-':
-    case '_':
-      DisplayText = "\uFF0D";
-      break;
-    case '=':
-      DisplayText = "\uFF1D";
-      break;
-    default:
-      break;
+  const char* Glyph = nullptr;
+  if (Value.size() == 1) {
+    switch (Value[0]) {
+      case '*':
+        Glyph = "\u00D7";
+        break;
+      case '+':
+        Glyph = "\uFF0B";
+        break;
+      case '-':
+      case '_':
+        Glyph = "\uFF0D";
+        break;
+      case '=':
+        Glyph = "\uFF1D";
+        break;
+      default:
+        break;
+    }
+  }
+  if (Glyph) {
+    DisplayText = Glyph;
+  } else {
+    DisplayText = Text;
   }
 }
 

@@ -7,16 +7,16 @@
 #include "LinearText.h"
 #include "Tokenizer.h"
 
+std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
+  if (Text.empty()) return nullptr;
+  const bool SignFirst = Text[0] == '*' || Text[0] == '/' || Text[0] == '^';
+  TTokenizer Tokenizer(SignFirst ? "?" + Text : Text);
+  return Tokenizer.Parse();
+}
+
 void RenderFormula(const std::string& text, std::string& linearText, TCanvas& canvas, TRect& rect) {
   CurrentCanvas = &canvas;
-  if (text.empty()) return;
-  const bool signFirst = text[0] == '*' || text[0] == '/' || text[0] == '^';
-  const std::string source = signFirst ? "?" + text : text;
-  std::unique_ptr<TNode> tree;
-  {
-    TTokenizer tokenizer(source);
-    tree = tokenizer.Parse();
-  }
+  const std::unique_ptr<TNode> tree = ParseFormulaLine(text);
   if (!tree) return;
   linearText = NodeToText(tree.get());
   // Measured once for the drawing and the box alike.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Canvas.h"
+#include "Node.h"
 
 // Typesets one line of formula text on `canvas` with its top-left corner at
 // (0, 0), over what the canvas holds (the caller clears). The canvas becomes
@@ -11,3 +13,7 @@
 // `linearText` gets its linear text and `rect` its box (0, 0, width, height);
 // otherwise both keep what the caller put in them and nothing is drawn.
 void RenderFormula(const std::string& text, std::string& linearText, TCanvas& canvas, TRect& rect);
+
+// The tree RenderFormula typesets for one line of formula text ("?" put in
+// front of a leading "*", "/" or "^"), or null when the line holds no formula.
+std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text);

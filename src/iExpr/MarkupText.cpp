@@ -85,6 +85,7 @@ void AppendUtf8(std::string& Out, char32_t Char) {
   }
 }
 
+// The marks KaTeX reads as one with the character before them.
 bool IsCombiningMark(char32_t Char) { return Char >= 0x300 && Char <= 0x36F; }
 
 // The combining marks that KaTeX puts over a character; it rejects the others.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Canvas.h"
-#include "Node.h"
 #include "Layout.h"
+#include "Node.h"
 
 // Typesets one line of formula text on `Canvas` with LayoutParams, its top-left
 // corner at (0, 0), over what the canvas holds (the caller clears). The canvas

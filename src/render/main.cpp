@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -435,7 +436,13 @@ int main(int argc, char** argv) {
   TRenderer renderer(options);
   bool allWell = true;
   for (std::size_t i = 0; i < options.Formulas.size(); ++i) {
-    allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    try {
+      allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    } catch (const std::bad_alloc&) {
+      // Only this formula's tree and picture are lost; unwinding freed them.
+      std::cerr << "quorvel-render: formula " << i + 1 << ": not enough memory to typeset it\n";
+      allWell = false;
+    }
   }
   std::cout.flush();
   if (!std::cout) {

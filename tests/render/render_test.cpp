@@ -290,6 +290,23 @@ TEST_F(RendererTest, PictureThatCannotBeWrittenLeavesNothing) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"old.png", "stderr", "stdin", "stdout"}));
 }
 
+TEST_F(RendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const std::string Others = Run({"--box", "a", "b/c"}).Out;
+  BeforeExec = [] {
+    rlimit Limit{rlim_t{300} << 20, rlim_t{300} << 20};
+    setrlimit(RLIMIT_AS, &Limit);
+  };
+  std::string Huge = "a";
+  for (int I = 0; I < 3'000'000; ++I) Huge += "+a";
+  const TResult R = Run({"--box"}, "a\n" + Huge + "\nb/c\n");
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("formula 2: not enough memory"));
+  EXPECT_EQ(R.Out, Others);
+}
+
 TEST_F(RendererTest, UnusableOptions) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--frobnicate", "a"},

@@ -164,6 +164,21 @@ std::vector<std::string> ReadLines(std::istream& in) {
   return lines;
 }
 
+// Appends the whole of standard input to Bytes. Returns the system's reason when it
+// cannot be read (a folder, a closed descriptor); empty when all was read.
+std::string ReadStandardInput(std::string& Bytes) {
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(STDIN_FILENO, Buffer, sizeof Buffer);
+    if (Got == 0) return "";
+    if (Got > 0) {
+      Bytes.append(Buffer, static_cast<std::size_t>(Got));
+    } else if (errno != EINTR) {
+      return std::strerror(errno);
+    }
+  }
+}
+
 // The picture's file name: every "%d" replaced by the formula's number.
 std::string OutputName(const std::string& pattern, std::size_t number) {
   std::string name;
@@ -415,7 +430,20 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& e) {
     return UsageError(e.Reason);
   }
-  if (!options.FromArguments) options.Formulas = ReadLines(std::cin);
+  if (!options.FromArguments) {
+    std::string Input, Reason;
+    try {
+      Reason = ReadStandardInput(Input);
+      std::istringstream Lines(Input);
+      if (Reason.empty()) options.Formulas = ReadLines(Lines);
+    } catch (const std::bad_alloc&) {
+      Reason = "not enough memory";
+    }
+    if (!Reason.empty()) {
+      std::cerr << "quorvel-render: cannot read the standard input: " << Reason << '\n';
+      return 1;
+    }
+  }
   if (!options.Output.empty() && options.Formulas.size() > 1 &&
       options.Output.find("%d") == std::string::npos) {
     return UsageError("with several formulas the file name must hold %d");

@@ -307,6 +307,20 @@ TEST_F(RendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
   EXPECT_EQ(R.Out, Others);
 }
 
+TEST_F(RendererTest, StandardInputThatCannotBeReadFails) {
+  const std::pair<const char*, std::function<void()>> Cases[] = {
+      {"a folder", [] { dup2(open("/", O_RDONLY), 0); }},
+      {"closed", [] { close(0); }},
+  };
+  for (const auto& [Name, Setup] : Cases) {
+    BeforeExec = Setup;
+    const TResult R = Run({"--box"});
+    EXPECT_EQ(R.Code, 1) << Name;
+    EXPECT_THAT(R.Err, HasSubstr("cannot read the standard input")) << Name;
+    EXPECT_EQ(R.Out, "") << Name;
+  }
+}
+
 TEST_F(RendererTest, UnusableOptions) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--frobnicate", "a"},

@@ -157,6 +157,25 @@ TEST_F(IniFileTest, SurvivesLinesTheReaderWouldMisread) {
   EXPECT_EQ(Ini.ReadString("B", "M", ""), "3x");
 }
 
+// A key of the unnamed section is written before every section line, at the very
+// start of the file, where a byte order mark of its own name must not be taken for
+// the file's mark.
+TEST_F(IniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
+  const std::string Key = "\xEF\xBB\xBFK";
+  for (const std::string Start : {"", "[A]\nK=1\n", "\xEF\xBB\xBF[A]\nK=1\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(Start));
+    WriteFile(FileName, Start);
+    Ini.WriteString("", Key, "v");
+    EXPECT_EQ(Ini.ReadString("", Key, "<missing>"), "v");
+    EXPECT_EQ(Ini.ReadString("", "K", "<missing>"), "<missing>");
+    if (!Start.empty()) {
+      EXPECT_EQ(Ini.ReadInteger("A", "K", 0), 1);
+    }
+    Ini.WriteString("A", "L", "2");
+    EXPECT_EQ(Ini.ReadString("", Key, "<missing>"), "v");
+  }
+}
+
 // A line break or a separator in a name or value would make or change other keys.
 TEST_F(IniFileTest, RefusesTextThatWouldChangeOtherKeys) {
   WriteFile(FileName, "[S]\nK=1\n");

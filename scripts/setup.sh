@@ -17,6 +17,8 @@ packages=(
   fonts-ipafont-gothic fonts-liberation2
   # a real X server with a window manager, for the tests labelled xvfb
   xvfb openbox x11-utils
+  # typing into the program's window on a display of its own, for the tests labelled xvfb
+  xdotool
 )
 
 install_missing() {

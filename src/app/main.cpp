@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   AboutBox = &About;
 
   TSignalCloser Closer(MainForm.get());
+  TExitSaver Saver(MainForm.get());
   MainForm->show();
   Application.exec();
 

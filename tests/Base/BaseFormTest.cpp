@@ -171,8 +171,10 @@ TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"Tabs1=-3", [](TTestForm& F) { EXPECT_EQ(F.Tabs1->TabIndex(), 0); }},
       {"Edit1=" + std::string(5000, 'e'),
        [](TTestForm& F) { EXPECT_EQ(F.Edit1->text().size(), 2047); }},
-      {"garbage\n=x\n[broken\n\x01\xff\nspin1 = 12",  // keys without regard to case
+      {"garbage\n=x\n\x01\xff\nspin1 = 12",  // keys without regard to case
        [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 12); }},
+      {"[broken\nSpin1=12",  // a section line, however broken, ends the window's section
+       [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 5); }},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Stored);

@@ -276,7 +276,7 @@ void TIniFile::BeginUpdate() {
   FHeld.reset();
   try {
     FHeld.emplace(ReadSettingsBytes(FFileName));
-  } catch (const std::runtime_error&) {
+  } catch (...) {
     // Reads and writes of this update fail one by one, as they would outside it.
   }
 }

@@ -95,7 +95,9 @@ TIniText::TIniText(std::string_view Bytes) {
     Bytes.remove_prefix(Utf8Bom.size());
   }
   while (!Bytes.empty()) {
-    const std::size_t Break = std::min(Bytes.find_first_of("\r\n"), Bytes.size());
+    const std::size_t Break = static_cast<std::size_t>(
+        std::find_if(Bytes.begin(), Bytes.end(), [](char C) { return C == '\r' || C == '\n'; }) -
+        Bytes.begin());
     std::size_t Next = Break;
     if (Next < Bytes.size()) Next += Bytes.substr(Next, 2) == "\r\n" ? 2 : 1;
     FLines.push_back(
@@ -106,8 +108,9 @@ TIniText::TIniText(std::string_view Bytes) {
 
 TIniText::TLine TIniText::Parse(std::string Text, std::string End) {
   TLine Line{std::move(Text), std::move(End), TKind::Other, std::string()};
-  const std::string Clean = WithoutNul(Line.Text);
-  const std::string_view Content = Trimmed(Clean);
+  const bool HasNul = Line.Text.find('\0') != std::string::npos;
+  const std::string Clean = HasNul ? WithoutNul(Line.Text) : std::string();
+  const std::string_view Content = Trimmed(HasNul ? std::string_view(Clean) : Line.Text);
   if (Content.empty()) {
     Line.Kind = TKind::Blank;
   } else if (Content.front() == '[') {

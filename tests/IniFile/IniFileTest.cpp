@@ -7,13 +7,14 @@
 #include <stdexcept>
 
 #include "IniFile.h"
-#include "TempFolder.h"
+#include "SettingsText.h"
+#include "TestFolder.h"
 
 namespace {
 
 class TIniFileTest : public ::testing::Test {
  protected:
-  TTempFolder Folder;
+  TTestFolder Folder;
   std::string FileName = Folder / "q.ini";
   TIniFile Ini{FileName};
 };
@@ -30,7 +31,7 @@ TEST_F(TIniFileTest, WritesKeyValueLinesAndReadsThemBack) {
   Ini.WriteInteger("MainForm", "Int", -42);
   Ini.WriteBool("MainForm", "On", true);
   Ini.WriteBool("MainForm", "Off", false);
-  EXPECT_EQ(Lines(ReadFile(FileName)),
+  EXPECT_EQ(Lines(ReadBytes(FileName)),
             (std::vector<std::string>{"[MainForm]", "Text=a b=c", "Int=-42", "On=1", "Off=0"}));
   EXPECT_EQ(Ini.ReadString("MainForm", "Text", ""), "a b=c");
   EXPECT_EQ(Ini.ReadInteger("MainForm", "Int", 0), -42);
@@ -39,21 +40,21 @@ TEST_F(TIniFileTest, WritesKeyValueLinesAndReadsThemBack) {
 }
 
 TEST_F(TIniFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
-  WriteFile(FileName, "[MainForm]\nMainForm_3=500\n");
+  WriteBytes(FileName, "[MainForm]\nMainForm_3=500\n");
   EXPECT_EQ(Ini.ReadInteger("mainform", "MAINFORM_3", 0), 500);
   Ini.WriteInteger("MAINFORM", "mainform_3", 600);
-  EXPECT_EQ(KeysOf(ReadFile(FileName), "MainForm"), std::vector<std::string>{"MainForm_3"});
+  EXPECT_EQ(KeysOf(ReadBytes(FileName), "MainForm"), std::vector<std::string>{"MainForm_3"});
   EXPECT_EQ(Ini.ReadInteger("MainForm", "MainForm_3", 0), 600);
 }
 
 TEST_F(TIniFileTest, KeepsWhatItDoesNotWriteAndAppendsWhatIsNew) {
-  WriteFile(FileName,
+  WriteBytes(FileName,
             "; made by hand\n[Other]\nA=1\n\n[MainForm]\n; the width\nMainForm_3=500\n"
             "Extra=x\n[Last]\nZ=9\n");
   Ini.WriteInteger("MainForm", "MainForm_1", 7);
   Ini.WriteInteger("MainForm", "MainForm_3", 501);
   Ini.WriteString("New", "K", "v");
-  const std::string Text = ReadFile(FileName);
+  const std::string Text = ReadBytes(FileName);
   EXPECT_NE(Text.find("; made by hand"), std::string::npos);
   EXPECT_NE(Text.find("; the width\nMainForm_3=501"), std::string::npos);
   EXPECT_EQ(KeysOf(Text, "Other"), std::vector<std::string>{"A"});
@@ -77,12 +78,12 @@ TEST_F(TIniFileTest, KeepsTheCommentsThatEndTheFile) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Stored);
-    WriteFile(FileName, Case.Stored);
+    WriteBytes(FileName, Case.Stored);
     Ini.WriteInteger("MainForm", "Page", 1);
     Ini.WriteInteger("New", "K", 2);
     Ini.WriteInteger("MainForm", "Page", 3);
     std::vector<std::string> Comments;
-    for (const std::string& Line : Lines(ReadFile(FileName)))
+    for (const std::string& Line : Lines(ReadBytes(FileName)))
       if (!Line.empty() && (Line[0] == ';' || Line[0] == '#')) Comments.push_back(Line);
     EXPECT_EQ(Comments, Case.Comments);
     EXPECT_EQ(Ini.ReadInteger("MainForm", "Page", 0), 3);
@@ -104,8 +105,8 @@ class TIniIntegerTableTest : public ::testing::TestWithParam<TIntegerCase> {};
 
 // Read with the default 7: only a whole decimal number in 32 bits counts.
 TEST_P(TIniIntegerTableTest, ReadsWholeDecimalNumbersOnly) {
-  TTempFolder Folder;
-  WriteFile(Folder / "q.ini", std::string("[S]\nK=") + GetParam().Stored + "\n");
+  TTestFolder Folder;
+  WriteBytes(Folder / "q.ini", std::string("[S]\nK=") + GetParam().Stored + "\n");
   EXPECT_EQ(TIniFile(Folder / "q.ini").ReadInteger("S", "K", 7), GetParam().Expected);
 }
 
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TIntegerCase{"--1", 7}, TIntegerCase{"1 2", 7}));
 
 TEST_F(TIniFileTest, ReadsABooleanAsAnInteger) {
-  WriteFile(FileName, "[S]\nTwo=2\nZero=0\nYes=yes\nMinus=-1\n");
+  WriteBytes(FileName, "[S]\nTwo=2\nZero=0\nYes=yes\nMinus=-1\n");
   EXPECT_TRUE(Ini.ReadBool("S", "Two", false));
   EXPECT_FALSE(Ini.ReadBool("S", "Zero", true));
   EXPECT_TRUE(Ini.ReadBool("S", "Yes", true));
@@ -134,7 +135,7 @@ TEST_F(TIniFileTest, ReadsTextBackUpTo2047Bytes) {
 }
 
 TEST_F(TIniFileTest, SkipsGarbageLines) {
-  WriteFile(FileName, "garbage\n[S\n=nokey\n[S]\n\x01\x02\xff\nK=1\nnoequals\n");
+  WriteBytes(FileName, "garbage\n[S\n=nokey\n[S]\n\x01\x02\xff\nK=1\nnoequals\n");
   EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
   Ini.WriteInteger("S", "L", 2);
   EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
@@ -146,12 +147,12 @@ TEST_F(TIniFileTest, SkipsGarbageLines) {
 TEST_F(TIniFileTest, SurvivesLinesTheReaderWouldMisread) {
   const std::string Old =
       std::string("\xEF\xBB\xBF[A]\nK=1\n[broken\nL=2\n[B]\nM=3") + '\0' + "x\nN=4\n";
-  WriteFile(FileName, Old);
+  WriteBytes(FileName, Old);
   EXPECT_EQ(Ini.ReadInteger("A", "K", 0), 1);
   EXPECT_EQ(Ini.ReadInteger("A", "L", 0), 0);
   EXPECT_EQ(Ini.ReadInteger("broken", "L", 0), 2);
   Ini.WriteInteger("B", "O", 5);
-  EXPECT_EQ(ReadFile(FileName), Old + "O=5\n");
+  EXPECT_EQ(ReadBytes(FileName), Old + "O=5\n");
   EXPECT_EQ(Ini.ReadString("B", "M", ""), "3x");
 }
 
@@ -159,12 +160,12 @@ TEST_F(TIniFileTest, SurvivesLinesTheReaderWouldMisread) {
 // the line; a write leaves the line and its keys alone.
 TEST_F(TIniFileTest, ABrokenSectionLineEndsTheSectionBeforeIt) {
   const std::string Old = "[MainForm]\nMainForm_3=500\n[Other\nMainForm_3=900\n";
-  WriteFile(FileName, Old);
+  WriteBytes(FileName, Old);
   EXPECT_EQ(Ini.ReadInteger("MainForm", "MainForm_3", 0), 500);
   EXPECT_EQ(Ini.ReadInteger("Other", "MainForm_3", 0), 900);
   Ini.WriteInteger("MainForm", "MainForm_3", 600);
   Ini.WriteInteger("MainForm", "MainForm_4", 400);
-  EXPECT_EQ(ReadFile(FileName),
+  EXPECT_EQ(ReadBytes(FileName),
             "[MainForm]\nMainForm_3=600\nMainForm_4=400\n[Other\nMainForm_3=900\n");
 }
 
@@ -183,10 +184,10 @@ TEST_F(TIniFileTest, TheFirstOfDuplicateKeysIsReadAndWritten) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Stored);
-    WriteFile(FileName, Case.Stored);
+    WriteBytes(FileName, Case.Stored);
     EXPECT_EQ(Ini.ReadString("S", "K", ""), Case.Read);
     Ini.WriteString("S", "K", "new");
-    EXPECT_EQ(ReadFile(FileName), Case.Written);
+    EXPECT_EQ(ReadBytes(FileName), Case.Written);
   }
 }
 
@@ -221,9 +222,9 @@ TEST_F(TIniFileTest, AWriteChangesTheWrittenKeysLineOnly) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    WriteFile(FileName, Case.Stored);
+    WriteBytes(FileName, Case.Stored);
     Ini.WriteInteger(Case.Section, Case.Key, 2);
-    EXPECT_EQ(ReadFile(FileName), Case.Written);
+    EXPECT_EQ(ReadBytes(FileName), Case.Written);
     EXPECT_EQ(Ini.ReadInteger(Case.Section, Case.Key, 0), 2);
   }
 }
@@ -235,7 +236,7 @@ TEST_F(TIniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
   const std::string Key = "\xEF\xBB\xBFK";
   for (const std::string Start : {"", "[A]\nK=1\n", "\xEF\xBB\xBF[A]\nK=1\n"}) {
     SCOPED_TRACE(::testing::PrintToString(Start));
-    WriteFile(FileName, Start);
+    WriteBytes(FileName, Start);
     Ini.WriteString("", Key, "v");
     EXPECT_EQ(Ini.ReadString("", Key, "<missing>"), "v");
     EXPECT_EQ(Ini.ReadString("", "K", "<missing>"), "<missing>");
@@ -249,7 +250,7 @@ TEST_F(TIniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
 
 // A line break or a separator in a name or value would make or change other keys.
 TEST_F(TIniFileTest, RefusesTextThatWouldChangeOtherKeys) {
-  WriteFile(FileName, "[S]\nK=1\n");
+  WriteBytes(FileName, "[S]\nK=1\n");
   EXPECT_THROW(Ini.WriteString("S", "K", "x\n[S]\nEvil=1"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", "K=L", "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S]", "K", "x"), std::invalid_argument);
@@ -260,11 +261,11 @@ TEST_F(TIniFileTest, RefusesTextThatWouldChangeOtherKeys) {
   EXPECT_THROW(Ini.WriteString(" S", "K", "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", std::string("K\0L", 3), "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", "K", std::string("x\0y", 3)), std::invalid_argument);
-  EXPECT_EQ(ReadFile(FileName), "[S]\nK=1\n");
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nK=1\n");
 }
 
 TEST_F(TIniFileTest, RaisesAWriteThatCannotBeDone) {
-  WriteFile(Folder / "plain", "x");
+  WriteBytes(Folder / "plain", "x");
   EXPECT_THROW(TIniFile(Folder / "missing/q.ini").WriteInteger("S", "K", 1), std::runtime_error);
   EXPECT_THROW(TIniFile(Folder / "plain/q.ini").WriteInteger("S", "K", 1), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
@@ -274,17 +275,17 @@ TEST_F(TIniFileTest, RaisesAWriteThatCannotBeDone) {
 // temporary file behind.
 TEST_F(TIniFileTest, AFailedWriteLeavesTheOldFileWhole) {
   const std::string Old = "[S]\nK=1\n" + std::string(100, ';') + "\n";
-  WriteFile(FileName, Old);
+  WriteBytes(FileName, Old);
   {
     TFileSizeLimit Limit(64);
     EXPECT_THROW(Ini.WriteString("S", "K", std::string(500, 'y')), std::runtime_error);
   }
-  EXPECT_EQ(ReadFile(FileName), Old);
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(ReadBytes(FileName), Old);
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
 TEST_F(TIniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
-  WriteFile(FileName, "[S]\nK=1\n");
+  WriteBytes(FileName, "[S]\nK=1\n");
   ::chmod(FileName.c_str(), 0640);
   struct stat Before {};
   ::stat(FileName.c_str(), &Before);
@@ -293,7 +294,7 @@ TEST_F(TIniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
   ::stat(FileName.c_str(), &After);
   EXPECT_NE(Before.st_ino, After.st_ino);
   EXPECT_EQ(After.st_mode & 07777, 0640u);
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
 ino_t InodeOf(const std::string& FileName) {
@@ -304,11 +305,11 @@ ino_t InodeOf(const std::string& FileName) {
 // Within an update the file is read once: what changes on the disk meanwhile is not
 // seen, writes are read back at once, and its end replaces the file once.
 TEST_F(TIniFileTest, AnUpdateReadsOnceAndWritesOnce) {
-  WriteFile(FileName, "[S]\nA=1\n");
+  WriteBytes(FileName, "[S]\nA=1\n");
   const ino_t Before = InodeOf(FileName);
   Ini.BeginUpdate();
   EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 1);
-  WriteFile(FileName, "[S]\nA=7\n");  // rewritten in place behind its back
+  WriteBytes(FileName, "[S]\nA=7\n");  // rewritten in place behind its back
   EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 1);
   Ini.WriteInteger("S", "A", 2);
   Ini.WriteInteger("S", "B", 3);
@@ -319,17 +320,17 @@ TEST_F(TIniFileTest, AnUpdateReadsOnceAndWritesOnce) {
   Ini.BeginUpdate();  // nested: the outer pair reads and writes
   Ini.WriteInteger("S", "A", 5);
   Ini.EndUpdate();
-  EXPECT_EQ(ReadFile(FileName), "[S]\nA=7\n");
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=7\n");
   EXPECT_EQ(InodeOf(FileName), Before);
   Ini.EndUpdate();
-  EXPECT_EQ(ReadFile(FileName), "[S]\nA=5\nB=3\n[T]\nC=4\n");
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=5\nB=3\n[T]\nC=4\n");
   EXPECT_NE(InodeOf(FileName), Before);
   EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 5);  // outside an update: read afresh
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
 TEST_F(TIniFileTest, AnUpdateWithoutWritesLeavesTheFile) {
-  WriteFile(FileName, "[S]\nA=1\n");
+  WriteBytes(FileName, "[S]\nA=1\n");
   const ino_t Before = InodeOf(FileName);
   Ini.BeginUpdate();
   EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 1);
@@ -348,17 +349,17 @@ TEST_F(TIniFileTest, AnUpdateWithoutWritesLeavesTheFile) {
 
 // The end of an update that cannot write reports it and leaves the file as it was.
 TEST_F(TIniFileTest, AnUpdateThatCannotWriteLeavesTheFile) {
-  WriteFile(FileName, "[S]\nA=1\n");
+  WriteBytes(FileName, "[S]\nA=1\n");
   Ini.BeginUpdate();
   Ini.WriteInteger("S", "A", 2);
   {
-    TReadOnlyLocation ReadOnly(Folder.Path);
+    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
     EXPECT_THROW(Ini.EndUpdate(), std::runtime_error);
   }
-  EXPECT_EQ(ReadFile(FileName), "[S]\nA=1\n");
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=1\n");
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
   Ini.WriteInteger("S", "A", 3);  // the update has ended: this write is done at once
-  EXPECT_EQ(ReadFile(FileName), "[S]\nA=3\n");
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=3\n");
 }
 
 // A file that cannot be read is never replaced: it would lose what it holds.
@@ -390,26 +391,26 @@ TEST_F(TIniFileTest, ANewFileFollowsTheUmask) {
 // The link stays; its target gets the write, replaced atomically beside itself.
 TEST_F(TIniFileTest, AWriteGoesThroughALinkToItsTarget) {
   std::filesystem::create_directory(Folder / "real");
-  WriteFile(Folder / "real/q.ini", "[S]\nK=1\n");
+  WriteBytes(Folder / "real/q.ini", "[S]\nK=1\n");
   std::filesystem::remove(FileName);
   std::filesystem::create_symlink("real/q.ini", FileName);
   Ini.WriteInteger("S", "K", 2);
   EXPECT_TRUE(std::filesystem::is_symlink(FileName));
-  EXPECT_EQ(ReadFile(Folder / "real/q.ini"), "[S]\nK=2\n");
+  EXPECT_EQ(ReadBytes(Folder / "real/q.ini"), "[S]\nK=2\n");
   EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 2);
   EXPECT_EQ(Entries(Folder / "real"), std::vector<std::string>{"q.ini"});
 }
 
 TEST_F(TIniFileTest, AReadOnlyLocationIsNotWritten) {
-  WriteFile(FileName, "[S]\nK=1\n");
+  WriteBytes(FileName, "[S]\nK=1\n");
   {
-    TReadOnlyLocation ReadOnly(Folder.Path);
+    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
     EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
     EXPECT_THROW(Ini.WriteInteger("S", "K", 2), std::runtime_error);
     EXPECT_THROW(Ini.WriteInteger("T", "New", 2), std::runtime_error);
   }
-  EXPECT_EQ(ReadFile(FileName), "[S]\nK=1\n");
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nK=1\n");
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
 // A FIFO in the file's place is never opened: reading would block.

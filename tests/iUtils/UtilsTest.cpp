@@ -179,8 +179,8 @@ TEST_F(FolderFixture, IsFolderNeverOpensThepath) {
 TEST(ProgramPath, NamesThisTestProgram) {
   EXPECT_EQ(ExeFullPath().front(), '/');
   EXPECT_EQ(ExeFolder().back(), '/');
-  EXPECT_EQ(ExeFolder() + "iUtils_test", ExeFullPath());
-  EXPECT_EQ(ExeBaseName(), "iUtils_test");
+  EXPECT_EQ(ExeFolder() + "iUtilsTest", ExeFullPath());
+  EXPECT_EQ(ExeBaseName(), "iUtilsTest");
 }
 
 TEST(ProgramPath, BaseNameDropsFolderAndLastExtension) {

@@ -49,8 +49,8 @@ TEST_F(TIniFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
 
 TEST_F(TIniFileTest, KeepsWhatItDoesNotWriteAndAppendsWhatIsNew) {
   WriteBytes(FileName,
-            "; made by hand\n[Other]\nA=1\n\n[MainForm]\n; the width\nMainForm_3=500\n"
-            "Extra=x\n[Last]\nZ=9\n");
+             "; made by hand\n[Other]\nA=1\n\n[MainForm]\n; the width\nMainForm_3=500\n"
+             "Extra=x\n[Last]\nZ=9\n");
   Ini.WriteInteger("MainForm", "MainForm_1", 7);
   Ini.WriteInteger("MainForm", "MainForm_3", 501);
   Ini.WriteString("New", "K", "v");

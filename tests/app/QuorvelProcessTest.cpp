@@ -135,7 +135,12 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   ASSERT_NE(Status, -1);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
   EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "1+2\r\nx");
-  std::string Settings = ReadBytes(Root / "bin/quorvel.ini");
+  // Beside the program, or, in a build for installation, never there but in the
+  // user's configuration folder.
+  const std::string Beside = Root / "bin/quorvel.ini";
+  const std::string User = Root / ".config/quorvel/quorvel.ini";
+  EXPECT_FALSE(fs::exists(QUORVEL_INSTALLED_BUILD ? Beside : User));
+  std::string Settings = ReadBytes(QUORVEL_INSTALLED_BUILD ? User : Beside);
   EXPECT_NE(Settings.find("[MainForm]"), std::string::npos) << Settings;
   EXPECT_NE(Settings.find("Spin08=5"), std::string::npos) << Settings;
 

@@ -19,6 +19,7 @@ QPainter& TBitmapCanvas::Painter() {
   if (!Painter_) {
     Painter_.emplace(&Owner.Image_);
     Painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    PainterRestarted();
   }
   return *Painter_;
 }

@@ -24,6 +24,7 @@ class TBitmapCanvas : public TQtCanvas {
   QPainter& Painter() override;
   void FillDeviceRect(const QRect& rect, QRgb color) override;
   void Blit(const QPoint& to, const QImage& image, const QRect& from) override;
+  bool OwnsPainter() const override { return true; }
 
  private:
   TBitmap& Owner;

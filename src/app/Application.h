@@ -26,5 +26,5 @@ class TSignalCloser : public QObject {
  private:
   void CloseWindow();
 
-  QPointer<QWidget> Window_;
+  QPointer<QWidget> FWindow;
 };

@@ -25,8 +25,8 @@ constexpr std::int64_t GiB = 1024 * MiB;
 TMemoryStatus Figures;
 TMemoryStatus FakeFigures() { return Figures; }
 
-class AboutBoxTest : public ::testing::Test {
- protected:
+class TAboutBoxTest : public ::testing::Test {
+ public:
   void SetUp() override {
     Figures = {};
     Previous = SetMemoryStatusSource(&FakeFigures);
@@ -75,7 +75,7 @@ struct MemoryCase {
   const char* Heap;
 };
 
-TEST_F(AboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
+TEST_F(TAboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
   const MemoryCase Cases[] = {
       {"one space before a 25-character text",
        {300 * MiB, 1024 * MiB, 0, 0, 1234567},
@@ -108,7 +108,7 @@ TEST_F(AboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
   }
 }
 
-TEST_F(AboutBoxTest, EveryShowTakesFreshFiguresAndKeepsTheName) {
+TEST_F(TAboutBoxTest, EveryShowTakesFreshFiguresAndKeepsTheName) {
   EXPECT_EQ(Box.lblCopy->text().toStdString(), ExeBaseName());
   Box.lblCopy->setText(QStringLiteral("set once"));
   ShowWith({300 * MiB, 1024 * MiB, 0, 0, 1});
@@ -119,7 +119,7 @@ TEST_F(AboutBoxTest, EveryShowTakesFreshFiguresAndKeepsTheName) {
   EXPECT_EQ(Box.lblCopy->text(), QStringLiteral("set once"));
 }
 
-TEST_F(AboutBoxTest, OnlyEscapeCloses) {
+TEST_F(TAboutBoxTest, OnlyEscapeCloses) {
   ShowWith({});
   for (int Code : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A, Qt::Key_F4}) {
     Key(Code);
@@ -135,7 +135,7 @@ TEST_F(AboutBoxTest, OnlyEscapeCloses) {
   EXPECT_FALSE(Box.isVisible());
 }
 
-TEST_F(AboutBoxTest, ModalShowEndsWithEscapeOrTheCloseButton) {
+TEST_F(TAboutBoxTest, ModalShowEndsWithEscapeOrTheCloseButton) {
   bool WasShown = false;
   QTimer::singleShot(0, &Box, [&] {
     WasShown = Box.isVisible() && Box.isModal();
@@ -155,7 +155,7 @@ TEST_F(AboutBoxTest, ModalShowEndsWithEscapeOrTheCloseButton) {
   EXPECT_FALSE(Box.isVisible());
 }
 
-TEST_F(AboutBoxTest, PartsStandWhereTheFormPutsThem) {
+TEST_F(TAboutBoxTest, PartsStandWhereTheFormPutsThem) {
   struct Place {
     QWidget* Part;
     const char* Name;
@@ -187,7 +187,7 @@ TEST_F(AboutBoxTest, PartsStandWhereTheFormPutsThem) {
   EXPECT_EQ(Box.LblURL->alignment(), Qt::AlignCenter);
 }
 
-TEST_F(AboutBoxTest, LooksAsTheFormSays) {
+TEST_F(TAboutBoxTest, LooksAsTheFormSays) {
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
   EXPECT_EQ(Box.windowTitle(), QString::fromUtf8("バージョン情報"));
   const Qt::WindowFlags Flags = Box.windowFlags();
@@ -214,7 +214,7 @@ TEST_F(AboutBoxTest, LooksAsTheFormSays) {
   EXPECT_EQ(Emblem.toImage().pixelColor(0, 0).alpha(), 0);
 }
 
-TEST_F(AboutBoxTest, TextsFitTheirLabelsInTheProgramsFaces) {
+TEST_F(TAboutBoxTest, TextsFitTheirLabelsInTheProgramsFaces) {
   ShowWith({1073636966, 1024 * MiB, 1073636966, 1024 * MiB, 12345678});
   EXPECT_EQ(QFontInfo(Box.Label1->font()).family(), QStringLiteral("Liberation Mono"));
   EXPECT_EQ(QFontInfo(Box.LblURL->font()).family(), QStringLiteral("IPAGothic"));
@@ -224,7 +224,7 @@ TEST_F(AboutBoxTest, TextsFitTheirLabelsInTheProgramsFaces) {
   }
 }
 
-TEST_F(AboutBoxTest, CentredFirstThenWhereItWasLeft) {
+TEST_F(TAboutBoxTest, CentredFirstThenWhereItWasLeft) {
   ShowWith({});
   const QRect Screen = Box.screen()->availableGeometry();
   // The frame is centred; its width is known only once the window manager framed it.
@@ -236,7 +236,7 @@ TEST_F(AboutBoxTest, CentredFirstThenWhereItWasLeft) {
   EXPECT_EQ(Box.pos(), Screen.topLeft() + QPoint(10, 20));
 }
 
-TEST_F(AboutBoxTest, ClickingTheAddressOpensItAndLeavesTheBoxOpen) {
+TEST_F(TAboutBoxTest, ClickingTheAddressOpensItAndLeavesTheBoxOpen) {
   ShowWith({});
   const QPoint Middle = Box.LblURL->rect().center();
   Click(Box.LblURL, Middle, Qt::RightButton);

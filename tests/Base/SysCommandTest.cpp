@@ -55,8 +55,8 @@ class TCommandSpy : public QObject {
   }
 };
 
-class SysCommandTest : public ::testing::Test {
- protected:
+class TSysCommandTest : public ::testing::Test {
+ public:
   void SetUp() override {
     TBaseForm::SetSettingsFileName(SettingsFile.toStdString());
     Form = std::make_unique<TCommandForm>();
@@ -117,7 +117,7 @@ const CommandCase Commands[] = {
     {"About less its low bits", cmAbout & ~0xFu, 0, 0},
 };
 
-TEST_F(SysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
+TEST_F(TSysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
   CountAboutShows();
   for (const CommandCase& Case : Commands) {
     SCOPED_TRACE(Case.Name);
@@ -135,7 +135,7 @@ TEST_F(SysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
   }
 }
 
-TEST_F(SysCommandTest, ASentCommandIsCarriedOutByTheWindowAndPassedOn) {
+TEST_F(TSysCommandTest, ASentCommandIsCarriedOutByTheWindowAndPassedOn) {
   CountAboutShows();
   for (const CommandCase& Case : Commands) {
     SCOPED_TRACE(Case.Name);
@@ -151,7 +151,7 @@ TEST_F(SysCommandTest, ASentCommandIsCarriedOutByTheWindowAndPassedOn) {
   }
 }
 
-TEST_F(SysCommandTest, APostedCommandActsWhateverWindowItWasMeantFor) {
+TEST_F(TSysCommandTest, APostedCommandActsWhateverWindowItWasMeantFor) {
   CountAboutShows();
   PostSysCommand(&Box, cmAbout);
   PostSysCommand(&Box, cmOpenFolder);
@@ -163,7 +163,7 @@ TEST_F(SysCommandTest, APostedCommandActsWhateverWindowItWasMeantFor) {
   EXPECT_TRUE(Form->PassedOn.empty());
 }
 
-TEST_F(SysCommandTest, TheAboutCommandWhileTheBoxIsUpLeavesItUp) {
+TEST_F(TSysCommandTest, TheAboutCommandWhileTheBoxIsUpLeavesItUp) {
   int Visits = 0;
   bool StillUp = false;
   QTimer WhileUp;
@@ -186,7 +186,7 @@ TEST_F(SysCommandTest, TheAboutCommandWhileTheBoxIsUpLeavesItUp) {
   EXPECT_FALSE(Box.isVisible());
 }
 
-TEST_F(SysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
+TEST_F(TSysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
   Form->SetAboutBox(nullptr);
   PostSysCommand(Form.get(), cmAbout);
   Deliver();
@@ -195,7 +195,7 @@ TEST_F(SysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
   EXPECT_EQ(Form->PassedOn, std::vector<std::uint32_t>{cmAbout});
 }
 
-TEST_F(SysCommandTest, AfterTheWindowIsGoneTheHookIsToo) {
+TEST_F(TSysCommandTest, AfterTheWindowIsGoneTheHookIsToo) {
   Form.reset();
   TCommandSpy Spy;
   QObject Target;
@@ -213,7 +213,7 @@ std::vector<std::string> Entries(QMenu* Menu) {
   return Texts;
 }
 
-TEST_F(SysCommandTest, TheWindowMenuEndsWithTheTwoCommands) {
+TEST_F(TSysCommandTest, TheWindowMenuEndsWithTheTwoCommands) {
   const std::vector<std::string> Texts = Entries(Form->SystemMenu());
   ASSERT_GE(Texts.size(), 4u);
   EXPECT_NE(Texts[Texts.size() - 4], "-");
@@ -221,7 +221,7 @@ TEST_F(SysCommandTest, TheWindowMenuEndsWithTheTwoCommands) {
             (std::vector<std::string>{"-", "バージョン情報", "インストールフォルダ"}));
 }
 
-TEST_F(SysCommandTest, ChoosingAnEntryPostsItsCommand) {
+TEST_F(TSysCommandTest, ChoosingAnEntryPostsItsCommand) {
   CountAboutShows();
   const QList<QAction*> Actions = Form->SystemMenu()->actions();
   QAction* OpenFolder = Actions.back();
@@ -239,7 +239,7 @@ TEST_F(SysCommandTest, ChoosingAnEntryPostsItsCommand) {
   EXPECT_TRUE(Form->PassedOn.empty());
 }
 
-TEST_F(SysCommandTest, RightButtonAndMenuKeyOpenTheMenu) {
+TEST_F(TSysCommandTest, RightButtonAndMenuKeyOpenTheMenu) {
   Form->show();
   struct Opening {
     const char* Name;

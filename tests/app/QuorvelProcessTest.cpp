@@ -25,15 +25,15 @@ using namespace std::chrono_literals;
 
 // A copy of the program in a folder of its own (its settings file lies beside it),
 // started with its own runtime, data and current folders.
-class QuorvelProcess : public ::testing::Test {
- protected:
-  QuorvelProcess() {
+class TQuorvelProcessTest : public ::testing::Test {
+ public:
+  TQuorvelProcessTest() {
     for (const char* Name : {"bin", "run", "data", "work"}) fs::create_directory(Root / Name);
     ::chmod((Root / "run").c_str(), 0700);
     Program = Root / "bin/quorvel";
     fs::copy_file(QUORVEL_EXE, Program);
   }
-  ~QuorvelProcess() override {
+  ~TQuorvelProcessTest() override {
     for (pid_t Pid : Started) {
       ::kill(Pid, SIGKILL);
       ::waitpid(Pid, nullptr, 0);
@@ -93,7 +93,7 @@ class QuorvelProcess : public ::testing::Test {
   std::vector<pid_t> Started;
 };
 
-TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
+TEST_F(TQuorvelProcessTest, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   WriteBytes(Root / "work/quorvel.dat", "1+2\nx");
   const pid_t First = Spawn();
   const pid_t Second = Spawn();

@@ -149,11 +149,11 @@ TEST_F(TBaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
 // Each stored text in turn; every value the window reads is compared with the
 // design or with the value the text must give.
 TEST_F(TBaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
-  struct Case {
+  struct TCase {
     std::string Stored;
     std::function<void(TTestForm&)> Check;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"TestForm_3=abc", [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(400, 320)); }},
       {"TestForm_3=10\nTestForm_4=-5",
        [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(300, 200)); }},  // raised to the minimum
@@ -175,7 +175,7 @@ TEST_F(TBaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"garbage\n=x\n[broken\n\x01\xff\nspin1 = 12",  // keys without regard to case
        [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 12); }},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Stored);
     WriteBytes(FileName, "[TestForm]\n" + C.Stored + "\n");
     auto Form = Start();
@@ -271,12 +271,12 @@ void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::
 }
 
 TEST_F(TBaseFormTest, EscClosesTheWindowFromAnyControl) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::function<QWidget*(TTestForm&)> Receiver;
     Qt::KeyboardModifiers Modifiers;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"edit", [](TTestForm& F) { return F.Edit1; }, Qt::NoModifier},
       {"edit with Shift", [](TTestForm& F) { return F.Edit1; }, Qt::ShiftModifier},
       {"memo", [](TTestForm& F) { return F.Memo1->viewport(); }, Qt::NoModifier},
@@ -286,7 +286,7 @@ TEST_F(TBaseFormTest, EscClosesTheWindowFromAnyControl) {
        Qt::NoModifier},
       {"window", [](TTestForm& F) { return &F; }, Qt::NoModifier},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto Form = Start();
     PressKey(C.Receiver(*Form), Qt::Key_Escape, C.Modifiers);
@@ -397,12 +397,12 @@ TEST_F(TIntakeTest, ADropOnAnEditBoxReachesTheWindow) {
 
 TEST_F(TIntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
   auto Form = Start();
-  struct Case {
+  struct TCase {
     const char* Name;
     QPoint Client;
     QWidget* Expected;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"paint box", {250, 190}, Form->Box1},
       {"disabled button in a panel", {320, 190}, Form->Panel1},
       {"spin edit's own line", {15, 185}, Form->Spin1},
@@ -411,7 +411,7 @@ TEST_F(TIntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
       {"radio group's button", {20, 70}, Form->Group1},
       {"bare window", {395, 315}, Form.get()},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Drop(Form.get(), C.Client, {Folder / "a.txt"});
     EXPECT_EQ(Form->DropTarget, C.Expected);

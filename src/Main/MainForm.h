@@ -94,6 +94,11 @@ class TMainForm : public TBaseForm {
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
+  // The window menu's "LaTeX としてコピー" and "MathML としてコピー": the caret's line
+  // as LaTeX (text), as MathML (application/mathml+xml and text); nothing
+  // changes when the line holds no formula.
+  void CopyLatexItemClick();
+  void CopyMathMLItemClick();
 
  protected:
   void FormCreate() override;
@@ -106,6 +111,8 @@ class TMainForm : public TBaseForm {
   void CreateMainPage();
   void CreateConfPage();
   void ConnectHandlers();
+  void CreateShortcuts();
+  void AddCopyAsTextItems();
   bool Mem1Event(QObject* Watched, QEvent* Event);
   void PB1Paint(QPainter& Painter);
   // Mem1's whole text, lines separated by '\n'.

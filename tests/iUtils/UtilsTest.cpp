@@ -191,6 +191,9 @@ TEST(ProgramPath, BaseNameDropsFolderAndLastExtension) {
   EXPECT_EQ(ExtractBaseName("quorvel.bin"), "quorvel");
   EXPECT_EQ(ExtractFolder("/opt/q/quorvel"), "/opt/q/");
   EXPECT_EQ(ExtractFolder("quorvel"), "");
+  EXPECT_EQ(ExtractFileName("/opt/q/my.prog.exe"), "my.prog.exe");
+  EXPECT_EQ(ExtractFileName("quorvel"), "quorvel");
+  EXPECT_EQ(ExtractFileName("/opt/q/"), "");
 }
 
 TEST(ProgramPath, ChangeFileExtReplacesOrAppends) {

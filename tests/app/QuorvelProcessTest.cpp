@@ -148,7 +148,7 @@ TEST_F(TQuorvelProcessTest, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
 
 // Without a display, or with one that cannot be opened, the program says so in one
 // line, in Japanese and English, and ends with exit status 1 rather than aborting.
-TEST_F(QuorvelProcess, NoDisplayIsOneLineAndExitStatusOne) {
+TEST_F(TQuorvelProcessTest, NoDisplayIsOneLineAndExitStatusOne) {
   const std::vector<std::vector<std::string>> Displays = {
       {}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:32767"}};
   for (const std::vector<std::string>& Display : Displays) {

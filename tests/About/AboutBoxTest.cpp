@@ -70,7 +70,7 @@ class TAboutBoxTest : public ::testing::Test {
   TAboutBox Box;
 };
 
-struct MemoryCase {
+struct TMemoryCase {
   const char* Name;
   TMemoryStatus Status;
   const char* Physical;
@@ -79,7 +79,7 @@ struct MemoryCase {
 };
 
 TEST_F(TAboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
-  const MemoryCase Cases[] = {
+  const TMemoryCase Cases[] = {
       {"one space before a 25-character text",
        {300 * MiB, 1024 * MiB, 0, 0, 1234567},
        "PHYSICAL: 300.0MB/1024.0MB",
@@ -101,7 +101,7 @@ TEST_F(TAboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
        "PAGEFILE:      0.5KB/1.0KB",
        "ALLOCMEMSIZE:12345678901234"},
   };
-  for (const MemoryCase& Case : Cases) {
+  for (const TMemoryCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     ShowWith(Case.Status);
     EXPECT_EQ(Box.Label1->text().toStdString(), Case.Physical);
@@ -159,13 +159,13 @@ TEST_F(TAboutBoxTest, ModalShowEndsWithEscapeOrTheCloseButton) {
 }
 
 TEST_F(TAboutBoxTest, PartsStandWhereTheFormPutsThem) {
-  struct Place {
+  struct TPlace {
     QWidget* Part;
     const char* Name;
     QWidget* Parent;
     QRect Rect;
   };
-  const Place Places[] = {
+  const TPlace Places[] = {
       {Box.Image1, "Image1", &Box, {0, 0, 67, 143}},
       {Box.pnlHeader, "pnlHeader", &Box, {67, 0, 219, 143}},
       {Box.Panel1, "Panel1", Box.pnlHeader, {5, 5, 209, 40}},
@@ -178,7 +178,7 @@ TEST_F(TAboutBoxTest, PartsStandWhereTheFormPutsThem) {
   ShowWith({});
   EXPECT_EQ(Box.size(), QSize(286, 143));
   EXPECT_EQ(Box.objectName(), QStringLiteral("AboutBox"));
-  for (const Place& P : Places) {
+  for (const TPlace& P : Places) {
     SCOPED_TRACE(P.Name);
     EXPECT_EQ(P.Part->objectName().toStdString(), P.Name);
     EXPECT_EQ(P.Part->parentWidget(), P.Parent);

@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QTimer>
@@ -15,6 +13,7 @@
 #include "BaseForm.h"
 #include "ShellOpen.h"
 #include "SysCommand.h"
+#include "TestFolder.h"
 #include "Utils.h"
 
 namespace {
@@ -58,7 +57,7 @@ class TCommandSpy : public QObject {
 class TSysCommandTest : public ::testing::Test {
  public:
   void SetUp() override {
-    TBaseForm::SetSettingsFileName(SettingsFile.toStdString());
+    TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     Form = std::make_unique<TCommandForm>();
     Box.installEventFilter(&BoxSpy);
     Form->SetAboutBox(&Box);
@@ -70,7 +69,6 @@ class TSysCommandTest : public ::testing::Test {
   void TearDown() override {
     SetUrlOpener(PreviousOpener);
     Form.reset();
-    QFile::remove(SettingsFile);
     TBaseForm::SetSettingsFileName("");
   }
 
@@ -87,10 +85,14 @@ class TSysCommandTest : public ::testing::Test {
     Watcher->start();
   }
   void Deliver() { QCoreApplication::sendPostedEvents(); }
+  // Forgets the shows, openings and passed-on commands of the case before.
+  void StartAfresh() {
+    AboutShows = 0;
+    Opened.clear();
+    Form->PassedOn.clear();
+  }
 
-  const QString SettingsFile =
-      QDir::tempPath() +
-      QStringLiteral("/quorvel-syscommand-%1.ini").arg(QCoreApplication::applicationPid());
+  TTestFolder Folder;
   const QUrl ProgramFolder = QUrl::fromLocalFile(QString::fromStdString(ExeFolder()));
   TAboutBox Box;
   TCommandSpy BoxSpy;
@@ -101,14 +103,14 @@ class TSysCommandTest : public ::testing::Test {
   TUrlOpener PreviousOpener;
 };
 
-struct CommandCase {
+struct TCommandCase {
   const char* Name;
   std::uint32_t CmdType;
   int AboutShows;
   int FolderOpens;
 };
 
-const CommandCase Commands[] = {
+const TCommandCase Commands[] = {
     {"About", cmAbout, 1, 0},
     {"open folder", cmOpenFolder, 0, 1},
     {"About with a high bit", cmAbout + 65536, 0, 0},
@@ -119,11 +121,9 @@ const CommandCase Commands[] = {
 
 TEST_F(TSysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
   CountAboutShows();
-  for (const CommandCase& Case : Commands) {
+  for (const TCommandCase& Case : Commands) {
     SCOPED_TRACE(Case.Name);
-    AboutShows = 0;
-    Opened.clear();
-    Form->PassedOn.clear();
+    StartAfresh();
     PostSysCommand(Form.get(), Case.CmdType);
     Deliver();
     EXPECT_EQ(AboutShows, Case.AboutShows);
@@ -137,11 +137,9 @@ TEST_F(TSysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
 
 TEST_F(TSysCommandTest, ASentCommandIsCarriedOutByTheWindowAndPassedOn) {
   CountAboutShows();
-  for (const CommandCase& Case : Commands) {
+  for (const TCommandCase& Case : Commands) {
     SCOPED_TRACE(Case.Name);
-    AboutShows = 0;
-    Opened.clear();
-    Form->PassedOn.clear();
+    StartAfresh();
     TSysCommandEvent Command(Case.CmdType, TSysCommandEvent::Sent);
     EXPECT_TRUE(QCoreApplication::sendEvent(Form.get(), &Command));
     EXPECT_EQ(Command.CmdType(), Case.CmdType);
@@ -241,17 +239,17 @@ TEST_F(TSysCommandTest, ChoosingAnEntryPostsItsCommand) {
 
 TEST_F(TSysCommandTest, RightButtonAndMenuKeyOpenTheMenu) {
   Form->show();
-  struct Opening {
+  struct TOpening {
     const char* Name;
     QWidget* Receiver;
     QContextMenuEvent::Reason Reason;
   };
-  const Opening Openings[] = {
+  const TOpening Openings[] = {
       {"right button on a panel", Form->Panel, QContextMenuEvent::Mouse},
       {"right button on the window's bare area", Form.get(), QContextMenuEvent::Mouse},
       {"menu key", Form->Panel, QContextMenuEvent::Keyboard},
   };
-  for (const Opening& O : Openings) {
+  for (const TOpening& O : Openings) {
     SCOPED_TRACE(O.Name);
     QContextMenuEvent Event(O.Reason, QPoint(5, 5), O.Receiver->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(O.Receiver, &Event);

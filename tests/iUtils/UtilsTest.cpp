@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestFolder.h"
 #include "Utils.h"
 
 namespace {
@@ -128,8 +129,8 @@ const char* SetCommaLocale(const std::filesystem::path& Private) {
 
 TEST(FormatByteSize, UsesTheLocalesDecimalSeparator) {
   EXPECT_EQ(FormatByteSize(1280), "1.3KB");  // the "C" locale
-  const std::filesystem::path Private =
-      std::filesystem::temp_directory_path() / ("quorvel-locale-" + std::to_string(::getpid()));
+  TTestFolder Folder;
+  const std::filesystem::path Private = Folder / "locales";
   const bool Set = SetCommaLocale(Private) != nullptr;
   if (Set) {
     EXPECT_EQ(FormatByteSize(1280), "1,3KB");
@@ -137,19 +138,17 @@ TEST(FormatByteSize, UsesTheLocalesDecimalSeparator) {
   }
   std::setlocale(LC_NUMERIC, "C");
   ::unsetenv("LOCPATH");
-  std::filesystem::remove_all(Private);
   if (!Set) GTEST_SKIP() << "no locale with a decimal comma could be set";
 }
 
 class TFolderTest : public ::testing::Test {
  public:
   void SetUp() override {
-    Root = std::filesystem::temp_directory_path() / ("quorvel-utils-" + std::to_string(::getpid()));
     std::filesystem::create_directories(Root / "sub");
     std::ofstream(Root / "file.txt") << "x";
   }
-  void TearDown() override { std::filesystem::remove_all(Root); }
-  std::filesystem::path Root;
+  TTestFolder Folder;
+  const std::filesystem::path Root = Folder.Path();
 };
 
 TEST_F(TFolderTest, IsFolderSortsFoldersAndFiles) {

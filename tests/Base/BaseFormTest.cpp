@@ -20,8 +20,8 @@
 
 namespace {
 
-class BaseFormTest : public ::testing::Test {
- protected:
+class TBaseFormTest : public ::testing::Test {
+ public:
   void SetUp() override {
     TBaseForm::SetSettingsFileName(FileName);
     TBaseForm::SetCommandLine({"quorvel"});
@@ -46,7 +46,7 @@ const std::vector<std::string> FirstKeys = {"TestForm_1", "TestForm_2", "TestFor
                                             "Edit1",      "Check1",     "Radio1",     "Group1",
                                             "Page1",      "Tabs1",      "Track1",     "Spin1"};
 
-TEST_F(BaseFormTest, CreatesShowsAndDestroysInTheBaseOrder) {
+TEST_F(TBaseFormTest, CreatesShowsAndDestroysInTheBaseOrder) {
   std::vector<std::string> Log;
   auto Form = std::make_unique<TTestForm>(&Log);
   EXPECT_EQ(Log, std::vector<std::string>{"create"});
@@ -65,7 +65,7 @@ TEST_F(BaseFormTest, CreatesShowsAndDestroysInTheBaseOrder) {
   EXPECT_EQ(Log, (std::vector<std::string>{"create", "show", "show", "destroy"}));
 }
 
-TEST_F(BaseFormTest, FirstStartKeepsTheDesignAndWritesEveryKeyInOrder) {
+TEST_F(TBaseFormTest, FirstStartKeepsTheDesignAndWritesEveryKeyInOrder) {
   auto Form = Start();
   EXPECT_EQ(Form->geometry(), QRect(100, 120, 400, 320));
   EXPECT_EQ(Form->Edit1->text(), "designed");
@@ -86,7 +86,7 @@ TEST_F(BaseFormTest, FirstStartKeepsTheDesignAndWritesEveryKeyInOrder) {
                                       "Page1=0", "Tabs1=0", "Track1=10", "Spin1=5"}));
 }
 
-TEST_F(BaseFormTest, AFreshWindowGetsBackWhatTheLastOneKept) {
+TEST_F(TBaseFormTest, AFreshWindowGetsBackWhatTheLastOneKept) {
   QPoint Kept;
   {
     auto Form = Start();
@@ -119,7 +119,7 @@ TEST_F(BaseFormTest, AFreshWindowGetsBackWhatTheLastOneKept) {
 }
 
 // Neither the place nor the size creeps from one start to the next.
-TEST_F(BaseFormTest, GeometryStaysPutOverManyStarts) {
+TEST_F(TBaseFormTest, GeometryStaysPutOverManyStarts) {
   QRect First;
   for (int Run = 0; Run < 4; ++Run) {
     auto Form = Start();
@@ -133,7 +133,7 @@ TEST_F(BaseFormTest, GeometryStaysPutOverManyStarts) {
 }
 
 // A second show reads the file again: values changed since are set back.
-TEST_F(BaseFormTest, EveryShowRestoresTheStoredValues) {
+TEST_F(TBaseFormTest, EveryShowRestoresTheStoredValues) {
   WriteBytes(FileName, "[TestForm]\nSpin1=20\n");
   auto Form = Start();
   Form->Spin1->SetValue(40);
@@ -142,7 +142,7 @@ TEST_F(BaseFormTest, EveryShowRestoresTheStoredValues) {
   EXPECT_EQ(Form->Spin1->Value(), 20);
 }
 
-TEST_F(BaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
+TEST_F(TBaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
   WriteBytes(FileName, "[TestForm]\nTestForm_3=500\n");
   auto Form = Start();
   EXPECT_EQ(Form->geometry(), QRect(100, 120, 500, 320));
@@ -152,12 +152,12 @@ TEST_F(BaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
 
 // Each stored text in turn; every value the window reads is compared with the
 // design or with the value the text must give.
-TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
-  struct Case {
+TEST_F(TBaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
+  struct TCase {
     std::string Stored;
     std::function<void(TTestForm&)> Check;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"TestForm_3=abc", [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(400, 320)); }},
       {"TestForm_3=10\nTestForm_4=-5",
        [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(300, 200)); }},  // raised to the minimum
@@ -181,7 +181,7 @@ TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"[broken\nSpin1=12",  // a section line, however broken, ends the window's section
        [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 5); }},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Stored);
     WriteBytes(FileName, "[TestForm]\n" + C.Stored + "\n");
     auto Form = Start();
@@ -190,7 +190,7 @@ TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
 }
 
 // A spin edit holding no number is saved as its minimum.
-TEST_F(BaseFormTest, SavesWhatTheControlsReport) {
+TEST_F(TBaseFormTest, SavesWhatTheControlsReport) {
   {
     auto Form = Start();
     Form->Spin1->findChild<QLineEdit*>()->setText("");
@@ -199,7 +199,7 @@ TEST_F(BaseFormTest, SavesWhatTheControlsReport) {
   EXPECT_EQ(Ini.ReadString("TestForm", "Spin1", "?"), "0");
 }
 
-TEST_F(BaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
+TEST_F(TBaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
   WriteBytes(FileName, "; kept\n[Other]\nA=1\n[TestForm]\nSpin1=7\nOld=x\n[Last]\nB=2\n");
   Start().reset();
   const std::string Text = ReadBytes(FileName);
@@ -213,7 +213,7 @@ TEST_F(BaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
 }
 
 // Writes fail silently one by one; the old file stays as it was.
-TEST_F(BaseFormTest, AnUnwritableFileIsLeftAsItWas) {
+TEST_F(TBaseFormTest, AnUnwritableFileIsLeftAsItWas) {
   const std::string Old = "[TestForm]\nSpin1=7\n";
   WriteBytes(FileName, Old);
   {
@@ -279,7 +279,7 @@ std::ostream& operator<<(std::ostream& Out, const TFileWatch::TCounts& Counts) {
 
 // Every show reads the file once; a save reads it once and replaces it once, and
 // every value it wrote reads back.
-TEST_F(BaseFormTest, ARestoreReadsTheFileOnceAndASaveWritesItOnce) {
+TEST_F(TBaseFormTest, ARestoreReadsTheFileOnceAndASaveWritesItOnce) {
   WriteBytes(FileName, "[Other]\nA=1\n[TestForm]\nSpin1=7\nTestForm_3=450\n");
   TFileWatch Watch(Folder.Path(), "quorvel.ini");
   auto Form = Start();
@@ -307,7 +307,7 @@ TEST_F(BaseFormTest, ARestoreReadsTheFileOnceAndASaveWritesItOnce) {
 
 // A settings file of someone else's that this user may only read: the window reads
 // it, the writes at close fail without a word and leave it as it was.
-TEST_F(BaseFormTest, AFileThatCannotBeWrittenIsStillRead) {
+TEST_F(TBaseFormTest, AFileThatCannotBeWrittenIsStillRead) {
   const std::string Old = "[TestForm]\nSpin1=7\n";
   WriteBytes(FileName, Old);
   ::chmod(FileName.c_str(), 0444);
@@ -319,7 +319,7 @@ TEST_F(BaseFormTest, AFileThatCannotBeWrittenIsStillRead) {
   EXPECT_EQ(ReadBytes(FileName), Old);
 }
 
-TEST_F(BaseFormTest, AMissingFolderGetsNoFile) {
+TEST_F(TBaseFormTest, AMissingFolderGetsNoFile) {
   TBaseForm::SetSettingsFileName(Folder / "missing/quorvel.ini");
   Start().reset();
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
@@ -404,13 +404,13 @@ void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::
   QApplication::sendEvent(Receiver, &Press);
 }
 
-TEST_F(BaseFormTest, EscClosesTheWindowFromAnyControl) {
-  struct Case {
+TEST_F(TBaseFormTest, EscClosesTheWindowFromAnyControl) {
+  struct TCase {
     const char* Name;
     std::function<QWidget*(TTestForm&)> Receiver;
     Qt::KeyboardModifiers Modifiers;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"edit", [](TTestForm& F) { return F.Edit1; }, Qt::NoModifier},
       {"edit with Shift", [](TTestForm& F) { return F.Edit1; }, Qt::ShiftModifier},
       {"memo", [](TTestForm& F) { return F.Memo1->viewport(); }, Qt::NoModifier},
@@ -420,7 +420,7 @@ TEST_F(BaseFormTest, EscClosesTheWindowFromAnyControl) {
        Qt::NoModifier},
       {"window", [](TTestForm& F) { return &F; }, Qt::NoModifier},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto Form = Start();
     PressKey(C.Receiver(*Form), Qt::Key_Escape, C.Modifiers);
@@ -429,7 +429,7 @@ TEST_F(BaseFormTest, EscClosesTheWindowFromAnyControl) {
   }
 }
 
-TEST_F(BaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
+TEST_F(TBaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
   auto Form = Start();
   Form->CloseOnEscape = false;
   PressKey(Form->Edit1, Qt::Key_Escape);
@@ -438,7 +438,7 @@ TEST_F(BaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
 }
 
 // The window sees each key once, before the control, which still gets it.
-TEST_F(BaseFormTest, KeysAreSeenOnceAndStillReachTheControl) {
+TEST_F(TBaseFormTest, KeysAreSeenOnceAndStillReachTheControl) {
   auto Form = Start();
   QTest::keyClicks(Form->Edit1, "ab");
   EXPECT_EQ(Form->Edit1->text(), "designedab");
@@ -449,17 +449,17 @@ TEST_F(BaseFormTest, KeysAreSeenOnceAndStillReachTheControl) {
   EXPECT_EQ(Form->KeyCount, 4);
 }
 
-class IntakeTest : public BaseFormTest {
- protected:
+class TIntakeTest : public TBaseFormTest {
+ public:
   void SetUp() override {
-    BaseFormTest::SetUp();
+    TBaseFormTest::SetUp();
     std::filesystem::create_directories(Folder / "dir");
     for (const char* Name : {"a.txt", "b.txt", "c.txt"}) WriteBytes(Folder / Name, "x");
   }
   QString Q(const std::string& Path) { return QString::fromStdString(Path); }
 };
 
-TEST_F(IntakeTest, TakesInTheCommandLineOnEveryShow) {
+TEST_F(TIntakeTest, TakesInTheCommandLineOnEveryShow) {
   TBaseForm::SetCommandLine({"quorvel", Q(Folder / "dir"), Q(Folder / "a.txt"),
                              Q(Folder / "missing"), Q(Folder / "a.txt"), ""});
   auto Form = Start();
@@ -474,7 +474,7 @@ TEST_F(IntakeTest, TakesInTheCommandLineOnEveryShow) {
   EXPECT_EQ(Form->FileList.size(), 2u);  // replaced, not added to
 }
 
-TEST_F(IntakeTest, CallsFilesReceivedAlsoWithoutPaths) {
+TEST_F(TIntakeTest, CallsFilesReceivedAlsoWithoutPaths) {
   TBaseForm::SetCommandLine({"quorvel", Q(Folder / "missing")});
   auto Form = Start();
   ASSERT_EQ(Form->Intakes.size(), 1u);
@@ -486,7 +486,7 @@ TEST_F(IntakeTest, CallsFilesReceivedAlsoWithoutPaths) {
   EXPECT_EQ(Form->Intakes.size(), 2u);
 }
 
-TEST_F(IntakeTest, ARelativePathIsKeptAsGiven) {
+TEST_F(TIntakeTest, ARelativePathIsKeptAsGiven) {
   const auto Here = std::filesystem::current_path();
   std::filesystem::current_path(Folder.Path());
   TBaseForm::SetCommandLine({"quorvel", "a.txt", "./dir/"});
@@ -513,7 +513,7 @@ void Drop(QWidget* Receiver, QPoint Point, const std::vector<std::string>& Paths
   EXPECT_TRUE(DropEvent.isAccepted());
 }
 
-TEST_F(IntakeTest, ADropOnAnEditBoxReachesTheWindow) {
+TEST_F(TIntakeTest, ADropOnAnEditBoxReachesTheWindow) {
   auto Form = Start();
   Drop(Form->Memo1->viewport(), QPoint(5, 7),
        {Folder / "a.txt", Folder / "dir", Folder / "missing", Folder / "c.txt",
@@ -529,14 +529,14 @@ TEST_F(IntakeTest, ADropOnAnEditBoxReachesTheWindow) {
   EXPECT_EQ(Form->Memo1->toPlainText(), "");
 }
 
-TEST_F(IntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
+TEST_F(TIntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
   auto Form = Start();
-  struct Case {
+  struct TCase {
     const char* Name;
     QPoint Client;
     QWidget* Expected;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"paint box", {250, 190}, Form->Box1},
       {"disabled button in a panel", {320, 190}, Form->Panel1},
       {"spin edit's own line", {15, 185}, Form->Spin1},
@@ -545,7 +545,7 @@ TEST_F(IntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
       {"radio group's button", {20, 70}, Form->Group1},
       {"bare window", {395, 315}, Form.get()},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Drop(Form.get(), C.Client, {Folder / "a.txt"});
     EXPECT_EQ(Form->DropTarget, C.Expected);
@@ -554,7 +554,7 @@ TEST_F(IntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
   }
 }
 
-TEST_F(IntakeTest, ADropReplacesTheListsAndTakesLongPathsWhole) {
+TEST_F(TIntakeTest, ADropReplacesTheListsAndTakesLongPathsWhole) {
   auto Form = Start();
   Drop(Form->Edit1, QPoint(1, 1), {Folder / "a.txt", Folder / "b.txt", Folder / "dir"});
   std::filesystem::path Long = Folder.Path();
@@ -568,7 +568,7 @@ TEST_F(IntakeTest, ADropReplacesTheListsAndTakesLongPathsWhole) {
   EXPECT_EQ(Form->Edit1->text(), "designed");
 }
 
-TEST_F(IntakeTest, OnlyLocalFilesAreTakenIn) {
+TEST_F(TIntakeTest, OnlyLocalFilesAreTakenIn) {
   auto Form = Start();
   QMimeData Data;
   Data.setUrls({QUrl("https://example.com/")});

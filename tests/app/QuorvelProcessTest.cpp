@@ -26,15 +26,15 @@ using namespace std::chrono_literals;
 
 // A copy of the program in a folder of its own (its settings file lies beside it),
 // started with its own runtime, data and current folders.
-class QuorvelProcess : public ::testing::Test {
- protected:
-  QuorvelProcess() {
+class TQuorvelProcessTest : public ::testing::Test {
+ public:
+  TQuorvelProcessTest() {
     for (const char* Name : {"bin", "run", "data", "work"}) fs::create_directory(Root / Name);
     ::chmod((Root / "run").c_str(), 0700);
     Program = Root / "bin/quorvel";
     fs::copy_file(QUORVEL_EXE, Program);
   }
-  ~QuorvelProcess() override {
+  ~TQuorvelProcessTest() override {
     for (pid_t Pid : Started) {
       ::kill(Pid, SIGKILL);
       ::waitpid(Pid, nullptr, 0);
@@ -104,7 +104,7 @@ class QuorvelProcess : public ::testing::Test {
   std::vector<pid_t> Started;
 };
 
-TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
+TEST_F(TQuorvelProcessTest, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   WriteBytes(Root / "work/quorvel.dat", "1+2\nx");
   const pid_t First = Spawn();
   const pid_t Second = Spawn();
@@ -153,7 +153,7 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
 
 // Without a display, or with one that cannot be opened, the program says so in one
 // line, in Japanese and English, and ends with exit status 1 rather than aborting.
-TEST_F(QuorvelProcess, NoDisplayIsOneLineAndExitStatusOne) {
+TEST_F(TQuorvelProcessTest, NoDisplayIsOneLineAndExitStatusOne) {
   const std::vector<std::vector<std::string>> Displays = {
       {}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:32767"}};
   for (const std::vector<std::string>& Display : Displays) {

@@ -11,11 +11,14 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 
 #include "Utils.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -173,6 +176,7 @@ void TBaseForm::RestoreSettings() {
   move(IniReadInteger(Name + "_2", x()), y());
   resize(IniReadInteger(Name + "_3", width()), height());
   resize(width(), IniReadInteger(Name + "_4", height()));
+  PlaceOnScreens();
 
   for (const QPointer<QObject>& Component : FComponents) {
     QObject* C = Component.data();
@@ -331,7 +335,35 @@ void TBaseForm::dragMoveEvent(QDragMoveEvent* Event) { TakeDrag(*this, Event, th
 
 void TBaseForm::dropEvent(QDropEvent* Event) { TakeDrag(*this, Event, this); }
 
+// The window comes back where its frame was left. Before the window is first
+// mapped its frame is unknown: it is placed as if it had none, and placed again
+// once it is exposed and the window manager has told the frame.
+void TBaseForm::PlaceOnScreens() {
+  FPlacement = TWindowBounds{x(), y(), width(), height()};
+  ApplyPlacement();
+}
+
+void TBaseForm::ApplyPlacement() {
+  if (!FPlacement) return;
+  const QMargins Frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  resize(FPlacement->Width, FPlacement->Height);  // within the window's own limits
+  const QSize Outer = size().grownBy(Frame);
+  std::vector<TRect> Areas;
+  for (const QScreen* Screen : QGuiApplication::screens()) {
+    const QRect A = Screen->availableGeometry();
+    Areas.push_back(TRect{A.left(), A.top(), A.left() + A.width(), A.top() + A.height()});
+  }
+  const TWindowBounds Placed = PlaceWindow(
+      TWindowBounds{FPlacement->Left, FPlacement->Top, Outer.width(), Outer.height()}, Areas);
+  setGeometry(QRect(QPoint(Placed.Left, Placed.Top), QSize(Placed.Width, Placed.Height)) - Frame);
+}
+
 bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Expose && Watched == windowHandle() && FPlacement &&
+      windowHandle()->isExposed()) {
+    ApplyPlacement();
+    FPlacement.reset();
+  }
   bool Handled = false;
   AppMessage(Event, Handled);
   if (Handled || MenuKeyOpensSystemMenu(Watched, Event)) return true;

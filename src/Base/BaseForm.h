@@ -3,12 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
 #include "Controls.h"
 #include "IniFile.h"
+#include "WindowPlacement.h"
 
 class QContextMenuEvent;
 class QDropEvent;
@@ -138,6 +140,11 @@ class TBaseForm : public QWidget {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  // Places the window by the bounds it now has, taken as its frame's position and
+  // its client's size, moved onto the screens where they would not lie wholly on
+  // them (PlaceWindow).
+  void PlaceOnScreens();
+  void ApplyPlacement();
   QWidget* ComponentAt(const QPoint& ClientPoint) const;
   bool PreviewKey(QWidget* Receiver, QKeyEvent* Event);
 
@@ -145,6 +152,8 @@ class TBaseForm : public QWidget {
   bool FCreated = false;
   bool FDestroyed = false;
   QMenu* FSystemMenu = nullptr;
+  // The bounds to place the window by once its frame is known.
+  std::optional<TWindowBounds> FPlacement;
   // The key press last previewed and where it was, so that its trip up to the
   // parents of the focused control is previewed only once.
   const QEvent* FLastKey = nullptr;

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -156,8 +157,12 @@ TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"TestForm_3=abc", [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(400, 320)); }},
       {"TestForm_3=10\nTestForm_4=-5",
        [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(300, 200)); }},  // raised to the minimum
-      {"TestForm_1=-30000\nTestForm_2=90000",
-       [](TTestForm& F) { EXPECT_EQ(F.pos(), QPoint(90000, -30000)); }},  // applied unchecked
+      {"TestForm_1=-30000\nTestForm_2=90000",  // brought back onto the screen, whole
+       [](TTestForm& F) {
+         const QRect Area = F.screen()->availableGeometry();
+         EXPECT_EQ(F.frameGeometry().topRight(), Area.topRight());
+         EXPECT_EQ(F.size(), QSize(400, 320));
+       }},
       {"Check1=2", [](TTestForm& F) { EXPECT_TRUE(F.Check1->isChecked()); }},
       {"Check1=yes", [](TTestForm& F) { EXPECT_FALSE(F.Check1->isChecked()); }},
       {"Radio1=1\nCheck1=0", [](TTestForm& F) { EXPECT_TRUE(F.Radio1->isChecked()); }},

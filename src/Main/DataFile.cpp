@@ -14,14 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "Messages.h"
 #include "Utils.h"
 
 namespace {
 
-std::string Quoted(const std::string& FileName) { return "\"" + FileName + "\""; }
+using TMessage = std::string (*)(const std::string& FileName, const std::string& Reason);
 
-[[noreturn]] void Fail(const std::string& What, const std::string& FileName, int Error) {
-  throw TFileError(What + " " + Quoted(FileName) + ": " + std::strerror(Error));
+[[noreturn]] void Fail(TMessage Message, const std::string& FileName, int Error) {
+  throw TFileError(Message(FileName, std::strerror(Error)), Error);
 }
 
 // Closes a descriptor on every way out; Close() reports the result of an explicit close.
@@ -162,7 +163,7 @@ std::string HomeFolder() {
   if (::getpwuid_r(::getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 &&
       Found != nullptr && Found->pw_dir != nullptr)
     return Found->pw_dir;
-  throw TFileError("Cannot find the home folder");
+  throw TFileError(NoHomeFolderText());
 }
 
 // Creates Folder and the folders above it that are missing, each with Mode.
@@ -171,11 +172,11 @@ void MakeFolders(const std::string& Folder, mode_t Mode) {
     if (At < Folder.size() && Folder[At] != '/') continue;
     std::string Part = Folder.substr(0, At);
     if (::mkdir(Part.c_str(), Mode) != 0 && errno != EEXIST)
-      Fail("Cannot create the folder", Part, errno);
+      Fail(CannotMakeFolderText, Part, errno);
   }
   struct stat Info {};
-  if (::stat(Folder.c_str(), &Info) != 0) Fail("Cannot open the folder", Folder, errno);
-  if (!S_ISDIR(Info.st_mode)) Fail("Cannot use the folder", Folder, ENOTDIR);
+  if (::stat(Folder.c_str(), &Info) != 0) Fail(CannotMakeFolderText, Folder, errno);
+  if (!S_ISDIR(Info.st_mode)) Fail(CannotMakeFolderText, Folder, ENOTDIR);
 }
 
 std::string Timestamp() {
@@ -233,7 +234,7 @@ void WriteFileAtomically(const std::string& FileName, const std::string& Bytes) 
     }
     Exists = ::stat(Target.c_str(), &Info) == 0;
   }
-  if (Exists && !S_ISREG(Info.st_mode)) Fail("Cannot write", FileName, EISDIR);
+  if (Exists && !S_ISREG(Info.st_mode)) Fail(CannotWriteText, FileName, EISDIR);
 
   std::string Folder = FolderOf(Target);
   std::string Temporary;
@@ -242,7 +243,7 @@ void WriteFileAtomically(const std::string& FileName, const std::string& Bytes) 
     Temporary = Folder + "/." + NameOf(Target) + ".tmp-" + std::to_string(::getpid()) + "-" +
                 std::to_string(Attempt);
     Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) Fail("Cannot write", FileName, errno);
+    if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) Fail(CannotWriteText, FileName, errno);
   }
   TFd File(Fd);
   int Error = 0;
@@ -252,7 +253,7 @@ void WriteFileAtomically(const std::string& FileName, const std::string& Bytes) 
   if (Error != 0) {
     File.Reset();
     ::unlink(Temporary.c_str());
-    Fail("Cannot write", FileName, Error);
+    Fail(CannotWriteText, FileName, Error);
   }
   // Makes the rename itself durable; a file system that cannot sync folders still
   // holds the complete new file.
@@ -267,20 +268,20 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName) {
   int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    Fail("Cannot read", FileName, errno);
+    Fail(CannotReadText, FileName, errno);
   }
   TFd File(Fd);
   struct stat Info {};
-  if (::fstat(File.Get(), &Info) != 0) Fail("Cannot read", FileName, errno);
-  if (S_ISDIR(Info.st_mode)) Fail("Cannot read", FileName, EISDIR);
-  if (!S_ISREG(Info.st_mode)) Fail("Cannot read", FileName, EINVAL);
+  if (::fstat(File.Get(), &Info) != 0) Fail(CannotReadText, FileName, errno);
+  if (S_ISDIR(Info.st_mode)) Fail(CannotReadText, FileName, EISDIR);
+  if (!S_ISREG(Info.st_mode)) Fail(CannotReadText, FileName, EINVAL);
   std::string Bytes;
   char Buffer[65536];
   for (;;) {
     ssize_t Got = ::read(File.Get(), Buffer, sizeof Buffer);
     if (Got < 0) {
       if (errno == EINTR) continue;
-      Fail("Cannot read", FileName, errno);
+      Fail(CannotReadText, FileName, errno);
     }
     if (Got == 0) break;
     Bytes.append(Buffer, static_cast<std::size_t>(Got));
@@ -295,12 +296,12 @@ std::string WriteNewFile(const std::string& Stem, const std::string& Suffix,
     int Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (Fd < 0) {
       if (errno == EEXIST && Number < 1000) continue;
-      Fail("Cannot create", Name, errno);
+      Fail(CannotWriteText, Name, errno);
     }
     TFd File(Fd);
     if (int Error = WriteFlushClose(File, Bytes)) {
       ::unlink(Name.c_str());
-      Fail("Cannot write", Name, Error);
+      Fail(CannotWriteText, Name, Error);
     }
     return Name;
   }
@@ -333,8 +334,13 @@ std::optional<std::string> TDataFile::Load() {
 void TDataFile::Save(const std::string& Text) {
   if (LoadFailed_) {
     // The text shown is not the file's: its bytes are kept before it is replaced,
-    // and a file that still cannot be read is not replaced at all.
-    OriginalBytes_ = ReadWholeFile(FileName_);
+    // and a file that still cannot be read is not replaced at all: the text could
+    // not be written.
+    try {
+      OriginalBytes_ = ReadWholeFile(FileName_);
+    } catch (const TFileError& Error) {
+      Fail(CannotWriteText, FileName_, Error.SystemError());
+    }
     LoadFailed_ = false;
   }
   if (OriginalBytes_) {
@@ -350,8 +356,8 @@ std::string RescueText(const std::string& Text, const std::string& DataFileName,
     std::string Stem = ChangeFileExt(NameOf(DataFileName), "");
     std::string Name = WriteNewFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(), ".dat",
                                     EncodeDataFile(Text));
-    return Reason + "\n\nThe text was saved to " + Name + ".";
+    return Reason + "\n\n" + TextSavedToText(Name);
   } catch (const std::exception& Error) {
-    return Reason + "\n\nThe text could not be saved elsewhere either: " + Error.what();
+    return Reason + "\n\n" + TextNotSavedText(Error.what());
   }
 }

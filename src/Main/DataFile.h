@@ -38,10 +38,15 @@ TDataText DecodeDataFile(const std::string& Bytes);
 std::string EncodeDataFile(const std::string& Text);
 
 // An error of reading or writing a file; what() is a message for the user that names
-// the file and the system's reason.
+// the file and the system's reason, SystemError() that reason's errno value (0: none).
 class TFileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TFileError(const std::string& Message, int Error = 0)
+      : std::runtime_error(Message), FSystemError(Error) {}
+  int SystemError() const { return FSystemError; }
+
+ private:
+  int FSystemError;
 };
 
 // Replaces the content of FileName with Bytes so that the file holds either its old

@@ -16,6 +16,7 @@
 #include "Controls.h"
 #include "DataFile.h"
 #include "FontDialog.h"
+#include "Memo.h"
 
 class QLabel;
 class QPainter;
@@ -59,13 +60,13 @@ class TMainForm : public TBaseForm {
   TPageControl* Page;
   QWidget* Tab1;
   QWidget* Tab2;
-  QPlainTextEdit* Mem1;
+  TMemo* Mem1;
   QSplitter* SP1;
   TPageControl* Page12;
   QWidget* Tab11;
   QWidget* Tab12;
   TPaintBox* PB1;
-  QPlainTextEdit* Mem2;
+  TMemo* Mem2;
   TFontDialog* FontDialog1;
   TSpinEdit *Spin01, *Spin02, *Spin03, *Spin04, *Spin05, *Spin06, *Spin07, *Spin08;
   QLabel *Lbl01, *Lbl02, *Lbl03, *Lbl04, *Lbl05, *Lbl06, *Lbl07, *Lbl08;
@@ -88,7 +89,11 @@ class TMainForm : public TBaseForm {
   std::string CurrentLine() const;
 
   void Mem1KeyUp();
+  // A left click, after Mem1 has moved the caret.
   void Mem1Click();
+  // Mem1's text changed by anything but a key (input method, paste, undo, drop):
+  // rendered as a key release would.
+  void Mem1Change();
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
@@ -109,8 +114,10 @@ class TMainForm : public TBaseForm {
   // Mem1's whole text, lines separated by '\n'.
   std::string Mem1Text() const;
 
-  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases and clicks to the handlers
+  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
   TDataFile DataFile;
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect DrawnRect;
+  // Surface's size as made; a copy grows it for a formula larger than that.
+  QSize ScreenSize;
 };

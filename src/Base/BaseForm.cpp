@@ -371,22 +371,25 @@ bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Type != QEvent::KeyPress && Type != QEvent::DragEnter && Type != QEvent::DragMove &&
       Type != QEvent::Drop)
     return false;
+  // A key from the window system reaches a window before its widgets: a new key.
+  if (Type == QEvent::KeyPress && Watched->isWindowType()) FLastKey.reset();
   auto* Receiver = qobject_cast<QWidget*>(Watched);
   if (!Receiver || Receiver->window() != this) return false;
   if (Type == QEvent::KeyPress) return PreviewKey(Receiver, static_cast<QKeyEvent*>(Event));
   return TakeDrag(*this, static_cast<QDropEvent*>(Event), Receiver);
 }
 
-// A key press not taken by the focused control travels on to its parents, and
-// this filter sees it at each; it is previewed only at its first stop.
+// A key press not taken by the focused control travels on to its parents, one at
+// a time, and this filter sees it at each; it is previewed only at its first stop.
+// The same key arriving at the parent of its last stop is taken as travelling on;
+// an event's address says nothing, as a new event may reuse it.
 bool TBaseForm::PreviewKey(QWidget* Receiver, QKeyEvent* Event) {
-  if (Event == FLastKey && FLastKeyReceiver && Receiver != FLastKeyReceiver &&
-      Receiver->isAncestorOf(FLastKeyReceiver)) {
-    FLastKeyReceiver = Receiver;
-    return false;
-  }
-  FLastKey = Event;
-  FLastKeyReceiver = Receiver;
+  const TKeySeen Seen{Event->key(),          Event->modifiers(), Event->text(),
+                      Event->isAutoRepeat(), Event->timestamp(), Receiver};
+  const bool TravelsOn = FLastKey && FLastKey->Receiver && !FLastKey->Receiver->isWindow() &&
+                         Receiver == FLastKey->Receiver->parentWidget() && FLastKey->SameKey(Seen);
+  FLastKey = Seen;
+  if (TravelsOn) return false;
   int Key = Event->key();
   FormKeyDown(Key, Event->modifiers());
   return Key == 0;

@@ -154,8 +154,19 @@ class TBaseForm : public QWidget {
   QMenu* FSystemMenu = nullptr;
   // The bounds to place the window by once its frame is known.
   std::optional<TWindowBounds> FPlacement;
-  // The key press last previewed and where it was, so that its trip up to the
-  // parents of the focused control is previewed only once.
-  const QEvent* FLastKey = nullptr;
-  QPointer<QWidget> FLastKeyReceiver;
+  // The key press last seen and where, so that its trip up to the parents of the
+  // focused control is previewed only once.
+  struct TKeySeen {
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    QString Text;
+    bool AutoRepeat;
+    quint64 Timestamp;
+    QPointer<QWidget> Receiver;
+    bool SameKey(const TKeySeen& Other) const {
+      return Key == Other.Key && Modifiers == Other.Modifiers && Text == Other.Text &&
+             AutoRepeat == Other.AutoRepeat && Timestamp == Other.Timestamp;
+    }
+  };
+  std::optional<TKeySeen> FLastKey;
 };

@@ -269,8 +269,9 @@ TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWrit
   EXPECT_EQ(FromRelative, "/home/someone/.config/quorvel/quorvel.ini");
 }
 
-void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
+void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+              const QString& Text = {}) {
+  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers, Text);
   QApplication::sendEvent(Receiver, &Press);
 }
 
@@ -305,6 +306,16 @@ TEST_F(BaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
   PressKey(Form->Edit1, Qt::Key_Escape);
   EXPECT_EQ(Form->ClosedCount, 0);
   EXPECT_TRUE(Form->isVisible());
+}
+
+// A key that a control takes ends its trip there: the next key pressed on the
+// window itself is a new one, though it may lie where the last one lay.
+TEST_F(BaseFormTest, EscOnTheWindowAfterAKeyTakenByAControlCloses) {
+  auto Form = Start();
+  PressKey(Form->Edit1, Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_EQ(Form->Edit1->text(), "designeda");
+  PressKey(Form.get(), Qt::Key_Escape);
+  EXPECT_EQ(Form->ClosedCount, 1);
 }
 
 // The window sees each key once, before the control, which still gets it.

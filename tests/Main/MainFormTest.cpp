@@ -546,6 +546,48 @@ TEST_F(MainFormTest, AnUnreadableDataFileIsReportedAndTheRestOfShowSkipped) {
   EXPECT_EQ(Mem2Text(), "q");
 }
 
+// A drop of files, as the desktop makes it, on any part of the window: the paths
+// are sorted into the lists, and nothing that the window shows changes.
+TEST_F(MainFormTest, DroppedFilesAreSortedIntoTheLists) {
+  fs::create_directory(Folder / "dir");
+  WriteBytes(Folder / "a.txt", "x");
+  WriteBytes(Folder / "b.txt", "y");
+  Start();
+  Form->Mem1->setPlainText("1+2");
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Folder / "a.txt")),
+                QUrl::fromLocalFile(QString::fromStdString(Folder / "dir")),
+                QUrl::fromLocalFile(QString::fromStdString(Folder / "missing")),
+                QUrl::fromLocalFile(QString::fromStdString(Folder / "b.txt"))});
+  struct TCase {
+    const char* Name;
+    QWidget* Receiver;
+    QWidget* Target;
+  };
+  const TCase Cases[] = {{"formula box", Form->Mem1->viewport(), Form->Mem1},
+                         {"paint box", Form->PB1, Form->PB1},
+                         {"button", Form->BitBtn3, Form->BitBtn3}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Form->FileList.clear();
+    Form->FolderList.clear();
+    const QPoint At(5, 5);
+    QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, {});
+    QApplication::sendEvent(C.Receiver, &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, {});
+    QApplication::sendEvent(C.Receiver, &Drop);
+    EXPECT_TRUE(Drop.isAccepted());
+    EXPECT_EQ(Form->FileList, (std::vector<std::string>{Folder / "a.txt", Folder / "b.txt"}));
+    EXPECT_EQ(Form->FolderList, std::vector<std::string>{Folder / "dir"});
+    EXPECT_EQ(Form->DropTarget, C.Target);
+    const QPoint Client = C.Receiver->mapTo(Form.get(), At);
+    EXPECT_EQ(Form->DropPoint, (TPoint{Client.x(), Client.y()}));
+    EXPECT_EQ(Form->Mem1->toPlainText(), "1+2");
+    EXPECT_EQ(Mem2Text(), "1+2");
+  }
+}
+
 TEST_F(MainFormTest, EscInTheFormulaBoxClosesAndSaves) {
   Start();
   Form->Mem1->setFocus();

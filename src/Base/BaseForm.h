@@ -72,7 +72,8 @@ class TBaseForm : public QWidget {
   // Replaces the settings file of windows created afterwards; "" restores the rule.
   static void SetSettingsFileName(const std::string& FileName);
   // Replaces the command-line arguments that ReadCommandLine takes in (index 0 is
-  // the program and is skipped); an empty list restores the real ones. For tests.
+  // the program and is skipped): the program's entry hands over the arguments that
+  // Qt never sees; tests set their own. An empty list restores Qt's.
   static void SetCommandLine(const QStringList& Arguments);
 
   void RestoreSettings();

@@ -10,7 +10,21 @@
 
 #include "ErrorBox.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// The argument count that Qt is given: the program's name alone. Qt keeps the
+// reference for the application's lifetime.
+int& QtArgumentCount(int argc) {
+  static int Count;
+  Count = argc > 0 ? 1 : 0;
+  return Count;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(QtArgumentCount(argc), argv) {
+  for (int I = 0; I < argc; ++I) FProgramArguments.push_back(QString::fromLocal8Bit(argv[I]));
+}
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
   try {

@@ -40,7 +40,7 @@ class QuorvelProcess : public ::testing::Test {
     }
   }
 
-  pid_t Spawn() {
+  pid_t Spawn(std::vector<std::string> Arguments = {}) {
     std::vector<std::string> Environment = {
         "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (Root / "run"),
         "XDG_DATA_HOME=" + (Root / "data"), "HOME=" + Root.Path()};
@@ -54,10 +54,12 @@ class QuorvelProcess : public ::testing::Test {
     std::vector<char*> Env;
     for (std::string& Entry : Environment) Env.push_back(Entry.data());
     Env.push_back(nullptr);
-    char* Argv[] = {Program.data(), nullptr};
+    std::vector<char*> Argv = {Program.data()};
+    for (std::string& Argument : Arguments) Argv.push_back(Argument.data());
+    Argv.push_back(nullptr);
     TInFolder Work(Root / "work");
     pid_t Pid = -1;
-    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv, Env.data()), 0);
+    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv.data(), Env.data()), 0);
     Started.push_back(Pid);
     return Pid;
   }
@@ -133,6 +135,16 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   ASSERT_TRUE(CatchesSigterm(Next));
   ::kill(Next, SIGHUP);
   EXPECT_EQ(WaitFor(Next, 20s), 0);
+}
+
+// Qt's own options are paths like every argument: none of them acts. Here the
+// program, with no display to reach, still runs where Qt would give up for xcb.
+TEST_F(QuorvelProcess, QtsOwnOptionsDoNotAct) {
+  const pid_t Pid = Spawn({"-platform", "xcb", "-platformpluginpath", Root / "plugins",
+                           "-qwindowtitle", "X", "-reverse"});
+  ASSERT_TRUE(CatchesSigterm(Pid)) << "the program ended: " << WaitFor(Pid, 0ms);
+  ::kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitFor(Pid, 20s), 0);
 }
 
 }  // namespace

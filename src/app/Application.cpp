@@ -4,13 +4,44 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 
 #include "ErrorBox.h"
+#include "MainForm.h"
 
 namespace {
+
+QtMessageHandler QtMessages = nullptr;  // Qt's own handler, while the display is opened
+
+// Qt ends the process with abort() when it finds no window system it can open; a
+// missing display is the user's setting, no crash: one line and exit status 1.
+[[noreturn]] void ExitWithoutDisplay() {
+  std::fputs(
+      "quorvel: 画面を開けません。DISPLAY か WAYLAND_DISPLAY を設定してください / "
+      "cannot open a display: set DISPLAY or WAYLAND_DISPLAY\n",
+      stderr);
+  std::_Exit(1);
+}
+
+void ExitOnFatalMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+  if (Type == QtFatalMsg) ExitWithoutDisplay();
+  QtMessages(Type, Context, Text);
+}
+
+// Runs before QApplication opens the display. Returns Argc.
+int& RequireDisplay(int& Argc) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    ExitWithoutDisplay();
+  QtMessages = qInstallMessageHandler(ExitOnFatalMessage);
+  return Argc;
+}
 
 // The argument count that Qt is given: the program's name alone. Qt keeps the
 // reference for the application's lifetime.
@@ -22,7 +53,11 @@ int& QtArgumentCount(int argc) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(QtArgumentCount(argc), argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(RequireDisplay(QtArgumentCount(argc)), argv) {
+  qInstallMessageHandler(QtMessages);
+  // Wayland compositors and docks match the window to its desktop entry by this name.
+  setDesktopFileName(QUORVEL_APP_ID);
   for (int I = 0; I < argc; ++I) FProgramArguments.push_back(QString::fromLocal8Bit(argv[I]));
 }
 
@@ -88,3 +123,28 @@ void TSignalCloser::CloseWindow() {
   }
   if (Window_) Window_->close();
 }
+
+namespace {
+
+// Never destroyed: the exit handler may run after static destructors.
+QPointer<TMainForm>& ExitSaverWindow() {
+  static auto* Window = new QPointer<TMainForm>;
+  return *Window;
+}
+
+void SaveAtExit() {
+  TMainForm* Window = ExitSaverWindow().data();
+  if (!Window || QThread::currentThread() != Window->thread()) return;
+  SetErrorBox([](const std::string& Message) { std::cerr << "quorvel: " << Message << '\n'; });
+  Window->Destroy();
+}
+
+}  // namespace
+
+TExitSaver::TExitSaver(TMainForm* Window) {
+  static const bool Registered = std::atexit(SaveAtExit) == 0;
+  (void)Registered;
+  ExitSaverWindow() = Window;
+}
+
+TExitSaver::~TExitSaver() { ExitSaverWindow() = nullptr; }

@@ -69,8 +69,7 @@ class QuorvelProcess : public ::testing::Test {
       ::posix_spawn_file_actions_addopen(&Actions, 2, ErrorFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t Pid = -1;
-    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Env.data()),
-              0);
+    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Env.data()), 0);
     ::posix_spawn_file_actions_destroy(&Actions);
     Started.push_back(Pid);
     return Pid;

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
@@ -59,6 +60,14 @@ TApplication::TApplication(int& argc, char** argv)
   // Wayland compositors and docks match the window to its desktop entry by this name.
   setDesktopFileName(QUORVEL_APP_ID);
   for (int I = 0; I < argc; ++I) FProgramArguments.push_back(QString::fromLocal8Bit(argv[I]));
+  LoadQtTranslations(QLocale::system());
+}
+
+bool TApplication::LoadQtTranslations(const QLocale& Locale) {
+  removeTranslator(&FQtTexts);
+  if (!FQtTexts.load(Locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  return installTranslator(&FQtTexts);
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 class TMainForm;
@@ -23,8 +24,14 @@ class TApplication : public QApplication {
   // Every argument of the program, the program itself first.
   const QStringList& ProgramArguments() const { return FProgramArguments; }
 
+  // Qt's own texts (the edit boxes' menus, the standard dialogs) in the language of
+  // Locale, in place of those loaded before; false, and Qt's English, where Qt has
+  // none for it. The constructor loads them for the user's locale.
+  bool LoadQtTranslations(const QLocale& Locale);
+
  private:
   QStringList FProgramArguments;
+  QTranslator FQtTexts;
 };
 
 // While it exists, SIGTERM, SIGHUP and SIGINT close Window as its close box does (a

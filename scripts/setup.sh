@@ -21,6 +21,7 @@ packages=(
   dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
   # typing into the program's window on a display of its own, for the tests labelled xvfb
   xdotool
+  qt6-translations-l10n  # Qt's own texts (edit box menus, standard dialogs) in the user's language
 )
 
 install_missing() {

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <type_traits>
@@ -20,6 +22,7 @@
 #include "FileSystem.h"
 #include "SysCommand.h"
 #include "Utils.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -288,6 +291,7 @@ void TBaseForm::RestoreSettings() {
   move(IniReadInteger(Name + "_2", x()), y());
   resize(IniReadInteger(Name + "_3", width()), height());
   resize(width(), IniReadInteger(Name + "_4", height()));
+  PlaceOnScreens();
   EachKeptControl(*this, FComponents, &TControlKind::Restore);
 }
 
@@ -375,7 +379,35 @@ void TBaseForm::dragMoveEvent(QDragMoveEvent* Event) { TakeDrag(*this, Event, th
 
 void TBaseForm::dropEvent(QDropEvent* Event) { TakeDrag(*this, Event, this); }
 
+// The window comes back where its frame was left. Before the window is first
+// mapped its frame is unknown: it is placed as if it had none, and placed again
+// once it is exposed and the window manager has told the frame.
+void TBaseForm::PlaceOnScreens() {
+  FPlacement = TWindowBounds{x(), y(), width(), height()};
+  ApplyPlacement();
+}
+
+void TBaseForm::ApplyPlacement() {
+  if (!FPlacement) return;
+  const QMargins Frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  resize(FPlacement->Width, FPlacement->Height);  // within the window's own limits
+  const QSize Outer = size().grownBy(Frame);
+  std::vector<TRect> Areas;
+  for (const QScreen* Screen : QGuiApplication::screens()) {
+    const QRect A = Screen->availableGeometry();
+    Areas.push_back(TRect{A.left(), A.top(), A.left() + A.width(), A.top() + A.height()});
+  }
+  const TWindowBounds Placed = PlaceWindow(
+      TWindowBounds{FPlacement->Left, FPlacement->Top, Outer.width(), Outer.height()}, Areas);
+  setGeometry(QRect(QPoint(Placed.Left, Placed.Top), QSize(Placed.Width, Placed.Height)) - Frame);
+}
+
 bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Expose && Watched == windowHandle() && FPlacement &&
+      windowHandle()->isExposed()) {
+    ApplyPlacement();
+    FPlacement.reset();
+  }
   bool Handled = false;
   AppMessage(Event, Handled);
   if (Handled || MenuKeyOpensSystemMenu(Watched, Event)) return true;
@@ -383,22 +415,25 @@ bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Type != QEvent::KeyPress && Type != QEvent::DragEnter && Type != QEvent::DragMove &&
       Type != QEvent::Drop)
     return false;
+  // A key from the window system reaches a window before its widgets: a new key.
+  if (Type == QEvent::KeyPress && Watched->isWindowType()) FLastKey.reset();
   auto* Receiver = qobject_cast<QWidget*>(Watched);
   if (!Receiver || Receiver->window() != this) return false;
   if (Type == QEvent::KeyPress) return PreviewKey(Receiver, static_cast<QKeyEvent*>(Event));
   return TakeDrag(*this, static_cast<QDropEvent*>(Event), Receiver);
 }
 
-// A key press not taken by the focused control travels on to its parents, and
-// this filter sees it at each; it is previewed only at its first stop.
+// A key press not taken by the focused control travels on to its parents, one at
+// a time, and this filter sees it at each; it is previewed only at its first stop.
+// The same key arriving at the parent of its last stop is taken as travelling on;
+// an event's address says nothing, as a new event may reuse it.
 bool TBaseForm::PreviewKey(QWidget* Receiver, QKeyEvent* Event) {
-  if (Event == FLastKey && FLastKeyReceiver && Receiver != FLastKeyReceiver &&
-      Receiver->isAncestorOf(FLastKeyReceiver)) {
-    FLastKeyReceiver = Receiver;
-    return false;
-  }
-  FLastKey = Event;
-  FLastKeyReceiver = Receiver;
+  const TKeySeen Seen{Event->key(),          Event->modifiers(), Event->text(),
+                      Event->isAutoRepeat(), Event->timestamp(), Receiver};
+  const bool TravelsOn = FLastKey && FLastKey->Receiver && !FLastKey->Receiver->isWindow() &&
+                         Receiver == FLastKey->Receiver->parentWidget() && FLastKey->SameKey(Seen);
+  FLastKey = Seen;
+  if (TravelsOn) return false;
   int Key = Event->key();
   FormKeyDown(Key, Event->modifiers());
   return Key == 0;

@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
 #include "Controls.h"
 #include "IniFile.h"
+#include "WindowPlacement.h"
 
 class QContextMenuEvent;
 class QDropEvent;
@@ -77,7 +79,8 @@ class TBaseForm : public QWidget {
   // Replaces the settings file of windows created afterwards; "" restores the rule.
   static void SetSettingsFileName(const std::string& FileName);
   // Replaces the command-line arguments that ReadCommandLine takes in (index 0 is
-  // the program and is skipped); an empty list restores the real ones. For tests.
+  // the program and is skipped): the program's entry hands over the arguments that
+  // Qt never sees; tests set their own. An empty list restores Qt's.
   static void SetCommandLine(const QStringList& Arguments);
 
   // Each reads the settings file once; a save replaces it once.
@@ -149,6 +152,11 @@ class TBaseForm : public QWidget {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  // Places the window by the bounds it now has, taken as its frame's position and
+  // its client's size, moved onto the screens where they would not lie wholly on
+  // them (PlaceWindow).
+  void PlaceOnScreens();
+  void ApplyPlacement();
   QWidget* ComponentAt(const QPoint& ClientPoint) const;
   bool PreviewKey(QWidget* Receiver, QKeyEvent* Event);
   void ShowAboutBox();
@@ -158,8 +166,21 @@ class TBaseForm : public QWidget {
   bool FDestroyed = false;
   QMenu* FSystemMenu = nullptr;
   QPointer<QDialog> FAboutBox;
-  // The key press last previewed and where it was, so that its trip up to the
-  // parents of the focused control is previewed only once.
-  const QEvent* FLastKey = nullptr;
-  QPointer<QWidget> FLastKeyReceiver;
+  // The bounds to place the window by once its frame is known.
+  std::optional<TWindowBounds> FPlacement;
+  // The key press last seen and where, so that its trip up to the parents of the
+  // focused control is previewed only once.
+  struct TKeySeen {
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    QString Text;
+    bool AutoRepeat;
+    quint64 Timestamp;
+    QPointer<QWidget> Receiver;
+    bool SameKey(const TKeySeen& Other) const {
+      return Key == Other.Key && Modifiers == Other.Modifiers && Text == Other.Text &&
+             AutoRepeat == Other.AutoRepeat && Timestamp == Other.Timestamp;
+    }
+  };
+  std::optional<TKeySeen> FLastKey;
 };

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -161,8 +162,12 @@ TEST_F(TBaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"TestForm_3=abc", [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(400, 320)); }},
       {"TestForm_3=10\nTestForm_4=-5",
        [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(300, 200)); }},  // raised to the minimum
-      {"TestForm_1=-30000\nTestForm_2=90000",
-       [](TTestForm& F) { EXPECT_EQ(F.pos(), QPoint(90000, -30000)); }},  // applied unchecked
+      {"TestForm_1=-30000\nTestForm_2=90000",  // brought back onto the screen, whole
+       [](TTestForm& F) {
+         const QRect Area = F.screen()->availableGeometry();
+         EXPECT_EQ(F.frameGeometry().topRight(), Area.topRight());
+         EXPECT_EQ(F.size(), QSize(400, 320));
+       }},
       {"Check1=2", [](TTestForm& F) { EXPECT_TRUE(F.Check1->isChecked()); }},
       {"Check1=yes", [](TTestForm& F) { EXPECT_FALSE(F.Check1->isChecked()); }},
       {"Radio1=1\nCheck1=0", [](TTestForm& F) { EXPECT_TRUE(F.Radio1->isChecked()); }},
@@ -399,8 +404,9 @@ TEST(SettingsFile, AFileBesideTheProgramIsUsedWheneverItExists) {
   }
 }
 
-void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
+void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+              const QString& Text = {}) {
+  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers, Text);
   QApplication::sendEvent(Receiver, &Press);
 }
 
@@ -435,6 +441,16 @@ TEST_F(TBaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
   PressKey(Form->Edit1, Qt::Key_Escape);
   EXPECT_EQ(Form->ClosedCount, 0);
   EXPECT_TRUE(Form->isVisible());
+}
+
+// A key that a control takes ends its trip there: the next key pressed on the
+// window itself is a new one, though it may lie where the last one lay.
+TEST_F(TBaseFormTest, EscOnTheWindowAfterAKeyTakenByAControlCloses) {
+  auto Form = Start();
+  PressKey(Form->Edit1, Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_EQ(Form->Edit1->text(), "designeda");
+  PressKey(Form.get(), Qt::Key_Escape);
+  EXPECT_EQ(Form->ClosedCount, 1);
 }
 
 // The window sees each key once, before the control, which still gets it.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "FileSystem.h"
@@ -37,11 +38,20 @@ bool SameName(std::string_view A, std::string_view B) {
                                             [](char X, char Y) { return Lower(X) == Lower(Y); });
 }
 
-void AddOnce(std::vector<std::string>& Names, const std::string& Name) {
-  if (std::none_of(Names.begin(), Names.end(),
-                   [&](const std::string& N) { return SameName(N, Name); }))
-    Names.push_back(Name);
-}
+// Names in the order of their first appearance, each once (its first spelling).
+class TNameList {
+ public:
+  void Add(const std::string& Name) {
+    std::string Key = Name;
+    std::transform(Key.begin(), Key.end(), Key.begin(), Lower);
+    if (FSeen.insert(std::move(Key)).second) FNames.push_back(Name);
+  }
+  std::vector<std::string> Take() { return std::move(FNames); }
+
+ private:
+  std::unordered_set<std::string> FSeen;
+  std::vector<std::string> FNames;
+};
 
 // The file's bytes; "" for a missing file. Throws when it exists but cannot be
 // read, or is no regular file (a FIFO or a device is never read).
@@ -182,24 +192,29 @@ void TIniText::SetValue(std::string_view Section, std::string_view Ident, std::s
 }
 
 std::vector<std::string> TIniText::Sections() const {
-  std::vector<std::string> Names;
+  TNameList Names;
+  bool AnySection = false;
   for (const TLine& Line : FLines) {
-    if (Line.Kind == TKind::Section) AddOnce(Names, Line.Name);
-    if (Line.Kind == TKind::Key && Names.empty()) Names.emplace_back();
+    if (Line.Kind == TKind::Section) {
+      AnySection = true;
+      Names.Add(Line.Name);
+    } else if (Line.Kind == TKind::Key && !AnySection) {
+      Names.Add(std::string());
+    }
   }
-  return Names;
+  return Names.Take();
 }
 
 std::vector<std::string> TIniText::Keys(std::string_view Section) const {
-  std::vector<std::string> Names;
+  TNameList Names;
   bool Inside = Section.empty();
   for (const TLine& Line : FLines) {
     if (Line.Kind == TKind::Section)
       Inside = SameName(Line.Name, Section);
     else if (Inside && Line.Kind == TKind::Key)
-      AddOnce(Names, Line.Name);
+      Names.Add(Line.Name);
   }
-  return Names;
+  return Names.Take();
 }
 
 std::string TIniText::Bytes() const {

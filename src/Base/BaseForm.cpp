@@ -1,6 +1,7 @@
 #include "BaseForm.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -37,20 +38,37 @@ QStringList& CommandLineOverride() {
 
 std::string ToBytes(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
-// True when FileName can be written by replacing it from its folder.
-bool CanWriteBeside(const std::string& FileName) {
-  const std::string Folder = ExtractFolder(FileName);
-  if (Folder.empty() || ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-    return false;
-  return ::faccessat(AT_FDCWD, FileName.c_str(), F_OK, 0) != 0 ||
-         ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) == 0;
+// True when a file may be put into Folder (by this process, as it is now).
+bool CanCreateIn(const std::string& Folder) {
+  return !Folder.empty() && ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// The settings file in the user's configuration folder; "" when there is none.
-std::string UserSettingsFile(const std::string& Beside) {
-  const std::string Config = UserFolder(TUserFolder::Config);
-  return Config.empty() ? std::string() : Config + "/quorvel/" + ExtractFileName(Beside);
+// True when something, also a link, bears the name.
+bool Exists(const std::string& FileName) {
+  struct stat Info {};
+  return ::lstat(FileName.c_str(), &Info) == 0;
 }
+
+// Holds Form's settings file for one restore or save: read once at its start and
+// written once at its end when changed. Every error is swallowed, as the wrappers'.
+class THeldSettings {
+ public:
+  explicit THeldSettings(TIniFile* File) : FFile(File) {
+    if (FFile) FFile->BeginUpdate();
+  }
+  THeldSettings(const THeldSettings&) = delete;
+  THeldSettings& operator=(const THeldSettings&) = delete;
+  ~THeldSettings() {
+    try {
+      if (FFile) FFile->EndUpdate();
+    } catch (...) {
+      // A failed write leaves the file as it was; nothing is reported.
+    }
+  }
+
+ private:
+  TIniFile* FFile;
+};
 
 // The one guard of the six settings wrappers: Operation(file, section, Ident,
 // Argument) on Form's settings file, every error caught. A reader's result, or its
@@ -179,18 +197,21 @@ TBaseForm::TBaseForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
 
 TBaseForm::~TBaseForm() { Destroy(); }
 
+const bool TBaseForm::InstalledBuild = QUORVEL_INSTALLED_BUILD;
+
 std::string TBaseForm::SettingsFileName() {
   if (!SettingsFileOverride().empty()) return SettingsFileOverride();
-  return SettingsFileFor(ExeFullPath());
+  return SettingsFileFor(ExeFullPath(), InstalledBuild);
 }
 
-// An installed program's folder is no place for a user's settings; there they go
-// to the user's configuration folder, so that they still persist.
-std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath) {
+// A read-only file beside the program is the user's frozen layout: it is read and
+// never moved aside. An installed program must not write into its own folder.
+std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath, bool Installed) {
   const std::string Beside = ChangeFileExt(ProgramPath, ".ini");
-  if (CanWriteBeside(Beside)) return Beside;
-  const std::string User = UserSettingsFile(Beside);
-  return User.empty() ? Beside : User;
+  if (!Installed && (Exists(Beside) || CanCreateIn(ExtractFolder(Beside)))) return Beside;
+  const std::string Config = UserFolder(TUserFolder::Config);
+  if (Config.empty()) return Installed ? std::string() : Beside;
+  return Config + "/quorvel/" + ExtractFileName(Beside);
 }
 
 void TBaseForm::SetSettingsFileName(const std::string& FileName) {
@@ -227,7 +248,8 @@ void TBaseForm::FormCreate() {
   const std::string FileName = SettingsFileName();
   // The user's configuration folder may not exist yet; a failure is left to the
   // writes, which fail silently.
-  if (SettingsFileOverride().empty() && FileName != ChangeFileExt(ExeFullPath(), ".ini"))
+  if (SettingsFileOverride().empty() && !FileName.empty() &&
+      FileName != ChangeFileExt(ExeFullPath(), ".ini"))
     MakeFolders(ExtractFolder(FileName), 0700);
   IniFile = std::make_unique<TIniFile>(FileName);
   setWindowTitle(QGuiApplication::applicationDisplayName());
@@ -263,6 +285,7 @@ void TBaseForm::showEvent(QShowEvent* Event) {
 // is first shown under many window managers, so an outer size could not be set
 // back exactly and would grow the window by its frame at every start.
 void TBaseForm::RestoreSettings() {
+  const THeldSettings Held(IniFile.get());
   const std::string Name = objectName().toStdString();
   move(x(), IniReadInteger(Name + "_1", y()));
   move(IniReadInteger(Name + "_2", x()), y());
@@ -273,6 +296,7 @@ void TBaseForm::RestoreSettings() {
 }
 
 void TBaseForm::SaveSettings() {
+  const THeldSettings Held(IniFile.get());
   const std::string Name = objectName().toStdString();
   IniWriteInteger(Name + "_1", y());
   IniWriteInteger(Name + "_2", x());

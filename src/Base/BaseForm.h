@@ -64,12 +64,18 @@ class TBaseForm : public QWidget {
   // The components registered with AddComponent, in order.
   const std::vector<QPointer<QObject>>& Components() const { return FComponents; }
 
-  // The settings file: the program's path with the extension ".ini"; where the
-  // program's folder cannot be written, $XDG_CONFIG_HOME (else ~/.config) +
-  // "/quorvel/" + that file's name. An override, when set, wins.
+  // Whether this is a build made for installation (CMake QUORVEL_INSTALLED_BUILD).
+  static const bool InstalledBuild;
+  // The settings file: SettingsFileFor the program, as this build is; an override,
+  // when set, wins.
   static std::string SettingsFileName();
-  // The settings file for a program at ProgramPath by the rule above, no override.
-  static std::string SettingsFileFor(const std::string& ProgramPath);
+  // The settings file of a program at ProgramPath. Run where it was built, the
+  // program keeps it beside itself (its path with the extension ".ini") whenever that
+  // file exists or its folder can be written, else in the user's configuration
+  // folder: $XDG_CONFIG_HOME (else ~/.config) + "/quorvel/" + that file's name. An
+  // installed program never uses its own folder, only the latter ("" when the user
+  // has no home folder).
+  static std::string SettingsFileFor(const std::string& ProgramPath, bool Installed);
   // Replaces the settings file of windows created afterwards; "" restores the rule.
   static void SetSettingsFileName(const std::string& FileName);
   // Replaces the command-line arguments that ReadCommandLine takes in (index 0 is
@@ -77,6 +83,7 @@ class TBaseForm : public QWidget {
   // Qt never sees; tests set their own. An empty list restores Qt's.
   static void SetCommandLine(const QStringList& Arguments);
 
+  // Each reads the settings file once; a save replaces it once.
   void RestoreSettings();
   void SaveSettings();
 

@@ -95,7 +95,7 @@ void OnClosingSignal(int) {
 
 }  // namespace
 
-TSignalCloser::TSignalCloser(QWidget* Window) : Window_(Window) {
+TSignalCloser::TSignalCloser(QWidget* Window) : FWindow(Window) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, SignalSockets) != 0)
     return;  // no clean close on signals, the program runs all the same
   auto* Notifier = new QSocketNotifier(SignalSockets[0], QSocketNotifier::Read, this);
@@ -126,11 +126,11 @@ void TSignalCloser::CloseWindow() {
   // handler finish before the window goes.
   QWidget* Closed = nullptr;
   while (QWidget* Modal = QApplication::activeModalWidget()) {
-    if (Modal == Closed || Modal == Window_) break;
+    if (Modal == Closed || Modal == FWindow) break;
     Closed = Modal;
     Modal->close();
   }
-  if (Window_) Window_->close();
+  if (FWindow) FWindow->close();
 }
 
 namespace {

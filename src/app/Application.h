@@ -46,7 +46,7 @@ class TSignalCloser : public QObject {
  private:
   void CloseWindow();
 
-  QPointer<QWidget> Window_;
+  QPointer<QWidget> FWindow;
 };
 
 // While it exists, an end of the process that Window sees no close for first saves

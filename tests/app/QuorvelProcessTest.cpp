@@ -26,15 +26,15 @@ using namespace std::chrono_literals;
 
 // A copy of the program in a folder of its own (its settings file lies beside it),
 // started with its own runtime, data and current folders.
-class QuorvelProcess : public ::testing::Test {
- protected:
-  QuorvelProcess() {
+class TQuorvelProcessTest : public ::testing::Test {
+ public:
+  TQuorvelProcessTest() {
     for (const char* Name : {"bin", "run", "data", "work"}) fs::create_directory(Root / Name);
     ::chmod((Root / "run").c_str(), 0700);
     Program = Root / "bin/quorvel";
     fs::copy_file(QUORVEL_EXE, Program);
   }
-  ~QuorvelProcess() override {
+  ~TQuorvelProcessTest() override {
     for (pid_t Pid : Started) {
       ::kill(Pid, SIGKILL);
       ::waitpid(Pid, nullptr, 0);
@@ -106,7 +106,7 @@ class QuorvelProcess : public ::testing::Test {
   std::vector<pid_t> Started;
 };
 
-TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
+TEST_F(TQuorvelProcessTest, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   WriteBytes(Root / "work/quorvel.dat", "1+2\nx");
   const pid_t First = Spawn();
   const pid_t Second = Spawn();
@@ -137,7 +137,12 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   ASSERT_NE(Status, -1);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
   EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "1+2\r\nx");
-  std::string Settings = ReadBytes(Root / "bin/quorvel.ini");
+  // Beside the program, or, in a build for installation, never there but in the
+  // user's configuration folder.
+  const std::string Beside = Root / "bin/quorvel.ini";
+  const std::string User = Root / ".config/quorvel/quorvel.ini";
+  EXPECT_FALSE(fs::exists(QUORVEL_INSTALLED_BUILD ? Beside : User));
+  std::string Settings = ReadBytes(QUORVEL_INSTALLED_BUILD ? User : Beside);
   EXPECT_NE(Settings.find("[MainForm]"), std::string::npos) << Settings;
   EXPECT_NE(Settings.find("Spin08=5"), std::string::npos) << Settings;
 
@@ -150,7 +155,7 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
 
 // Qt's own options are paths like every argument: none of them acts. Here the
 // program, with no display to reach, still runs where Qt would give up for xcb.
-TEST_F(QuorvelProcess, QtsOwnOptionsDoNotAct) {
+TEST_F(TQuorvelProcessTest, QtsOwnOptionsDoNotAct) {
   const pid_t Pid = Spawn({"QT_QPA_PLATFORM=offscreen"}, "",
                           {"-platform", "xcb", "-platformpluginpath", Root / "plugins",
                            "-qwindowtitle", "X", "-reverse"});
@@ -161,7 +166,7 @@ TEST_F(QuorvelProcess, QtsOwnOptionsDoNotAct) {
 
 // Without a display, or with one that cannot be opened, the program says so in one
 // line, in Japanese and English, and ends with exit status 1 rather than aborting.
-TEST_F(QuorvelProcess, NoDisplayIsOneLineAndExitStatusOne) {
+TEST_F(TQuorvelProcessTest, NoDisplayIsOneLineAndExitStatusOne) {
   const std::vector<std::vector<std::string>> Displays = {
       {}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:32767"}};
   for (const std::vector<std::string>& Display : Displays) {

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
 #include <QTextBlock>
@@ -15,6 +17,8 @@
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "MarkupText.h"
+#include "Messages.h"
 #include "QtCanvas.h"
 #include "QtFont.h"
 #include "Render.h"
@@ -56,8 +60,8 @@ const char* const LabelCaptions[8] = {
     "ルートのひげの基本長",
 };
 
-QPlainTextEdit* NewMemo(QWidget* Parent, const char* Name) {
-  auto* Memo = Named(new QPlainTextEdit(Parent), Name);
+TMemo* NewMemo(QWidget* Parent, const char* Name) {
+  auto* Memo = Named(new TMemo(Parent), Name);
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -110,6 +114,8 @@ TMainForm::~TMainForm() {
   // The components outlive this part of the window: they must not call it any more.
   delete Mem1Hook;
   PB1->OnPaint = nullptr;
+  Mem1->OnClick = nullptr;
+  Mem1->OnChange = nullptr;
 }
 
 void TMainForm::CreateComponents() {
@@ -241,7 +247,8 @@ void TMainForm::ConnectHandlers() {
   Mem1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
   Mem1->installEventFilter(Mem1Hook);
-  Mem1->viewport()->installEventFilter(Mem1Hook);
+  Mem1->OnClick = [this] { Mem1Click(); };
+  Mem1->OnChange = [this] { Mem1Change(); };
 }
 
 // Window-wide keys for the buttons and for closing, named in the buttons' tooltips.
@@ -260,23 +267,10 @@ void TMainForm::CreateShortcuts() {
 }
 
 bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
-  if (Watched == Mem1) {
-    if (Event->type() == QEvent::KeyPress) {
-      // Shift+Enter would put a line separator inside a line; every line break in
-      // the box is a real one.
-      auto* Key = static_cast<QKeyEvent*>(Event);
-      if (Key->matches(QKeySequence::InsertLineSeparator)) {
-        Mem1->textCursor().insertBlock();
-        Mem1->ensureCursorVisible();
-        return true;
-      }
-    } else if (Event->type() == QEvent::KeyRelease) {
-      // A key held down repeats its press; it is released once.
-      if (!static_cast<QKeyEvent*>(Event)->isAutoRepeat()) Mem1KeyUp();
-    }
-  } else if (Watched == Mem1->viewport() && Event->type() == QEvent::MouseButtonRelease) {
-    Mem1Click();
-  }
+  // A key held down repeats its press; it is released once.
+  if (Watched == Mem1 && Event->type() == QEvent::KeyRelease &&
+      !static_cast<QKeyEvent*>(Event)->isAutoRepeat())
+    Mem1KeyUp();
   return false;
 }
 
@@ -290,12 +284,50 @@ void TMainForm::FormCreate() {
   TBitmap WindowCanvas;
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
+  FScreenSize = QSize(Surface->Width(), Surface->Height());
+  AddCopyAsTextItems();
+}
+
+// The two entries go right after "SVG としてコピー" when the menu has it, else
+// before the picture entries that follow it, else before the separator that
+// precedes "バージョン情報": the menu still ends with the program's commands.
+void TMainForm::AddCopyAsTextItems() {
+  QMenu* Menu = SystemMenu();
+  const QList<QAction*> Items = Menu->actions();
+  QAction* Before = nullptr;
+  for (qsizetype I = 1; I < Items.size(); ++I)
+    if (Items[I]->text() == QString::fromUtf8("バージョン情報") && Items[I - 1]->isSeparator())
+      Before = Items[I - 1];
+  const QStringList Later = {QString::fromUtf8("画像を保存…"), QString::fromUtf8("透明な背景"),
+                             QString::fromUtf8("高精細表示")};
+  for (qsizetype I = 0; I < Items.size(); ++I) {
+    if (Items[I]->text() == QString::fromUtf8("SVG としてコピー")) {
+      Before = I + 1 < Items.size() ? Items[I + 1] : nullptr;
+      break;
+    }
+    if (Later.contains(Items[I]->text())) {
+      Before = Items[I];
+      break;
+    }
+  }
+  for (auto [Text, Handler] : {std::pair{"LaTeX としてコピー", &TMainForm::CopyLatexItemClick},
+                               std::pair{"MathML としてコピー", &TMainForm::CopyMathMLItemClick}}) {
+    auto* Item = new QAction(QString::fromUtf8(Text), Menu);
+    connect(Item, &QAction::triggered, this, Handler);
+    Menu->insertAction(Before, Item);
+  }
 }
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
-  if (std::optional<std::string> Text = DataFile.Load())
-    Mem1->setPlainText(QString::fromStdString(*Text));
+  // Errors are shown here: none may pass through Qt's event code.
+  try {
+    if (std::optional<std::string> Text = DataFile.Load())
+      Mem1->SetText(QString::fromStdString(*Text));
+  } catch (const std::exception& Error) {
+    ShowErrorBox(Error.what());
+    return;
+  }
   ApplyLayoutSettings();
 }
 
@@ -328,6 +360,11 @@ std::string TMainForm::CurrentLine() const {
 
 void TMainForm::RenderCurrentLine() {
   const std::string Text = CurrentLine();
+  if (Surface->Width() > FScreenSize.width() || Surface->Height() > FScreenSize.height()) {
+    // Grown for the copy of a formula larger than the screen: back to the screen's size.
+    Surface->SetSize(FScreenSize.width(), FScreenSize.height());
+    DrawnRect = TRect{};
+  }
   TRect R = PB1->ClientRect();
   // Clears also what earlier, larger formulas left outside the paint box, so that a
   // copied picture holds nothing but this formula.
@@ -356,6 +393,8 @@ void TMainForm::Mem1KeyUp() { RenderCurrentLine(); }
 
 void TMainForm::Mem1Click() { RenderCurrentLine(); }
 
+void TMainForm::Mem1Change() { RenderCurrentLine(); }
+
 void TMainForm::BitBtn1Click() { ApplyLayoutSettings(); }
 
 void TMainForm::BitBtn2Click() {
@@ -369,10 +408,37 @@ void TMainForm::BitBtn3Click() {
   if (CurrentLine().empty()) return;
   const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
   if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
+  // Errors are shown here: none may pass through Qt's event code.
+  if (!TBitmap::AllowsPicture(Width, Height))
+    return ShowErrorBox(PictureTooLargeText(Width, Height));
+  if (Width > Surface->Width() || Height > Surface->Height()) {
+    // The whole formula, as the renderer gives it: drawn again on a surface as large.
+    Surface->SetSize(std::max(Width, Surface->Width()), std::max(Height, Surface->Height()));
+    if (Surface->Image().isNull()) {
+      RenderCurrentLine();  // on a surface of the screen's size again
+      return ShowErrorBox(NoMemoryForPictureText(Width, Height));
+    }
+    std::string LinearText;
+    TRect R = PB1->ClientRect();
+    RenderFormula(CurrentLine(), LinearText, Surface->Canvas(), R);
+    DrawnRect = Union(PB1->ClientRect(), R);
+  }
   TBitmap Picture(Width, Height);
-  if (Picture.Image().isNull())
-    throw std::runtime_error("The picture of " + std::to_string(Width) + " x " +
-                             std::to_string(Height) + " pixels is too large to copy");
+  if (Picture.Image().isNull()) return ShowErrorBox(NoMemoryForPictureText(Width, Height));
   CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), FormulaRect, 0, 0);
   QApplication::clipboard()->setImage(Picture.Image());
+}
+
+void TMainForm::CopyLatexItemClick() {
+  const std::string Latex = LineToLatex(CurrentLine());
+  if (!Latex.empty()) QApplication::clipboard()->setText(QString::fromStdString(Latex));
+}
+
+void TMainForm::CopyMathMLItemClick() {
+  const std::string MathML = LineToMathML(CurrentLine());
+  if (MathML.empty()) return;
+  auto* Data = new QMimeData;
+  Data->setData(QStringLiteral("application/mathml+xml"), QByteArray::fromStdString(MathML));
+  Data->setText(QString::fromStdString(MathML));
+  QApplication::clipboard()->setMimeData(Data);
 }

@@ -1,13 +1,22 @@
 // quorvel-render: typesets formula lines on a bitmap set up like the main
 // window's, without a window system, and prints or saves what came out.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +24,7 @@
 #include "Bitmap.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "MarkupText.h"
 #include "QtFont.h"
 #include "Render.h"
 #include "Saturate.h"
@@ -29,24 +39,28 @@ constexpr const char* kUsage =
     "\u30B4\u30B7\u30C3\u30AF\":13)\n"
     "  --params P1,...,P8  the eight layout parameters (default 10,5,5,5,5,5,5,5)\n"
     "  --linear            print each formula's linear text (an empty line: no formula)\n"
+    "  --latex             print each formula as LaTeX math (an empty line: no formula)\n"
+    "  --mathml            print each formula as one line of MathML (likewise)\n"
     "  --box               print each formula's box as \"W H\", or \"none\"\n"
     "  --ops               print each drawing operation, then \"end W H\" or \"end none\"\n"
     "  -o FILE.png         save each formula's picture; with several formulas FILE\n"
     "                      holds %d, replaced by the formula's number from 1\n"
     "  --help              show this help\n"
     "  --version           print the version\n"
-    "Without --box, --ops or -o the linear text is printed. A formula that begins\n"
-    "with \"--\" follows a \"--\" argument.\n"
+    "Without --latex, --mathml, --box, --ops or -o the linear text is printed.\n"
+    "A formula that begins with \"--\" follows a \"--\" argument.\n"
     "Exit status: 0 all went well, 1 a picture could not be made or the output not\n"
     "written, 2 unusable options.\n";
 
 // Pictures larger than this many pixels are refused rather than allocated.
-constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
+constexpr std::int64_t kMaxPicturePixels = TBitmap::MaxPixels;
 
 struct TOptions {
   TFont Font;
   TLayoutParams Params;
   bool Linear = false;
+  bool Latex = false;
+  bool MathML = false;
   bool Box = false;
   bool Ops = false;
   std::string Output;  // empty: no picture
@@ -139,6 +153,9 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
     } else if (arg == "--linear" || arg == "--box" || arg == "--ops") {
       if (hasInline) throw TUsageError{arg + " takes no value"};
       (arg == "--linear" ? o.Linear : arg == "--box" ? o.Box : o.Ops) = true;
+    } else if (arg == "--latex" || arg == "--mathml") {
+      if (hasInline) throw TUsageError{arg + " takes no value"};
+      (arg == "--latex" ? o.Latex : o.MathML) = true;
     } else if (arg == "-o" || arg == "--output") {
       o.Output = value();
       if (o.Output.empty()) throw TUsageError{"-o wants a file name"};
@@ -165,6 +182,21 @@ std::vector<std::string> ReadLines(std::istream& in) {
   return lines;
 }
 
+// Appends the whole of standard input to Bytes. Returns the system's reason when it
+// cannot be read (a folder, a closed descriptor); empty when all was read.
+std::string ReadStandardInput(std::string& Bytes) {
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(STDIN_FILENO, Buffer, sizeof Buffer);
+    if (Got == 0) return "";
+    if (Got > 0) {
+      Bytes.append(Buffer, static_cast<std::size_t>(Got));
+    } else if (errno != EINTR) {
+      return std::strerror(errno);
+    }
+  }
+}
+
 // The picture's file name: every "%d" replaced by the formula's number.
 std::string OutputName(const std::string& pattern, std::size_t number) {
   std::string name;
@@ -177,6 +209,56 @@ std::string OutputName(const std::string& pattern, std::size_t number) {
     }
   }
   return name;
+}
+
+// Puts Bytes into the file FileName so that nothing partial ever stands under that
+// name: they go to a new file beside it (beside a link's target), which is flushed to
+// the disk and then renamed over it, keeping an existing file's mode. A name that is
+// no regular file (a device, a pipe) is written in place. Returns the system's reason
+// for the first failure; empty when all went well.
+std::string WriteOutputFile(const std::string& FileName, const std::string& Bytes) {
+  std::string Target = FileName;
+  struct stat Info {};
+  const bool Exists = ::stat(FileName.c_str(), &Info) == 0;
+  const bool InPlace = Exists && !S_ISREG(Info.st_mode);
+  if (Exists && !InPlace) {
+    if (char* Real = ::realpath(FileName.c_str(), nullptr)) {
+      Target = Real;
+      std::free(Real);
+    }
+  }
+  const std::size_t Slash = Target.rfind('/');  // npos + 1: no folder part
+  std::string Temporary;
+  int Fd = -1;
+  if (InPlace) {
+    Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else {
+    for (int Attempt = 0; Fd < 0 && Attempt < 100; ++Attempt) {
+      Temporary = Target.substr(0, Slash + 1) + "." + Target.substr(Slash + 1) + ".tmp-" +
+                  std::to_string(::getpid()) + "-" + std::to_string(Attempt);
+      Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (Fd < 0 && errno != EEXIST) break;
+    }
+  }
+  if (Fd < 0) return std::strerror(errno);
+  int Error = 0;
+  if (!InPlace && Exists && ::fchmod(Fd, Info.st_mode & 07777) != 0) Error = errno;
+  for (std::size_t Done = 0; Error == 0 && Done < Bytes.size();) {
+    const ssize_t Written = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (Written > 0) {
+      Done += static_cast<std::size_t>(Written);
+    } else if (Written == 0 || errno != EINTR) {
+      Error = Written == 0 ? EIO : errno;
+    }
+  }
+  // A device or pipe cannot be synced (EINVAL): what it took is all it gets.
+  if (Error == 0 && ::fsync(Fd) != 0 && !(InPlace && errno == EINVAL)) Error = errno;
+  if (::close(Fd) != 0 && Error == 0) Error = errno;
+  if (!InPlace) {
+    if (Error == 0 && ::rename(Temporary.c_str(), Target.c_str()) != 0) Error = errno;
+    if (Error != 0) ::unlink(Temporary.c_str());
+  }
+  return Error == 0 ? "" : std::strerror(Error);
 }
 
 // A text for --ops: quote and backslash escaped, valid UTF-8 as it is, every
@@ -289,6 +371,8 @@ class TRenderer {
     const std::string box =
         hasTree ? std::to_string(RectWidth(rect)) + ' ' + std::to_string(RectHeight(rect)) : "none";
     if (Options.Linear) std::cout << linear << '\n';
+    if (Options.Latex) std::cout << LineToLatex(text) << '\n';
+    if (Options.MathML) std::cout << LineToMathML(text) << '\n';
     if (Options.Box) std::cout << box << '\n';
     if (Options.Ops) std::cout << ops.str() << "end " << box << '\n';
     if (Options.Output.empty()) return true;
@@ -328,9 +412,12 @@ class TRenderer {
     TBitmap picture(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
     if (picture.Image().isNull()) return Fail(number, "no memory for the picture");
     CopyCanvasRect(Surface->Canvas(), picture.Canvas(), rect, 0, 0);
-    if (!picture.Image().save(QString::fromStdString(file), "PNG")) {
-      return Fail(number, "cannot write \"" + file + "\"");
-    }
+    QByteArray Encoded;
+    QBuffer Buffer(&Encoded);
+    Buffer.open(QIODevice::WriteOnly);
+    if (!picture.Image().save(&Buffer, "PNG")) return Fail(number, "cannot encode the picture");
+    const std::string Reason = WriteOutputFile(file, Encoded.toStdString());
+    if (!Reason.empty()) return Fail(number, "cannot write \"" + file + "\": " + Reason);
     return true;
   }
 
@@ -360,12 +447,26 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& e) {
     return UsageError(e.Reason);
   }
-  if (!options.FromArguments) options.Formulas = ReadLines(std::cin);
+  if (!options.FromArguments) {
+    std::string Input, Reason;
+    try {
+      Reason = ReadStandardInput(Input);
+      std::istringstream Lines(Input);
+      if (Reason.empty()) options.Formulas = ReadLines(Lines);
+    } catch (const std::bad_alloc&) {
+      Reason = "not enough memory";
+    }
+    if (!Reason.empty()) {
+      std::cerr << "quorvel-render: cannot read the standard input: " << Reason << '\n';
+      return 1;
+    }
+  }
   if (!options.Output.empty() && options.Formulas.size() > 1 &&
       options.Output.find("%d") == std::string::npos) {
     return UsageError("with several formulas the file name must hold %d");
   }
-  if (!options.Box && !options.Ops && options.Output.empty()) options.Linear = true;
+  if (!options.Latex && !options.MathML && !options.Box && !options.Ops && options.Output.empty())
+    options.Linear = true;
 
   // No window system is ever needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -381,7 +482,13 @@ int main(int argc, char** argv) {
   TRenderer renderer(options);
   bool allWell = true;
   for (std::size_t i = 0; i < options.Formulas.size(); ++i) {
-    allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    try {
+      allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    } catch (const std::bad_alloc&) {
+      // Only this formula's tree and picture are lost; unwinding freed them.
+      std::cerr << "quorvel-render: formula " << i + 1 << ": not enough memory to typeset it\n";
+      allWell = false;
+    }
   }
   std::cout.flush();
   if (!std::cout) {

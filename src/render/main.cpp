@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <new>
 #include <sstream>
 #include <string>
@@ -344,6 +345,77 @@ class TRecordingCanvas : public TCanvas {
   TPoint Pen;
 };
 
+// Passes the measures on to a real canvas. Marks go on too, widening Touched
+// to the rectangle they may have coloured, when Touched is given; otherwise
+// they are dropped and the real canvas is left as it is.
+class TTracingCanvas : public TCanvas {
+ public:
+  TTracingCanvas(TCanvas& Real, TRect* Touched) : FReal(Real), FTouched(Touched) {
+    Font = Real.Font;
+    PenColor = Real.PenColor;
+    BrushColor = Real.BrushColor;
+  }
+  std::int32_t TextWidth(const std::string& Text) override { return Sync().TextWidth(Text); }
+  std::int32_t TextHeight(const std::string& Text) override { return Sync().TextHeight(Text); }
+  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
+    if (!FTouched) return;
+    // Glyphs may reach beyond their cell: a cell's height more on every side.
+    const std::int64_t W = Sync().TextWidth(Text), H = FReal.TextHeight(Text);
+    Touch(X - H, Y - H, X + W + H, Y + 2 * H);
+    FReal.TextOut(X, Y, Text);
+  }
+  void MoveTo(std::int32_t X, std::int32_t Y) override {
+    FPen = {X, Y};
+    if (FTouched) Sync().MoveTo(X, Y);
+  }
+  void LineTo(std::int32_t X, std::int32_t Y) override {
+    if (!FTouched) return;
+    Touch(std::min(FPen.X, X), std::min(FPen.Y, Y), std::max(FPen.X, X), std::max(FPen.Y, Y));
+    FPen = {X, Y};
+    Sync().LineTo(X, Y);
+  }
+  void PolyBezier(const TPoint (&Points)[4]) override {
+    if (!FTouched) return;
+    for (const TPoint& P : Points) Touch(P.X, P.Y, P.X, P.Y);
+    Sync().PolyBezier(Points);
+  }
+  void FillRect(const TRect& Rect) override {
+    if (!FTouched) return;
+    Touch(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+    Sync().FillRect(Rect);
+  }
+  void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override {
+    if (!FTouched) return;
+    Touch(Dest.Left, Dest.Top, Dest.Right, Dest.Bottom);
+    Sync().CopyRect(Dest, Source, SourceRect);
+  }
+  // Where marks are dropped, none leaves a trace anywhere.
+  std::optional<TRect> Bounds() const override {
+    return FTouched ? FReal.Bounds() : std::optional<TRect>(TRect{});
+  }
+
+ private:
+  // Widens Touched to [Left, Right] x [Top, Bottom], with room for wide pens.
+  void Touch(std::int64_t Left, std::int64_t Top, std::int64_t Right, std::int64_t Bottom) {
+    constexpr std::int64_t Room = 64;
+    TRect& T = *FTouched;
+    const bool Empty = T.Left >= T.Right || T.Top >= T.Bottom;
+    T = TRect{SaturateInt32(Empty ? Left - Room : std::min<std::int64_t>(T.Left, Left - Room)),
+              SaturateInt32(Empty ? Top - Room : std::min<std::int64_t>(T.Top, Top - Room)),
+              SaturateInt32(Empty ? Right + Room : std::max<std::int64_t>(T.Right, Right + Room)),
+              SaturateInt32(Empty ? Bottom + Room : std::max<std::int64_t>(T.Bottom, Bottom + Room))};
+  }
+  TCanvas& Sync() {
+    FReal.Font = Font;
+    FReal.PenColor = PenColor;
+    FReal.BrushColor = BrushColor;
+    return FReal;
+  }
+  TCanvas& FReal;
+  TRect* FTouched;
+  TPoint FPen;
+};
+
 // No formula rectangle starts here: RenderFormula left it as it was.
 constexpr TRect kNoTree{-1, -1, -1, -1};
 
@@ -360,12 +432,15 @@ class TRenderer {
     std::ostringstream ops;
     std::string linear;
     TRect rect = kNoTree;
-    Clear();
+    // Only --ops and a picture need the marks; the rest is measures alone.
+    const bool Draws = Options.Ops || !Options.Output.empty();
+    if (Draws) ClearDrawn();
+    TTracingCanvas Traced(Surface->Canvas(), Draws ? &Drawn : nullptr);
     if (Options.Ops) {
-      TRecordingCanvas recorder(Surface->Canvas(), ops);
+      TRecordingCanvas recorder(Traced, ops);
       RenderFormula(text, linear, recorder, rect);
     } else {
-      RenderFormula(text, linear, Surface->Canvas(), rect);
+      RenderFormula(text, linear, Traced, rect);
     }
     const bool hasTree = !(rect == kNoTree);
     const std::string box =
@@ -383,6 +458,13 @@ class TRenderer {
  private:
   void Clear() {
     ClearCanvasRect(Surface->Canvas(), TRect{0, 0, Surface->Width(), Surface->Height()});
+    Drawn = TRect{};
+  }
+
+  // Clears what the formulas drawn since the last clear may have coloured.
+  void ClearDrawn() {
+    if (Drawn.Left < Drawn.Right && Drawn.Top < Drawn.Bottom) Surface->Canvas().FillRect(Drawn);
+    Drawn = TRect{};
   }
 
   static bool Fail(std::size_t number, const std::string& why) {
@@ -407,7 +489,8 @@ class TRenderer {
       if (Surface->Image().isNull()) return Fail(number, "no memory for the picture");
       Clear();
       std::string linear;
-      RenderFormula(text, linear, Surface->Canvas(), rect);
+      TTracingCanvas Traced(Surface->Canvas(), &Drawn);
+      RenderFormula(text, linear, Traced, rect);
     }
     TBitmap picture(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
     if (picture.Image().isNull()) return Fail(number, "no memory for the picture");
@@ -423,6 +506,7 @@ class TRenderer {
 
   const TOptions& Options;
   std::unique_ptr<TBitmap> Surface;
+  TRect Drawn;  // what the marks since the last clear may have coloured
 };
 
 int UsageError(const std::string& reason) {

@@ -374,8 +374,11 @@ void TMainForm::RenderCurrentLine() {
   FormulaRect = R;
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
   PB1->repaint();
-  PB1->setAccessibleName(QString::fromStdString(LinearText));
-  Mem2->setPlainText(QString::fromStdString(LinearText));
+  // Setting a text lays it out again, as costly as the render on a long line:
+  // only a text that differs from what is shown (a user's edit included) is set.
+  const QString Linear = QString::fromStdString(LinearText);
+  if (PB1->accessibleName() != Linear) PB1->setAccessibleName(Linear);
+  if (Mem2->toPlainText() != Linear) Mem2->setPlainText(Linear);
 }
 
 void TMainForm::ApplyLayoutSettings() {

@@ -191,6 +191,22 @@ TEST_F(MainFormTest, TypingAndClickingRenderTheCaretLine) {
   EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());
 }
 
+TEST_F(MainFormTest, TheLinearTextIsSetOnlyWhenItDiffersFromWhatMem2Shows) {
+  Start();
+  Form->Mem1->setFocus();
+  QTest::keyClicks(Form->Mem1, "a+b");
+  const int Revision = Form->Mem2->document()->revision();
+  // Moving the caret within the line renders the same linear text again.
+  QTest::keyClick(Form->Mem1, Qt::Key_Left);
+  QTest::keyClick(Form->Mem1, Qt::Key_Home);
+  EXPECT_EQ(Form->Mem2->document()->revision(), Revision);
+  EXPECT_EQ(Mem2Text(), "a+b");
+  // A user's edit in Mem2 is replaced at the next render.
+  Form->Mem2->setPlainText("edited");
+  QTest::keyClick(Form->Mem1, Qt::Key_End);
+  EXPECT_EQ(Mem2Text(), "a+b");
+}
+
 // The click renders once the box has moved the caret: inside a selection the caret
 // moves at the release. Buttons other than the left one render nothing.
 TEST_F(MainFormTest, ALeftClickRendersTheLineItPutTheCaretOn) {

@@ -130,31 +130,26 @@ TNode::~TNode() {
 }
 
 void TNode::SetText(const std::string& Value) {
+  static const std::string Times = "\u00D7", Plus = "\uFF0B", Minus = "\uFF0D", Equals = "\uFF1D";
   Text = Value;
-  const char* Glyph = nullptr;
-  if (Value.size() == 1) {
-    switch (Value[0]) {
-      case '*':
-        Glyph = "\u00D7";
-        break;
-      case '+':
-        Glyph = "\uFF0B";
-        break;
-      case '-':
-      case '_':
-        Glyph = "\uFF0D";
-        break;
-      case '=':
-        Glyph = "\uFF1D";
-        break;
-      default:
-        break;
-    }
-  }
-  if (Glyph) {
-    DisplayText = Glyph;
-  } else {
-    DisplayText = Text;
+  DisplayText.FText = &Text;
+  if (Value.size() != 1) return;
+  switch (Value[0]) {
+    case '*':
+      DisplayText.FText = &Times;
+      break;
+    case '+':
+      DisplayText.FText = &Plus;
+      break;
+    case '-':
+    case '_':
+      DisplayText.FText = &Minus;
+      break;
+    case '=':
+      DisplayText.FText = &Equals;
+      break;
+    default:
+      break;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 
 // Kind codes of a TNode. Stored as a byte, so a node may carry a code above 12;
@@ -21,6 +22,35 @@ enum TNodeKind : std::uint8_t {
   nkRoot = 10,
   nkEquals = 11,
   nkEmpty = 12,
+};
+
+// The drawn text of a node: the node's Text itself, or the glyph SetText puts
+// for a sign. It reads as the string it stands for and takes no room of its
+// own beyond one pointer.
+class TDisplayText {
+ public:
+  explicit TDisplayText(const std::string& Text) : FText(&Text) {}
+  TDisplayText(const TDisplayText&) = delete;
+  TDisplayText& operator=(const TDisplayText&) = delete;
+
+  operator const std::string&() const { return *FText; }
+  const std::string& String() const { return *FText; }
+  bool empty() const { return FText->empty(); }
+  std::size_t size() const { return FText->size(); }
+  const char* data() const { return FText->data(); }
+
+  friend bool operator==(const TDisplayText& A, const TDisplayText& B) {
+    return *A.FText == *B.FText;
+  }
+  friend bool operator==(const TDisplayText& A, const std::string& B) { return *A.FText == B; }
+  friend bool operator==(const TDisplayText& A, const char* B) { return *A.FText == B; }
+  friend std::ostream& operator<<(std::ostream& Out, const TDisplayText& Text) {
+    return Out << *Text.FText;
+  }
+
+ private:
+  friend class TNode;
+  const std::string* FText;
 };
 
 // One node of an expression tree: a token of the formula line, or a placeholder.
@@ -46,7 +76,7 @@ class TNode {
   std::unique_ptr<TNode> Left;
   std::unique_ptr<TNode> Right;
   std::string Text;
-  std::string DisplayText;
+  TDisplayText DisplayText{Text};
 };
 
 // nkAdd or nkSubtract. A missing node is neither.

@@ -59,7 +59,8 @@ class TNodeArena {
     FFree = nullptr;
     FChunk = 0;
     FSlot = 0;
-    // A tree of millions of nodes does not keep its room for good.
+    // A tree of more than 3 million nodes (a line of several megabytes) does
+    // not keep its room for good.
     while (FChunks.size() > MaxChunksKept) {
       ::operator delete(FChunks.back());
       FChunks.pop_back();
@@ -69,7 +70,7 @@ class TNodeArena {
  private:
   static constexpr std::size_t NodesPerChunk = 2048;
   static constexpr std::size_t MaxChunksKept =
-      (std::size_t{64} << 20) / (NodesPerChunk * sizeof(TNode));
+      (std::size_t{256} << 20) / (NodesPerChunk * sizeof(TNode));
   std::vector<char*> FChunks;
   std::size_t FChunk = 0;  // where the next new node goes
   std::size_t FSlot = 0;

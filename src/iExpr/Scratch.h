@@ -28,7 +28,7 @@ class TScratch {
 
  private:
   // Room beyond this, which only lines of millions of bytes need, is given back.
-  static constexpr std::size_t MaxKept = std::size_t{32} << 20;
+  static constexpr std::size_t MaxKept = std::size_t{128} << 20;
   // One spare per thread and type; a nested TScratch of the same type finds it
   // taken and starts empty.
   static std::vector<T>& Spare() {

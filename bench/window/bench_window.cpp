@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <chrono>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 

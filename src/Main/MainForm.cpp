@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "LongLineMemo.h"
 #include "MarkupText.h"
 #include "Messages.h"
 #include "QtCanvas.h"
@@ -61,28 +61,11 @@ const char* const LabelCaptions[8] = {
     "ルートのひげの基本長",
 };
 
-// Qt's line layouts drop their shaped glyphs once laid out, and shape the whole
-// line again for every paint and every caret query: on a line of 10^6 characters,
-// a tenth of a second for each blink of the caret. Memo's lines keep theirs, shaped
-// again only when their text changes.
-void KeepShapedLines(QPlainTextEdit* Memo) {
-  QTextDocument* Document = Memo->document();
-  // Runs before the document's layout lays the changed lines out again.
-  const auto Keep = [Document](int Position, int, int Added) {
-    for (QTextBlock Line = Document->findBlock(Position);
-         Line.isValid() && Line.position() <= Position + Added; Line = Line.next())
-      Line.layout()->setCacheEnabled(true);
-  };
-  QObject::connect(Document, &QTextDocument::contentsChange, Memo, Keep);
-  Keep(0, 0, Document->characterCount());
-}
-
 TMemo* NewMemo(QWidget* Parent, const char* Name) {
-  auto* Memo = Named(new TMemo(Parent), Name);
+  auto* Memo = Named(new TLongLineMemo(Parent), Name);
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  KeepShapedLines(Memo);
   return Memo;
 }
 

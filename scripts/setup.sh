@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-liberation2
+  qt6-svg-dev  # SVG pictures read back to pixels in the picture tests
 )
 
 install_missing() {

@@ -2,6 +2,8 @@
 # Sets up a Debian 12 machine for Quorvel and builds it.
 #   scripts/setup.sh run    install what is missing, build, start the program
 #   scripts/setup.sh test   install what is missing, build, run every test
+#   scripts/setup.sh fuzz [SECONDS]   open-ended fuzzing campaign (default 600 s a target)
+#   scripts/setup.sh package  install what is missing, build the Debian package
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,6 +16,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-liberation2
+  # a real X server with a window manager, for the tests labelled xvfb
+  xvfb openbox x11-utils
+  desktop-file-utils appstream groff-base  # desktop entry, metainfo, manual pages checked
+  dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
   qt6-svg-dev  # SVG pictures read back to pixels in the picture tests
 )
 
@@ -38,28 +44,90 @@ configure() {
 
 build() { cmake --build "$root/$1" -j "$jobs"; }
 
+# Tests labelled xvfb need a real X server and window manager; the rest run offscreen.
 run_tests() {
   local dir=$1
-  (cd "$root/$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300)
+  (cd "$root/$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" \
+    --timeout 300 -LE xvfb)
+  (cd "$root/$dir" && "$root/scripts/with-xvfb.sh" ctest --output-on-failure --timeout 300 \
+    -L xvfb --no-tests=ignore)
+}
+
+# Every fuzz target over its corpus (each input a regression test), then a fixed number
+# of mutations from a fixed seed: the same tree gives the same verdict on every run.
+fuzz_runs=20000
+fuzz_seed=1
+
+fuzz_targets() {
+  local dir=$1
+  for f in "$root/$dir"/fuzzers/*; do [ -x "$f" ] && echo "$f"; done
 }
 
 run_fuzzers() {
-  local dir=$1 seconds=${QUORVEL_FUZZ_SECONDS:-30}
-  local found=0
-  for f in "$root/$dir"/fuzzers/*; do
-    [ -x "$f" ] || continue
-    found=1
-    local name work
+  local dir=$1 f name work
+  local targets
+  targets=$(fuzz_targets "$dir")
+  [ -n "$targets" ] || { echo "no fuzz targets"; return 1; }
+  for f in $targets; do
     name=$(basename "$f")
     work=$(mktemp -d)
-    [ -d "$root/fuzz/$name/corpus" ] && cp -r "$root/fuzz/$name/corpus/." "$work/"
-    echo "Fuzzing $name for ${seconds}s"
-    "$f" -max_total_time="$seconds" -print_final_stats=0 "$work" >"$work.log" 2>&1 || {
-      tail -n 60 "$work.log"; echo "fuzzer $name failed"; return 1; }
-    tail -n 1 "$work.log"
+    cp -r "$root/fuzz/$name/corpus/." "$work/"
+    echo "Fuzzing $name: its corpus, then $fuzz_runs runs from seed $fuzz_seed"
+    (cd "$work" && "$f" -seed=$fuzz_seed -runs=$fuzz_runs -print_final_stats=1 \
+      -artifact_prefix="$work/" "$work" >"$work.log" 2>&1) || {
+      tail -n 60 "$work.log"; report_artifacts "$name" "$f" "$work"; echo "fuzzer $name failed"
+      return 1; }
+    grep -E '^stat::number_of_executed_units' "$work.log" || tail -n 1 "$work.log"
     rm -rf "$work" "$work.log"
   done
-  [ $found -eq 1 ] || echo "no fuzz targets"
+}
+
+# Prints each input that made a target fail, as base64, with the command that replays
+# it. Succeeds when there was any.
+report_artifacts() {
+  local name=$1 target=$2 folder=$3 a found=1
+  for a in "$folder"/crash-* "$folder"/leak-* "$folder"/timeout-* "$folder"/oom-*; do
+    [ -f "$a" ] || continue
+    found=0
+    echo "== $name failed on $(basename "$a"); reproducer (base64):"
+    base64 -w0 "$a"; echo
+    echo "   replay: echo '$(base64 -w0 "$a")' | base64 -d > /tmp/$name.input && $target /tmp/$name.input"
+    echo "   then add the input to fuzz/$name/corpus/ (and a unit test where it shows a fault)"
+  done
+  return $found
+}
+
+# An open-ended campaign: each target for SECONDS with several jobs, on a corpus that
+# grows outside the tree (seeded from the tree's), reporting every crash found.
+campaign() {
+  local seconds=$1 dir=$2 f name corpus out status=0
+  local fuzz_jobs=${QUORVEL_FUZZ_JOBS:-$(( jobs > 2 ? jobs / 2 : 1 ))}
+  local store=${QUORVEL_FUZZ_STORE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-fuzz}
+  for f in $(fuzz_targets "$dir"); do
+    name=$(basename "$f")
+    corpus="$store/$name/corpus"
+    out="$store/$name/run-$(date +%Y%m%d-%H%M%S)"
+    mkdir -p "$corpus" "$out"
+    cp -rn "$root/fuzz/$name/corpus/." "$corpus/"
+    echo "Fuzzing $name for ${seconds}s with $fuzz_jobs jobs; corpus $corpus, logs $out"
+    (cd "$out" && "$f" -jobs="$fuzz_jobs" -workers="$fuzz_jobs" -max_total_time="$seconds" \
+      -print_final_stats=1 -artifact_prefix="$out/" "$corpus" >"$out/fuzz.log" 2>&1) || true
+    local units
+    units=$(cat "$out"/fuzz-*.log 2>/dev/null | awk '/^stat::number_of_executed_units/ {n += $2} END {print n + 0}')
+    echo "  $name: $units runs in ${seconds}s x $fuzz_jobs jobs; corpus now $(ls "$corpus" | wc -l) inputs"
+    report_artifacts "$name" "$f" "$out" && status=1
+  done
+  [ $status -eq 0 ] && echo "No crashes found." || echo "Crashes found (above)."
+  return $status
+}
+
+# The Debian package, from a build made for installation; prints its path.
+package() {
+  configure build-deb -DQUORVEL_INSTALLED_BUILD=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+  build build-deb >&2
+  rm -f "$root"/build-deb/quorvel_*.deb
+  (cd "$root/build-deb" && cpack -G DEB >/dev/null)
+  ls "$root"/build-deb/quorvel_*.deb
 }
 
 cmd=${1:-}
@@ -82,6 +150,8 @@ case "$cmd" in
     configure build -DQUORVEL_WERROR=ON
     build build
     run_tests build
+    deb=$(package)
+    "$root/scripts/check-package.sh" "$deb"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -93,8 +163,22 @@ case "$cmd" in
     build build-fuzz
     run_fuzzers build-fuzz
     ;;
+  package)
+    install_missing
+    package
+    ;;
+  fuzz)
+    seconds=${2:-600}
+    [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] ||
+      { echo "usage: scripts/setup.sh fuzz [SECONDS]" >&2; exit 2; }
+    install_missing
+    CXX=clang++ configure build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_WITH_QT=OFF \
+      -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+    build build-fuzz
+    campaign "$seconds" build-fuzz
+    ;;
   *)
-    echo "usage: scripts/setup.sh run|test" >&2
+    echo "usage: scripts/setup.sh run|test|package|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

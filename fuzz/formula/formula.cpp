@@ -163,12 +163,11 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
   const std::unique_ptr<TNode> tree = source.empty() ? nullptr : tokens.Parse();
   for (int round = 0; round < 2; ++round) {
     TFakeCanvas canvas;
-    if (round == 0) {
-      LayoutParams = TLayoutParams{};
-    } else {
-      LayoutParams = {Int32At(data, size, 0),  Int32At(data, size, 4),  Int32At(data, size, 8),
-                      Int32At(data, size, 12), Int32At(data, size, 16), Int32At(data, size, 20),
-                      Int32At(data, size, 24), Int32At(data, size, 28)};
+    TLayoutParams params;
+    if (round == 1) {
+      params = {Int32At(data, size, 0),  Int32At(data, size, 4),  Int32At(data, size, 8),
+                Int32At(data, size, 12), Int32At(data, size, 16), Int32At(data, size, 20),
+                Int32At(data, size, 24), Int32At(data, size, 28)};
       canvas.CharWidth = Int32At(data, size, 32);
       canvas.Height = Int32At(data, size, 36);
       canvas.Heights["\xC3\x97"] = Int32At(data, size, 40);  // "×"
@@ -176,16 +175,22 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
     const TRect preset{-1, -2, -3, -4};
     TRect rect = preset;
     std::string linear = "preset";
-    RenderFormula(line, linear, canvas, rect);
-    Check(CurrentCanvas == &canvas, "the canvas becomes CurrentCanvas");
+    // The entry, at the start parameters it never changes; then with the
+    // parameters passed.
+    if (round == 0) {
+      RenderFormula(line, linear, canvas, rect);
+      Check(CurrentCanvas == &canvas, "the canvas becomes CurrentCanvas");
+    } else {
+      RenderFormula(line, linear, canvas, rect, params);
+    }
     if (!tree) {
       Check(rect == preset && linear == "preset", "no tree leaves the outputs");
       Check(canvas.Ops.empty(), "no tree draws nothing");
       continue;
     }
+    const TLayoutTree layout(tree.get(), canvas, params);
     Check(linear == NodeToText(tree.get()), "linear text of the tree");
-    Check(rect == (TRect{0, 0, NodeWidth(tree.get()), NodeHeight(tree.get())}),
-          "box is the root's measures");
+    Check(rect == (TRect{0, 0, layout.Width(), layout.Height()}), "box is the root's measures");
     TMarkCount drawn;
     for (const TFakeOp& op : canvas.Ops) {
       drawn.Texts += op.Kind == TFakeOp::Text;
@@ -199,20 +204,18 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
           "every node drawn with its marks");
     // Measures taken once per render are the measures taken afresh.
     if (size <= 300) {
-      const TLayoutTree layout(tree.get());
       for (const TLayoutTree::TEntry& e : layout.Entries()) {
-        Check(e.Width == NodeWidth(e.Node) && e.Height == NodeHeight(e.Node),
+        const TLayoutTree fresh(e.Node, canvas, params);
+        Check(e.Width == fresh.Width() && e.Height == fresh.Height(),
               "cached measures equal fresh ones");
       }
     }
     // Drawing is pure: the same marks again.
     const std::vector<TFakeOp> first = canvas.Ops;
     canvas.Ops.clear();
-    DrawNode(tree.get(), 0, 0);
+    DrawLayout(layout, canvas, 0, 0);
     Check(canvas.Ops == first, "drawing again gives the same marks");
   }
-  LayoutParams = TLayoutParams{};
-  CurrentCanvas = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -100,6 +101,7 @@ std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
 TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), DataFile(DataFileName) {
   CreateComponents();
   ConnectHandlers();
+  CreateShortcuts();
   Create();
 }
 
@@ -174,6 +176,7 @@ void TMainForm::CreateMainPage() {
   Column->addWidget(SP1);
 
   Mem1 = NewMemo(SP1, "Mem1");
+  Mem1->setAccessibleName("数式");
   AddComponent(Mem1);
   AddComponent(SP1);
 
@@ -194,6 +197,7 @@ void TMainForm::CreateMainPage() {
   auto* Tab12Column = new QVBoxLayout(Tab12);
   Tab12Column->setContentsMargins(0, 0, 0, 0);
   Mem2 = NewMemo(Tab12, "Mem2");
+  Mem2->setAccessibleName("線形テキスト");
   Tab12Column->addWidget(Mem2);
   AddComponent(Mem2);
   Page12->setCurrentIndex(0);
@@ -222,6 +226,7 @@ void TMainForm::CreateConfPage() {
     QLabel* Label = Named(new QLabel(LabelCaptions[K], Tab2), LabelNames[K]);
     Label->move(64, 16 + 24 * K);
     Label->adjustSize();
+    Label->setBuddy(Spin);  // also the spin edit's accessible name
     AddComponent(*LabelFields[K] = Label);
   }
   BitBtn1 = NewButton(Tab2, "BitBtn1", "設定", QRect(208, 176, 75, 25));
@@ -237,6 +242,21 @@ void TMainForm::ConnectHandlers() {
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
   Mem1->installEventFilter(Mem1Hook);
   Mem1->viewport()->installEventFilter(Mem1Hook);
+}
+
+// Window-wide keys for the buttons and for closing, named in the buttons' tooltips.
+// Ctrl+Shift+C is no key of the edit boxes, which keep Ctrl+C and Ctrl+V for text.
+void TMainForm::CreateShortcuts() {
+  const auto Add = [this](const char* Keys, auto Handler, QPushButton* Button, const char* Tip) {
+    auto* Shortcut = new QShortcut(QKeySequence(Keys), this);
+    connect(Shortcut, &QShortcut::activated, this, Handler);
+    if (Button)
+      Button->setToolTip(
+          QString("%1 (%2)").arg(Tip, Shortcut->key().toString(QKeySequence::NativeText)));
+  };
+  Add("Ctrl+Shift+C", &TMainForm::BitBtn3Click, BitBtn3, "数式の画像をコピー");
+  Add("Ctrl+Shift+F", &TMainForm::BitBtn2Click, BitBtn2, "フォントを選ぶ");
+  Add("Ctrl+Q", &QWidget::close, nullptr, "");  // as Esc: closing saves
 }
 
 bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
@@ -317,6 +337,7 @@ void TMainForm::RenderCurrentLine() {
   FormulaRect = R;
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
   PB1->repaint();
+  PB1->setAccessibleName(QString::fromStdString(LinearText));
   Mem2->setPlainText(QString::fromStdString(LinearText));
 }
 

@@ -49,6 +49,7 @@ constexpr const char* kUsage =
     "  --embed-source      keep the formula inside each PNG (SVGs always keep it)\n"
     "  --source FILE       print the formula kept inside a picture made by Quorvel\n"
     "  --help              show this help\n"
+    "  --version           print the version\n"
     "Without --box, --ops or -o the linear text is printed. A formula that begins\n"
     "with \"--\" follows a \"--\" argument.\n"
     "Exit status: 0 all went well, 1 a picture could not be made or the output not\n"
@@ -133,7 +134,7 @@ TLayoutParams ParseParams(const std::string& value) {
   return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
 }
 
-// Returns false when --help was asked for.
+// Returns false when --help or --version was asked for, and printed.
 bool ParseArguments(int argc, char** argv, TOptions& o) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -158,7 +159,14 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
       if (i + 1 >= argc) throw TUsageError{arg + " wants a value"};
       return argv[++i];
     };
-    if (arg == "--help") return false;
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return false;
+    }
+    if (arg == "--version") {
+      std::cout << "quorvel-render " QUORVEL_VERSION "\n";
+      return false;
+    }
     if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--font") {
@@ -200,7 +208,8 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
   return true;
 }
 
-// Each line of standard input, without its line break and a CR before it.
+// Each line of standard input, without its line break and a CR before it. A UTF-8
+// byte-order mark that starts the input is no part of the first formula.
 std::vector<std::string> ReadLines(std::istream& in) {
   std::vector<std::string> lines;
   std::string line;
@@ -208,6 +217,7 @@ std::vector<std::string> ReadLines(std::istream& in) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
+  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
   return lines;
 }
 
@@ -455,7 +465,7 @@ std::string CheckOutput(TOptions& options) {
 }
 
 int UsageError(const std::string& reason) {
-  std::cerr << "quorvel-render: " << reason << '\n' << kUsage;
+  std::cerr << "quorvel-render: " << reason << "\nTry 'quorvel-render --help' for more.\n";
   return 2;
 }
 
@@ -472,10 +482,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 int main(int argc, char** argv) {
   TOptions options;
   try {
-    if (!ParseArguments(argc, argv, options)) {
-      std::cout << kUsage;
-      return 0;
-    }
+    if (!ParseArguments(argc, argv, options)) return 0;
   } catch (const TUsageError& e) {
     return UsageError(e.Reason);
   }

@@ -26,12 +26,11 @@ class MainMenuTest : public ::testing::Test {
     TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     Form = std::make_unique<TMainForm>();
     Box = std::make_unique<TAboutBox>();
-    AboutBox = Box.get();
+    Form->SetAboutBox(Box.get());
     Form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   ~MainMenuTest() override {
-    AboutBox = nullptr;
     Form.reset();
     Box.reset();
     TBaseForm::SetSettingsFileName("");

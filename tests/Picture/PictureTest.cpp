@@ -9,7 +9,6 @@
 #include <QSvgRenderer>
 
 #include "Graph.h"
-#include "GuiTestApp.h"
 #include "Layout.h"
 #include "Picture.h"
 #include "Render.h"

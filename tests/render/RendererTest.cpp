@@ -252,8 +252,11 @@ TEST_F(RendererTest, UnusableOptions) {
                                              {"--box=1", "a"}}) {
     const TResult r = Run(args);
     EXPECT_EQ(r.Code, 2) << args[0];
-    EXPECT_THAT(r.Err, StartsWith("quorvel-render: ")) << args[0];
-    EXPECT_THAT(r.Err, HasSubstr("usage: quorvel-render")) << args[0];
+    // One line that names the fault, one that points to the help; not the help.
+    const std::vector<std::string> lines = Lines(r.Err);
+    ASSERT_EQ(lines.size(), 2u) << r.Err;
+    EXPECT_THAT(lines[0], StartsWith("quorvel-render: ")) << args[0];
+    EXPECT_EQ(lines[1], "Try 'quorvel-render --help' for more.") << args[0];
     EXPECT_EQ(r.Out, "") << args[0];
   }
 }
@@ -263,6 +266,23 @@ TEST_F(RendererTest, Help) {
   EXPECT_EQ(r.Code, 0);
   EXPECT_THAT(r.Out, StartsWith("usage: quorvel-render"));
   EXPECT_THAT(r.Out, HasSubstr("--ops"));
+}
+
+TEST_F(RendererTest, Version) {
+  const TResult r = Run({"--version", "a"});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_EQ(r.Out, "quorvel-render " QUORVEL_VERSION "\n");
+  EXPECT_EQ(Run({"--", "--version"}).Out, "--version\n");
+}
+
+// A byte-order mark opens the input only: one later in it is the formula's own text.
+TEST_F(RendererTest, ByteOrderMarkOfStandardInput) {
+  const std::string Mark = "\xEF\xBB\xBF";
+  EXPECT_EQ(Run({"--linear"}, Mark + "(a)+b\r\n" + Mark + "c\n").Out, "a+b\n" + Mark + "c\n");
+  EXPECT_EQ(Run({"--box"}, Mark).Out, "none\n");
+  const std::string CutOff = Mark.substr(0, 2);  // no mark: the text's own bytes
+  EXPECT_EQ(Run({"--linear"}, CutOff + "a\n").Out, CutOff + "a\n");
+  EXPECT_EQ(Run({"--linear", Mark + "a"}).Out, Mark + "a\n");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
 std::runtime_error FileError(const std::string& What, const std::string& FileName, int Error) {
   return std::runtime_error(What + " " + FileName + ": " + std::strerror(Error));
 }
@@ -56,7 +58,7 @@ std::string ReadWholeFile(const std::string& FileName) {
 // text early), and section lines without their "]" (the reader would file the
 // following keys under a section named by the rest of the file, and write that).
 std::string Cleaned(const std::string& Data) {
-  std::string Text = Data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? Data.substr(3) : Data;
+  std::string Text = Data.starts_with(Utf8Bom) ? Data.substr(Utf8Bom.size()) : Data;
   std::erase(Text, '\0');
   std::string Result;
   Result.reserve(Text.size());
@@ -104,9 +106,12 @@ std::string TrailingComments(const std::string& Text) {
   return Comments;
 }
 
-// Text must have been Cleaned.
+// Text must have been Cleaned, so a mark still in front belongs to a key's name; the
+// parser would drop it as the file's own, so it is put behind a blank line.
 void LoadInto(CSimpleIniA& Ini, const std::string& Text) {
-  if (Ini.LoadData(Text.data(), Text.size()) < 0) throw std::runtime_error("cannot parse settings");
+  const std::string Shielded = Text.starts_with(Utf8Bom) ? "\n" + Text : std::string();
+  const std::string& Data = Shielded.empty() ? Text : Shielded;
+  if (Ini.LoadData(Data.data(), Data.size()) < 0) throw std::runtime_error("cannot parse settings");
 }
 
 // Writes Data to a temporary file beside FileName and renames it over FileName.
@@ -223,6 +228,9 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
     throw std::runtime_error("cannot set " + Ident);
   std::string Data;
   if (Ini.Save(Data) < 0) throw std::runtime_error("cannot format settings");
+  // A key of the unnamed section whose name begins with the byte-order mark's bytes
+  // comes first in the file, where the reader drops one mark: give it one to drop.
+  if (Data.starts_with(Utf8Bom)) Data.insert(0, Utf8Bom);
   ReplaceFile(FFileName, Data + TrailingComments(Old));
 }
 

@@ -242,6 +242,9 @@ void TMainForm::ConnectHandlers() {
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
   Mem1->installEventFilter(Mem1Hook);
   Mem1->viewport()->installEventFilter(Mem1Hook);
+  PB1Hook = new TEventHook(
+      this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
+  PB1->installEventFilter(PB1Hook);
 }
 
 // Window-wide keys for the buttons and for closing, named in the buttons' tooltips.
@@ -290,10 +293,12 @@ void TMainForm::FormCreate() {
   TBitmap WindowCanvas;
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
+  AddPictureMenuItems();
 }
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
+  ReadPictureChoices();
   if (std::optional<std::string> Text = DataFile.Load())
     Mem1->setPlainText(QString::fromStdString(*Text));
   ApplyLayoutSettings();
@@ -309,10 +314,11 @@ void TMainForm::FormDestroy() {
     IniFile.reset();
   }
   Surface.reset();
+  WritePictureChoices();
   TBaseForm::FormDestroy();
 }
 
-void TMainForm::FilesReceived() {}
+void TMainForm::FilesReceived() { TakeDroppedPictures(); }
 
 std::string TMainForm::Mem1Text() const {
   QString Text = Mem1->document()->toRawText();
@@ -336,6 +342,7 @@ void TMainForm::RenderCurrentLine() {
   RenderFormula(Text, LinearText, Surface->Canvas(), R);
   FormulaRect = R;
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
+  UpdateSharpView();
   PB1->repaint();
   PB1->setAccessibleName(QString::fromStdString(LinearText));
   Mem2->setPlainText(QString::fromStdString(LinearText));
@@ -348,6 +355,10 @@ void TMainForm::ApplyLayoutSettings() {
 }
 
 void TMainForm::PB1Paint(QPainter& Painter) {
+  if (!FSharpView.isNull()) {
+    Painter.drawImage(QPoint(0, 0), FSharpView);
+    return;
+  }
   TPainterCanvas Canvas(Painter);
   CopyCanvasRect(Surface->Canvas(), Canvas, PB1->ClientRect(), 0, 0);
 }
@@ -367,6 +378,15 @@ void TMainForm::BitBtn2Click() {
 
 void TMainForm::BitBtn3Click() {
   if (CurrentLine().empty()) return;
+  if (PictureChoices.Scale != 1) {
+    // Another scale: the formula drawn again, on white as the copy always is.
+    TBitmap Drawing(1, 1);
+    Drawing.Canvas().Font = Surface->Canvas().Font;
+    const TPicture Picture = RenderPicture(Drawing, CurrentLine(), ChosenStyle(true));
+    if (Picture.HasFormula && Picture.Image.isNull()) throw std::runtime_error(Picture.Error);
+    if (Picture.HasFormula) QApplication::clipboard()->setImage(Picture.Image);
+    return;
+  }
   const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
   if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
   TBitmap Picture(Width, Height);

@@ -205,7 +205,9 @@ std::unique_ptr<QMimeData> TMainForm::PictureMimeData() {
 
 bool TMainForm::PB1Event(QObject* Watched, QEvent* Event) {
   if (Watched != PB1) return false;
-  if (Event->type() == QEvent::MouseButtonPress) {
+  if (Event->type() == QEvent::Resize && !FSharpView.isNull()) {
+    UpdateSharpView();
+  } else if (Event->type() == QEvent::MouseButtonPress) {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     FDragStart = Mouse->button() == Qt::LeftButton ? Mouse->position().toPoint() : QPoint(-1, -1);
   } else if (Event->type() == QEvent::MouseMove && FDragStart.x() >= 0) {

@@ -201,8 +201,8 @@ std::string RescueText(const std::string& Text, const std::string& DataFileName,
                        const std::string& Reason) {
   try {
     std::string Stem = ChangeFileExt(ExtractFileName(DataFileName), "");
-    std::string Name = WriteNewDataFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(),
-                                        ".dat", EncodeDataFile(Text));
+    std::string Name = WriteNewDataFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(), ".dat",
+                                        EncodeDataFile(Text));
     return Reason + "\n\nThe text was saved to " + Name + ".";
   } catch (const std::exception& Error) {
     return Reason + "\n\nThe text could not be saved elsewhere either: " + Error.what();

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
 #include <QTextBlock>
@@ -15,6 +17,7 @@
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "MarkupText.h"
 #include "QtCanvas.h"
 #include "QtFont.h"
 #include "Render.h"
@@ -294,6 +297,37 @@ void TMainForm::FormCreate() {
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
   AddPictureMenuItems();
+  AddCopyAsTextItems();
+}
+
+// The two entries go right after "SVG としてコピー" when the menu has it, else
+// before the picture entries that follow it, else before the separator that
+// precedes "バージョン情報": the menu still ends with the program's commands.
+void TMainForm::AddCopyAsTextItems() {
+  QMenu* Menu = SystemMenu();
+  const QList<QAction*> Items = Menu->actions();
+  QAction* Before = nullptr;
+  for (qsizetype I = 1; I < Items.size(); ++I)
+    if (Items[I]->text() == QString::fromUtf8("バージョン情報") && Items[I - 1]->isSeparator())
+      Before = Items[I - 1];
+  const QStringList Later = {QString::fromUtf8("画像を保存…"), QString::fromUtf8("透明な背景"),
+                             QString::fromUtf8("高精細表示")};
+  for (qsizetype I = 0; I < Items.size(); ++I) {
+    if (Items[I]->text() == QString::fromUtf8("SVG としてコピー")) {
+      Before = I + 1 < Items.size() ? Items[I + 1] : nullptr;
+      break;
+    }
+    if (Later.contains(Items[I]->text())) {
+      Before = Items[I];
+      break;
+    }
+  }
+  for (auto [Text, Handler] : {std::pair{"LaTeX としてコピー", &TMainForm::CopyLatexItemClick},
+                               std::pair{"MathML としてコピー", &TMainForm::CopyMathMLItemClick}}) {
+    auto* Item = new QAction(QString::fromUtf8(Text), Menu);
+    connect(Item, &QAction::triggered, this, Handler);
+    Menu->insertAction(Before, Item);
+  }
 }
 
 void TMainForm::FormShow() {
@@ -395,4 +429,18 @@ void TMainForm::BitBtn3Click() {
                              std::to_string(Height) + " pixels is too large to copy");
   CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), FormulaRect, 0, 0);
   QApplication::clipboard()->setImage(Picture.Image());
+}
+
+void TMainForm::CopyLatexItemClick() {
+  const std::string Latex = LineToLatex(CurrentLine());
+  if (!Latex.empty()) QApplication::clipboard()->setText(QString::fromStdString(Latex));
+}
+
+void TMainForm::CopyMathMLItemClick() {
+  const std::string MathML = LineToMathML(CurrentLine());
+  if (MathML.empty()) return;
+  auto* Data = new QMimeData;
+  Data->setData(QStringLiteral("application/mathml+xml"), QByteArray::fromStdString(MathML));
+  Data->setText(QString::fromStdString(MathML));
+  QApplication::clipboard()->setMimeData(Data);
 }

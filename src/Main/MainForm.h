@@ -88,6 +88,9 @@ class TMainForm : public TBaseForm {
   // Spin01 .. Spin08, the k-th feeding layout parameter k.
   std::array<TSpinEdit*, 8> Spins() const;
 
+  // Runs FormDestroy now, once: for an end of the process with no close (TExitSaver).
+  using TBaseForm::Destroy;
+
   void RenderCurrentLine();
   void ApplyLayoutSettings();
   std::string CurrentLine() const;
@@ -97,6 +100,11 @@ class TMainForm : public TBaseForm {
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
+  // The window menu's "LaTeX としてコピー" and "MathML としてコピー": the caret's line
+  // as LaTeX (text), as MathML (application/mathml+xml and text); nothing
+  // changes when the line holds no formula.
+  void CopyLatexItemClick();
+  void CopyMathMLItemClick();
 
   // The choices of the window menu's picture entries, kept in the settings section
   // "Pictures" once one differs from its default.
@@ -137,6 +145,7 @@ class TMainForm : public TBaseForm {
   void CreateConfPage();
   void ConnectHandlers();
   void CreateShortcuts();
+  void AddCopyAsTextItems();
   bool Mem1Event(QObject* Watched, QEvent* Event);
   void PB1Paint(QPainter& Painter);
   // Mem1's whole text, lines separated by '\n'.

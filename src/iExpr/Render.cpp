@@ -6,6 +6,13 @@
 #include "LinearText.h"
 #include "Tokenizer.h"
 
+std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
+  if (Text.empty()) return nullptr;
+  const bool SignFirst = Text[0] == '*' || Text[0] == '/' || Text[0] == '^';
+  TTokenizer Tokenizer(SignFirst ? "?" + Text : Text);
+  return Tokenizer.Parse();
+}
+
 void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {
   CurrentCanvas = &Canvas;
   RenderFormula(Text, LinearText, Canvas, Rect, LayoutParams);
@@ -13,14 +20,7 @@ void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Ca
 
 void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
                    const TLayoutParams& Params) {
-  if (Text.empty()) return;
-  const bool SignFirst = Text[0] == '*' || Text[0] == '/' || Text[0] == '^';
-  const std::string Source = SignFirst ? "?" + Text : Text;
-  std::unique_ptr<TNode> Tree;
-  {
-    TTokenizer Tokenizer(Source);
-    Tree = Tokenizer.Parse();
-  }
+  const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text);
   if (!Tree) return;
   LinearText = NodeToText(Tree.get());
   // Measured once for the drawing and the box alike.

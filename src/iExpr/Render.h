@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Canvas.h"
 #include "Layout.h"
+#include "Node.h"
 
 // Typesets one line of formula text on `Canvas` with LayoutParams, its top-left
 // corner at (0, 0), over what the canvas holds (the caller clears). The canvas
@@ -16,3 +18,7 @@ void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Ca
 // The same with `Params`, touching no module state.
 void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
                    const TLayoutParams& Params);
+
+// The tree RenderFormula typesets for one line of formula text ("?" put in
+// front of a leading "*", "/" or "^"), or null when the line holds no formula.
+std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text);

@@ -146,8 +146,7 @@ TFileResult WriteNewFile(const std::string& Stem, const std::string& Suffix,
                          const std::string& Bytes, std::string& Name) {
   for (int Number = 0;; ++Number) {
     Name = Number == 0 ? Stem + Suffix : Stem + "." + std::to_string(Number) + Suffix;
-    const int Fd =
-        ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (Fd < 0) {
       if (errno == EEXIST && Number < 1000) continue;
       return Failure(errno, Name);

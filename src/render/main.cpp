@@ -1,17 +1,22 @@
 // quorvel-render: typesets formula lines on a bitmap set up like the main
 // window's, without a window system, and prints or saves what came out.
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,6 +25,7 @@
 #include "Bitmap.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "MarkupText.h"
 #include "Picture.h"
 #include "QtFont.h"
 #include "Render.h"
@@ -36,6 +42,8 @@ constexpr const char* kUsage =
     "\u30B4\u30B7\u30C3\u30AF\":13)\n"
     "  --params P1,...,P8  the eight layout parameters (default 10,5,5,5,5,5,5,5)\n"
     "  --linear            print each formula's linear text (an empty line: no formula)\n"
+    "  --latex             print each formula as LaTeX math (an empty line: no formula)\n"
+    "  --mathml            print each formula as one line of MathML (likewise)\n"
     "  --box               print each formula's box as \"W H\", or \"none\"\n"
     "  --ops               print each drawing operation, then \"end W H\" or \"end none\"\n"
     "  -o FILE.png|FILE.svg  save each formula's picture; with several formulas FILE\n"
@@ -50,18 +58,20 @@ constexpr const char* kUsage =
     "  --source FILE       print the formula kept inside a picture made by Quorvel\n"
     "  --help              show this help\n"
     "  --version           print the version\n"
-    "Without --box, --ops or -o the linear text is printed. A formula that begins\n"
-    "with \"--\" follows a \"--\" argument.\n"
+    "Without --latex, --mathml, --box, --ops or -o the linear text is printed.\n"
+    "A formula that begins with \"--\" follows a \"--\" argument.\n"
     "Exit status: 0 all went well, 1 a picture could not be made or the output not\n"
     "written, 2 unusable options.\n";
 
 // More formulas than this going to files show their progress on a terminal.
-constexpr std::size_t kProgressFrom = 300;
+constexpr std::size_t ProgressFrom = 300;
 
 struct TOptions {
   TFont Font;
   TLayoutParams Params;
   bool Linear = false;
+  bool Latex = false;
+  bool MathML = false;
   bool Box = false;
   bool Ops = false;
   std::string Output;  // empty: no picture
@@ -176,6 +186,9 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
     } else if (arg == "--linear" || arg == "--box" || arg == "--ops") {
       if (hasInline) throw TUsageError{arg + " takes no value"};
       (arg == "--linear" ? o.Linear : arg == "--box" ? o.Box : o.Ops) = true;
+    } else if (arg == "--latex" || arg == "--mathml") {
+      if (hasInline) throw TUsageError{arg + " takes no value"};
+      (arg == "--latex" ? o.Latex : o.MathML) = true;
     } else if (arg == "-o" || arg == "--output") {
       o.Output = value();
       if (o.Output.empty()) throw TUsageError{"-o wants a file name"};
@@ -221,6 +234,21 @@ std::vector<std::string> ReadLines(std::istream& in) {
   return lines;
 }
 
+// Appends the whole of standard input to Bytes. Returns the system's reason when it
+// cannot be read (a folder, a closed descriptor); empty when all was read.
+std::string ReadStandardInput(std::string& Bytes) {
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(STDIN_FILENO, Buffer, sizeof Buffer);
+    if (Got == 0) return "";
+    if (Got > 0) {
+      Bytes.append(Buffer, static_cast<std::size_t>(Got));
+    } else if (errno != EINTR) {
+      return std::strerror(errno);
+    }
+  }
+}
+
 // The picture's file name: every "%d" replaced by the formula's number.
 std::string OutputName(const std::string& pattern, std::size_t number) {
   std::string name;
@@ -233,6 +261,56 @@ std::string OutputName(const std::string& pattern, std::size_t number) {
     }
   }
   return name;
+}
+
+// Puts Bytes into the file FileName so that nothing partial ever stands under that
+// name: they go to a new file beside it (beside a link's target), which is flushed to
+// the disk and then renamed over it, keeping an existing file's mode. A name that is
+// no regular file (a device, a pipe) is written in place. Returns the system's reason
+// for the first failure; empty when all went well.
+std::string WriteOutputFile(const std::string& FileName, const std::string& Bytes) {
+  std::string Target = FileName;
+  struct stat Info {};
+  const bool Exists = ::stat(FileName.c_str(), &Info) == 0;
+  const bool InPlace = Exists && !S_ISREG(Info.st_mode);
+  if (Exists && !InPlace) {
+    if (char* Real = ::realpath(FileName.c_str(), nullptr)) {
+      Target = Real;
+      std::free(Real);
+    }
+  }
+  const std::size_t Slash = Target.rfind('/');  // npos + 1: no folder part
+  std::string Temporary;
+  int Fd = -1;
+  if (InPlace) {
+    Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else {
+    for (int Attempt = 0; Fd < 0 && Attempt < 100; ++Attempt) {
+      Temporary = Target.substr(0, Slash + 1) + "." + Target.substr(Slash + 1) + ".tmp-" +
+                  std::to_string(::getpid()) + "-" + std::to_string(Attempt);
+      Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (Fd < 0 && errno != EEXIST) break;
+    }
+  }
+  if (Fd < 0) return std::strerror(errno);
+  int Error = 0;
+  if (!InPlace && Exists && ::fchmod(Fd, Info.st_mode & 07777) != 0) Error = errno;
+  for (std::size_t Done = 0; Error == 0 && Done < Bytes.size();) {
+    const ssize_t Written = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (Written > 0) {
+      Done += static_cast<std::size_t>(Written);
+    } else if (Written == 0 || errno != EINTR) {
+      Error = Written == 0 ? EIO : errno;
+    }
+  }
+  // A device or pipe cannot be synced (EINVAL): what it took is all it gets.
+  if (Error == 0 && ::fsync(Fd) != 0 && !(InPlace && errno == EINVAL)) Error = errno;
+  if (::close(Fd) != 0 && Error == 0) Error = errno;
+  if (!InPlace) {
+    if (Error == 0 && ::rename(Temporary.c_str(), Target.c_str()) != 0) Error = errno;
+    if (Error != 0) ::unlink(Temporary.c_str());
+  }
+  return Error == 0 ? "" : std::strerror(Error);
 }
 
 // A text for --ops: quote and backslash escaped, valid UTF-8 as it is, every
@@ -267,23 +345,6 @@ std::string Quote(const std::string& s) {
     }
   }
   return out + "\"";
-}
-
-// Writes a whole output file through a temporary file renamed over it, so that a
-// failed write leaves no file behind; "-" is standard output.
-bool WriteOutputFile(const std::string& file, const QByteArray& bytes, std::string& error) {
-  if (file == "-") {
-    std::cout.write(bytes.constData(), bytes.size());
-    std::cout.flush();
-    if (!std::cout) error = "cannot write the picture to standard output";
-    return static_cast<bool>(std::cout);
-  }
-  QSaveFile out(QString::fromStdString(file));
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-    error = "cannot write \"" + file + "\": " + out.errorString().toStdString();
-    return false;
-  }
-  return true;
 }
 
 // Forwards every call to a real canvas, so that measures are the real ones,
@@ -358,7 +419,7 @@ class TRenderer {
 
   // Renders formula `number` (from 1); returns false when its picture failed.
   bool Run(const std::string& text, std::size_t number) {
-    if (Options.Linear || Options.Box || Options.Ops) Print(text);
+    if (Options.Linear || Options.Latex || Options.MathML || Options.Box || Options.Ops) Print(text);
     if (Options.Output.empty()) return true;
     return SavePicture(text, OutputName(Options.Output, number), number);
   }
@@ -382,6 +443,8 @@ class TRenderer {
     };
     const std::string box = hasTree ? side(RectWidth(rect)) + ' ' + side(RectHeight(rect)) : "none";
     if (Options.Linear) std::cout << linear << '\n';
+    if (Options.Latex) std::cout << LineToLatex(text) << '\n';
+    if (Options.MathML) std::cout << LineToMathML(text) << '\n';
     if (Options.Box) std::cout << box << '\n';
     if (Options.Ops) std::cout << ops.str() << "end " << box << '\n';
   }
@@ -411,8 +474,13 @@ class TRenderer {
                        Options.EmbedSource ? std::optional(text) : std::nullopt);
       if (bytes.isEmpty()) return Fail(number, "the picture could not be encoded");
     }
-    std::string error;
-    return WriteOutputFile(file, bytes, error) || Fail(number, error);
+    if (file == "-") {
+      std::cout.write(bytes.constData(), bytes.size());
+      std::cout.flush();
+      return std::cout || Fail(number, "cannot write the picture to standard output");
+    }
+    const std::string reason = WriteOutputFile(file, bytes.toStdString());
+    return reason.empty() || Fail(number, "cannot write \"" + file + "\": " + reason);
   }
 
   const TOptions& Options;
@@ -455,8 +523,9 @@ std::string CheckOutput(TOptions& options) {
   options.Format = format;
   if (options.Output == "-") {
     if (options.Formulas.size() > 1) return "-o - takes one formula";
-    if (options.Linear || options.Box || options.Ops) {
-      return "-o - leaves standard output to the picture: no --linear, --box or --ops";
+    if (options.Linear || options.Latex || options.MathML || options.Box || options.Ops) {
+      return "-o - leaves standard output to the picture: no --linear, --latex, --mathml, "
+             "--box or --ops";
     }
   } else if (options.Formulas.size() > 1 && options.Output.find("%d") == std::string::npos) {
     return "with several formulas the file name must hold %d";
@@ -490,9 +559,23 @@ int main(int argc, char** argv) {
     return UsageError("--source takes no formulas");
   }
   if (!options.Source.empty()) return PrintSource(options.Source);
-  if (!options.FromArguments) options.Formulas = ReadLines(std::cin);
+  if (!options.FromArguments) {
+    std::string Input, Reason;
+    try {
+      Reason = ReadStandardInput(Input);
+      std::istringstream Lines(Input);
+      if (Reason.empty()) options.Formulas = ReadLines(Lines);
+    } catch (const std::bad_alloc&) {
+      Reason = "not enough memory";
+    }
+    if (!Reason.empty()) {
+      std::cerr << "quorvel-render: cannot read the standard input: " << Reason << '\n';
+      return 1;
+    }
+  }
   if (const std::string reason = CheckOutput(options); !reason.empty()) return UsageError(reason);
-  if (!options.Box && !options.Ops && options.Output.empty()) options.Linear = true;
+  if (!options.Latex && !options.MathML && !options.Box && !options.Ops && options.Output.empty())
+    options.Linear = true;
 
   // No window system is ever needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -508,10 +591,16 @@ int main(int argc, char** argv) {
   TRenderer renderer(options);
   bool allWell = true;
   const std::size_t count = options.Formulas.size();
-  const bool progress = count > kProgressFrom && !options.Output.empty() &&
+  const bool progress = count > ProgressFrom && !options.Output.empty() &&
                         options.Output != "-" && isatty(STDERR_FILENO);
   for (std::size_t i = 0; i < count; ++i) {
-    allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    try {
+      allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    } catch (const std::bad_alloc&) {
+      // Only this formula's tree and picture are lost; unwinding freed them.
+      std::cerr << "quorvel-render: formula " << i + 1 << ": not enough memory to typeset it\n";
+      allWell = false;
+    }
     if (progress && ((i + 1) % 100 == 0 || i + 1 == count)) {
       std::cerr << "\rquorvel-render: " << i + 1 << " of " << count << " pictures"
                 << (i + 1 == count ? "\n" : "") << std::flush;

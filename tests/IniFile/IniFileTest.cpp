@@ -226,6 +226,33 @@ TEST_F(IniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
   EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
+// A new file's mode is the umask's, as for every file the program makes.
+TEST_F(IniFileTest, ANewFileFollowsTheUmask) {
+  for (const mode_t Mask : {022, 027, 077}) {
+    SCOPED_TRACE(Mask);
+    std::filesystem::remove(FileName);
+    const mode_t Old = ::umask(Mask);
+    Ini.WriteInteger("S", "K", 1);
+    ::umask(Old);
+    struct stat Info {};
+    ASSERT_EQ(::stat(FileName.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0666u & ~Mask);
+  }
+}
+
+// The link stays; its target gets the write, replaced atomically beside itself.
+TEST_F(IniFileTest, AWriteGoesThroughALinkToItsTarget) {
+  std::filesystem::create_directory(Folder / "real");
+  WriteBytes(Folder / "real/q.ini", "[S]\nK=1\n");
+  std::filesystem::remove(FileName);
+  std::filesystem::create_symlink("real/q.ini", FileName);
+  Ini.WriteInteger("S", "K", 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(FileName));
+  EXPECT_EQ(ReadBytes(Folder / "real/q.ini"), "[S]\nK=2\n");
+  EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 2);
+  EXPECT_EQ(Entries(Folder / "real"), std::vector<std::string>{"q.ini"});
+}
+
 TEST_F(IniFileTest, AReadOnlyLocationIsNotWritten) {
   WriteBytes(FileName, "[S]\nK=1\n");
   {

@@ -1,5 +1,3 @@
-#include "FileSystem.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem.h"
 #include "TestFolder.h"
 
 namespace {
@@ -59,10 +58,8 @@ TEST_F(TFileSystemTest, ReadsAWholeFileAndTellsAMissingOneFromAFailure) {
     int Error;
     bool Missing;
   } Cases[] = {
-      {Folder / "missing", ENOENT, true},
-      {Folder / "missing/file", ENOENT, true},
-      {Folder / "folder", EISDIR, false},
-      {Folder / "fifo", EINVAL, false},  // and does not block
+      {Folder / "missing", ENOENT, true}, {Folder / "missing/file", ENOENT, true},
+      {Folder / "folder", EISDIR, false}, {Folder / "fifo", EINVAL, false},  // and does not block
       {Name + "/below", ENOTDIR, false},
   };
   for (const auto& Case : Cases) {

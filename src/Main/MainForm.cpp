@@ -112,6 +112,7 @@ TMainForm::~TMainForm() {
   Destroy();
   // The components outlive this part of the window: they must not call it any more.
   delete Mem1Hook;
+  delete PB1Hook;
   PB1->OnPaint = nullptr;
 }
 

@@ -170,8 +170,8 @@ bool TMainForm::SavePicture(const std::string& FileName, TPictureFormat Format) 
   }
   QSaveFile File(QString::fromStdString(FileName));
   if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-    throw std::runtime_error("\"" + FileName + "\" cannot be written: " +
-                             File.errorString().toStdString());
+    throw std::runtime_error("\"" + FileName +
+                             "\" cannot be written: " + File.errorString().toStdString());
   PictureChoices.SaveFolder = ExtractFolder(FileName);
   if (PictureChoices.SaveFolder.size() > 1) PictureChoices.SaveFolder.pop_back();
   return true;

@@ -91,9 +91,8 @@ bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Styl
     Picture.Error = "no memory for the picture";
     return Done(false);
   }
-  CopyCanvasRect(Canvas, Copy.Canvas(), TRect{0, 0, static_cast<std::int32_t>(W),
-                                               static_cast<std::int32_t>(H)},
-                 0, 0);
+  CopyCanvasRect(Canvas, Copy.Canvas(),
+                 TRect{0, 0, static_cast<std::int32_t>(W), static_cast<std::int32_t>(H)}, 0, 0);
   Out = Copy.Image();
   return Done(true);
 }
@@ -108,7 +107,8 @@ QImage Matte(const QImage& OnWhite, const QImage& OnBlack) {
     auto* O = reinterpret_cast<QRgb*>(Out.scanLine(Y));
     for (int X = 0; X < Out.width(); ++X) {
       const int Spread = ((qRed(W[X]) - qRed(B[X])) + (qGreen(W[X]) - qGreen(B[X])) +
-                          (qBlue(W[X]) - qBlue(B[X])) + 1) / 3;
+                          (qBlue(W[X]) - qBlue(B[X])) + 1) /
+                         3;
       const int Alpha = std::clamp(255 - Spread, 0, 255);
       O[X] = qRgba(std::min(qRed(B[X]), Alpha), std::min(qGreen(B[X]), Alpha),
                    std::min(qBlue(B[X]), Alpha), Alpha);
@@ -219,9 +219,12 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
 TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
   if (Bytes.compare(0, 4, "\x89PNG") == 0) {
     switch (FindPngText(Bytes, FormulaKeyword, Formula)) {
-      case TPngTextResult::Found: return TPictureSource::Found;
-      case TPngTextResult::Missing: return TPictureSource::Missing;
-      case TPngTextResult::Damaged: return TPictureSource::Damaged;
+      case TPngTextResult::Found:
+        return TPictureSource::Found;
+      case TPngTextResult::Missing:
+        return TPictureSource::Missing;
+      case TPngTextResult::Damaged:
+        return TPictureSource::Damaged;
     }
   }
   if (Bytes.find("<svg") == std::string::npos) return TPictureSource::Damaged;

@@ -37,7 +37,7 @@ class TCanvas {
   virtual ~TCanvas() = default;
 
   TFont Font;
-  std::uint32_t PenColor = 0x000000;    // 0xRRGGBB
+  std::uint32_t PenColor = 0x000000;  // 0xRRGGBB
   // A pen W > 1 pixels wide sets, for each pixel of the one-pixel mark, the W x W
   // square whose top-left corner that pixel is; a line then stops W - 1 pixels
   // short along its longer axis, so that its squares end where the one-pixel line

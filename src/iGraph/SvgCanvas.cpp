@@ -76,12 +76,23 @@ std::string XmlText(const std::string& Text) {
       continue;
     }
     switch (Text[I]) {
-      case '&': Out += "&amp;"; break;
-      case '<': Out += "&lt;"; break;
-      case '>': Out += "&gt;"; break;
-      case '"': Out += "&quot;"; break;
-      case '\t': Out += "&#9;"; break;
-      default: Out.append(Text, I, Length);
+      case '&':
+        Out += "&amp;";
+        break;
+      case '<':
+        Out += "&lt;";
+        break;
+      case '>':
+        Out += "&gt;";
+        break;
+      case '"':
+        Out += "&quot;";
+        break;
+      case '\t':
+        Out += "&#9;";
+        break;
+      default:
+        Out.append(Text, I, Length);
     }
     I += Length;
   }
@@ -104,13 +115,20 @@ std::optional<std::string> SvgFormula(const std::string& Document) {
     const std::size_t Semi = Document.find(';', I);
     if (Semi == std::string::npos || Semi > Close) return std::nullopt;
     const std::string Name = Document.substr(I + 1, Semi - I - 1);
-    if (Name == "amp") Out += '&';
-    else if (Name == "lt") Out += '<';
-    else if (Name == "gt") Out += '>';
-    else if (Name == "quot") Out += '"';
-    else if (Name == "apos") Out += '\'';
-    else if (Name == "#9") Out += '\t';
-    else return std::nullopt;
+    if (Name == "amp")
+      Out += '&';
+    else if (Name == "lt")
+      Out += '<';
+    else if (Name == "gt")
+      Out += '>';
+    else if (Name == "quot")
+      Out += '"';
+    else if (Name == "apos")
+      Out += '\'';
+    else if (Name == "#9")
+      Out += '\t';
+    else
+      return std::nullopt;
     I = Semi;
   }
   return Out;
@@ -141,14 +159,14 @@ void TSvgCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text
   if (Text.empty()) return;
   const TSvgFace Face = FFace(Font);
   FBody += "<text x=\"" + Number(X) + "\" y=\"" + Number(std::int64_t{Y} + Face.Ascent) +
-           "\" font-family=\"" + XmlText(Face.Families) + "\" font-size=\"" +
-           Number(Font.Height) + "\"";
+           "\" font-family=\"" + XmlText(Face.Families) + "\" font-size=\"" + Number(Font.Height) +
+           "\"";
   if (Font.Bold) FBody += " font-weight=\"bold\"";
   if (Font.Italic) FBody += " font-style=\"italic\"";
   if (Font.Underline || Font.StrikeOut) {
     FBody += " text-decoration=\"";
-    FBody += Font.Underline ? (Font.StrikeOut ? "underline line-through" : "underline")
-                            : "line-through";
+    FBody +=
+        Font.Underline ? (Font.StrikeOut ? "underline line-through" : "underline") : "line-through";
     FBody += "\"";
   }
   if (Width > 0) {
@@ -178,8 +196,8 @@ void TSvgCanvas::LineTo(std::int32_t X, std::int32_t Y) {
     FBody += "<path d=\"M" + Number(A.X + W) + " " + Number(From) + "V" + Number(To) + Stroke +
              "\" shape-rendering=\"crispEdges\"/>\n";
   } else {
-    FBody += "<path d=\"M" + Number(A.X + W) + " " + Number(A.Y + W) + "L" + Number(B.X + W) +
-             " " + Number(B.Y + W) + Stroke + "\"/>\n";
+    FBody += "<path d=\"M" + Number(A.X + W) + " " + Number(A.Y + W) + "L" + Number(B.X + W) + " " +
+             Number(B.Y + W) + Stroke + "\"/>\n";
   }
 }
 
@@ -187,9 +205,8 @@ void TSvgCanvas::PolyBezier(const TPoint (&Points)[4]) {
   const double W = std::max(PenWidth, 1) / 2.0;
   const auto At = [&](const TPoint& P) { return Number(P.X + W) + " " + Number(P.Y + W); };
   FBody += "<path d=\"M" + At(Points[0]) + "C" + At(Points[1]) + " " + At(Points[2]) + " " +
-           At(Points[3]) + "\" fill=\"none\" stroke=\"" + Colour(PenColor) +
-           "\" stroke-width=\"" + Number(std::int64_t{std::max(PenWidth, 1)}) +
-           "\" stroke-linecap=\"square\"/>\n";
+           At(Points[3]) + "\" fill=\"none\" stroke=\"" + Colour(PenColor) + "\" stroke-width=\"" +
+           Number(std::int64_t{std::max(PenWidth, 1)}) + "\" stroke-linecap=\"square\"/>\n";
 }
 
 void TSvgCanvas::FillRect(const TRect& Rect) {
@@ -212,8 +229,8 @@ std::string TSvgCanvas::Document(const TRect& Box, const TSvgStyle& Style) const
       "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
       Number(Width * Style.Scale) + "\" height=\"" + Number(Height * Style.Scale) +
-      "\" viewBox=\"" + Number(std::int64_t{Box.Left}) + " " + Number(std::int64_t{Box.Top}) +
-      " " + Number(Width) + " " + Number(Height) + "\" xml:space=\"preserve\">\n" + DescOpen +
+      "\" viewBox=\"" + Number(std::int64_t{Box.Left}) + " " + Number(std::int64_t{Box.Top}) + " " +
+      Number(Width) + " " + Number(Height) + "\" xml:space=\"preserve\">\n" + DescOpen +
       XmlText(Style.Formula) + DescClose + "\n";
   if (Style.Background) {
     Out += "<rect x=\"" + Number(std::int64_t{Box.Left}) + "\" y=\"" +

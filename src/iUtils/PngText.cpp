@@ -9,7 +9,8 @@ const std::string Signature = "\x89PNG\r\n\x1A\n";
 
 std::uint32_t ReadUint32(const std::string& Bytes, std::size_t At) {
   std::uint32_t Value = 0;
-  for (std::size_t I = 0; I < 4; ++I) Value = (Value << 8) | static_cast<unsigned char>(Bytes[At + I]);
+  for (std::size_t I = 0; I < 4; ++I)
+    Value = (Value << 8) | static_cast<unsigned char>(Bytes[At + I]);
   return Value;
 }
 
@@ -49,8 +50,7 @@ std::string AddPngText(const std::string& Png, const std::string& Keyword,
   return Out;
 }
 
-TPngTextResult FindPngText(const std::string& Png, const std::string& Keyword,
-                           std::string& Text) {
+TPngTextResult FindPngText(const std::string& Png, const std::string& Keyword, std::string& Text) {
   if (Png.compare(0, Signature.size(), Signature) != 0) return TPngTextResult::Damaged;
   std::size_t At = Signature.size();
   while (true) {

@@ -6,8 +6,7 @@
 
 // Png with one iTXt chunk Keyword = Text put in front of its IEND chunk. Keyword is
 // 1 to 79 Latin-1 letters; Text is UTF-8. A Png without IEND is returned as it is.
-std::string AddPngText(const std::string& Png, const std::string& Keyword,
-                       const std::string& Text);
+std::string AddPngText(const std::string& Png, const std::string& Keyword, const std::string& Text);
 
 enum class TPngTextResult { Found, Missing, Damaged };
 

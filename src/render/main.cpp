@@ -115,7 +115,8 @@ double ParseScale(const std::string& value) {
   double scale = 0;
   const char* end = value.data() + value.size();
   const auto [ptr, ec] = std::from_chars(value.data(), end, scale);
-  if (value.empty() || ec != std::errc() || ptr != end || !(scale >= MinScale && scale <= MaxScale)) {
+  if (value.empty() || ec != std::errc() || ptr != end ||
+      !(scale >= MinScale && scale <= MaxScale)) {
     throw TUsageError{"--scale wants a number from 1 to 8, got \"" + value + "\""};
   }
   return scale;
@@ -419,7 +420,8 @@ class TRenderer {
 
   // Renders formula `number` (from 1); returns false when its picture failed.
   bool Run(const std::string& text, std::size_t number) {
-    if (Options.Linear || Options.Latex || Options.MathML || Options.Box || Options.Ops) Print(text);
+    if (Options.Linear || Options.Latex || Options.MathML || Options.Box || Options.Ops)
+      Print(text);
     if (Options.Output.empty()) return true;
     return SavePicture(text, OutputName(Options.Output, number), number);
   }
@@ -517,8 +519,8 @@ std::string CheckOutput(TOptions& options) {
   if (options.Output.empty()) return {};
   const std::optional<TPictureFormat> format = OutputFormat(options.Output, options.Format);
   if (!format) {
-    return "-o wants a name ending in .png or .svg, or --format png|svg, got \"" +
-           options.Output + "\"";
+    return "-o wants a name ending in .png or .svg, or --format png|svg, got \"" + options.Output +
+           "\"";
   }
   options.Format = format;
   if (options.Output == "-") {
@@ -591,8 +593,8 @@ int main(int argc, char** argv) {
   TRenderer renderer(options);
   bool allWell = true;
   const std::size_t count = options.Formulas.size();
-  const bool progress = count > ProgressFrom && !options.Output.empty() &&
-                        options.Output != "-" && isatty(STDERR_FILENO);
+  const bool progress = count > ProgressFrom && !options.Output.empty() && options.Output != "-" &&
+                        isatty(STDERR_FILENO);
   for (std::size_t i = 0; i < count; ++i) {
     try {
       allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;

@@ -64,9 +64,7 @@ class MainPicturesTest : public ::testing::Test {
     Form->RenderCurrentLine();
   }
 
-  QAction* Entry(const char* Name) {
-    return Form->SystemMenu()->findChild<QAction*>(Name);
-  }
+  QAction* Entry(const char* Name) { return Form->SystemMenu()->findChild<QAction*>(Name); }
 
   // Drops Paths on Target as the window system delivers a drop.
   void Drop(const std::vector<std::string>& Paths, QWidget* Target) {
@@ -93,9 +91,17 @@ TEST_F(MainPicturesTest, EntriesStandBeforeTheAboutEntry) {
   QStringList Texts;
   for (QAction* Action : Form->SystemMenu()->actions())
     Texts << (Action->isSeparator() ? QString("-") : Action->text());
-  const QStringList Tail{"-",          "SVG としてコピー", "LaTeX としてコピー", "MathML としてコピー",
-                         "画像を保存…", "倍率",             "透明な背景",         "高精細表示",
-                         "-",          "バージョン情報",   "インストールフォルダ"};
+  const QStringList Tail{"-",
+                         "SVG としてコピー",
+                         "LaTeX としてコピー",
+                         "MathML としてコピー",
+                         "画像を保存…",
+                         "倍率",
+                         "透明な背景",
+                         "高精細表示",
+                         "-",
+                         "バージョン情報",
+                         "インストールフォルダ"};
   ASSERT_GE(Texts.size(), Tail.size());
   EXPECT_EQ(Texts.mid(Texts.size() - Tail.size()), Tail);
   QStringList Scales;

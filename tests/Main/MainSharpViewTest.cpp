@@ -52,7 +52,8 @@ TEST(MainSharpViewTest, PaintBoxShowsTheFormulaAtTheScreensRatio) {
   // What PB1 shows is that picture.
   const QImage Shown = Form->PB1->grab().toImage();
   EXPECT_EQ(Shown.size(), View.size());
-  EXPECT_EQ(Shown.convertToFormat(QImage::Format_RGB32), View.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(Shown.convertToFormat(QImage::Format_RGB32),
+            View.convertToFormat(QImage::Format_RGB32));
   Form.reset();
   TBaseForm::SetSettingsFileName("");
 }

@@ -17,8 +17,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const char* const Formulas[] = {"a+b", "(a+b)^2", "-b+|(b^2-4*a*c)/(2*a)", "a^(x/y)",
-                                "-(a+b)", "|", "x/(y+z)=1"};
+const char* const Formulas[] = {"a+b", "(a+b)^2",  "-b+|(b^2-4*a*c)/(2*a)", "a^(x/y)", "-(a+b)",
+                                "|",   "x/(y+z)=1"};
 
 // The copy button's picture: the formula's block of a screen-sized surface.
 QImage CopyButtonPicture(const std::string& Text) {
@@ -143,7 +143,8 @@ TEST_F(TPictureTest, ScaledPictureIsTheLayoutScaled) {
     // The radical's stroke (x = 5) and overbar (y = 0), Scale pixels thick.
     const int H = One.Image.height() * Scale;
     for (int Y = 0; Y < H; ++Y) {
-      for (int K = 0; K < Scale; ++K) EXPECT_EQ(Big.Image.pixel(5 * Scale + K, Y), 0xFF000000u) << Y;
+      for (int K = 0; K < Scale; ++K)
+        EXPECT_EQ(Big.Image.pixel(5 * Scale + K, Y), 0xFF000000u) << Y;
       EXPECT_EQ(Big.Image.pixel(5 * Scale + Scale, Y / 2 + H / 4), 0xFFFFFFFFu);
     }
     for (int K = 0; K < Scale; ++K) {
@@ -211,7 +212,10 @@ TEST_F(TPictureTest, ResolutionAndFormulaInsideThePng) {
     EXPECT_EQ(Back.dotsPerMeterX(), std::lround(96 * Scale / 0.0254));
     EXPECT_EQ(Back.dotsPerMeterY(), std::lround(96 * Scale / 0.0254));
   }
-  for (const std::string Formula : {"a/b", "\xE2\x88\x9A" "x+\xCE\xB1", ""}) {
+  for (const std::string Formula : {"a/b",
+                                    "\xE2\x88\x9A"
+                                    "x+\xCE\xB1",
+                                    ""}) {
     const QByteArray Png = PngBytes(Image, 1, Formula);
     std::string Back;
     EXPECT_EQ(PictureFormula(Png.toStdString(), Back), TPictureSource::Found);
@@ -237,12 +241,13 @@ TEST(TPictureFormatTest, OneTableForEveryOutput) {
     std::string Name;
     std::optional<F> Forced, Want;
   } Cases[] = {
-      {"x.png", {}, F::Png},   {"x.svg", {}, F::Svg},       {"X.SVG", {}, F::Svg},
-      {"f%d.png", {}, F::Png}, {"-", {}, F::Png},           {"-", F::Svg, F::Svg},
-      {"x.jpg", {}, {}},       {"x.jpg", F::Png, F::Png},   {"x", {}, {}},
+      {"x.png", {}, F::Png},     {"x.svg", {}, F::Svg},     {"X.SVG", {}, F::Svg},
+      {"f%d.png", {}, F::Png},   {"-", {}, F::Png},         {"-", F::Svg, F::Svg},
+      {"x.jpg", {}, {}},         {"x.jpg", F::Png, F::Png}, {"x", {}, {}},
       {"x.png", F::Svg, F::Svg}, {"x.svg.txt", {}, {}},     {".png", {}, F::Png},
   };
-  for (const auto& Case : Cases) EXPECT_EQ(OutputFormat(Case.Name, Case.Forced), Case.Want) << Case.Name;
+  for (const auto& Case : Cases)
+    EXPECT_EQ(OutputFormat(Case.Name, Case.Forced), Case.Want) << Case.Name;
   EXPECT_EQ(PictureFormatNamed("svg"), F::Svg);
   EXPECT_EQ(PictureFormatNamed("PNG"), std::nullopt);
 }
@@ -251,9 +256,9 @@ TEST(TPictureFormatTest, Colours) {
   const struct {
     std::string Text;
     std::optional<std::uint32_t> Want;
-  } Cases[] = {{"#c03030", 0xC03030}, {"#fff", 0xFFFFFF}, {"red", 0xFF0000},
+  } Cases[] = {{"#c03030", 0xC03030}, {"#fff", 0xFFFFFF},  {"red", 0xFF0000},
                {"navy", 0x000080},    {"transparent", {}}, {"#80ff0000", {}},
-               {"#12345", {}},        {"nocolour", {}},     {"", {}}};
+               {"#12345", {}},        {"nocolour", {}},    {"", {}}};
   for (const auto& Case : Cases) EXPECT_EQ(ParseColour(Case.Text), Case.Want) << Case.Text;
 }
 

@@ -43,11 +43,10 @@ TEST(TScaledCanvasTest, MeasuresAt1xAndDrawsEveryPlaceScaled) {
     Canvas.PolyBezier({{10, 0}, {0, 0}, {0, 16}, {10, 16}});
     Canvas.FillRect(TRect{1, 1, 3, 5});
     const auto S = [&](double V) { return static_cast<std::int32_t>(std::llround(V * Scale)); };
-    const std::vector<TFakeOp> Want{
-        FakeText(S(3), S(5), "ab"),
-        FakeLine(S(1), S(2), S(11), S(2)),
-        {TFakeOp::Bezier, S(10), 0, 0, 0, 0, S(16), S(10), S(16), {}},
-        {TFakeOp::Fill, S(1), S(1), S(3), S(5), 0, 0, 0, 0, {}}};
+    const std::vector<TFakeOp> Want{FakeText(S(3), S(5), "ab"),
+                                    FakeLine(S(1), S(2), S(11), S(2)),
+                                    {TFakeOp::Bezier, S(10), 0, 0, 0, 0, S(16), S(10), S(16), {}},
+                                    {TFakeOp::Fill, S(1), S(1), S(3), S(5), 0, 0, 0, 0, {}}};
     EXPECT_EQ(Device.Ops, Want) << Scale;
     EXPECT_EQ(Device.FontHeights.back(), S(13)) << Scale;
     EXPECT_EQ(Device.PenWidths.back(), S(1)) << Scale;
@@ -62,7 +61,8 @@ TEST(TScaledCanvasTest, OneIsTheLayoutItself) {
   Canvas.TextOut(-7, 2147483647, "x");
   Canvas.MoveTo(0, 0);
   Canvas.LineTo(5, 5);
-  EXPECT_EQ(Device.Ops, (std::vector<TFakeOp>{FakeText(-7, 2147483647, "x"), FakeLine(0, 0, 5, 5)}));
+  EXPECT_EQ(Device.Ops,
+            (std::vector<TFakeOp>{FakeText(-7, 2147483647, "x"), FakeLine(0, 0, 5, 5)}));
   EXPECT_EQ(Device.FontHeights, std::vector<std::int32_t>{13});
   EXPECT_EQ(Device.PenWidths, std::vector<std::int32_t>{1});
   // Far places saturate rather than wrap.
@@ -83,9 +83,9 @@ TEST(TSvgCanvasTest, MarksAtTheBitmapsPlaces) {
   const std::string Svg = SvgOf([](TSvgCanvas& C) {
     C.TextOut(3, 4, "ab");
     C.MoveTo(0, 5);
-    C.LineTo(20, 5);   // the pixels 0..19 of row 5
+    C.LineTo(20, 5);  // the pixels 0..19 of row 5
     C.MoveTo(20, 9);
-    C.LineTo(10, 9);   // the pixels 11..20 of row 9
+    C.LineTo(10, 9);  // the pixels 11..20 of row 9
     C.MoveTo(5, 0);
     C.LineTo(5, 15);
     C.MoveTo(0, 10);
@@ -112,7 +112,8 @@ TEST(TSvgCanvasTest, DocumentBoxScaleBackgroundAndFormula) {
   Style.Formula = "a<b & \"c\"";
   std::string Svg = SvgOf([](TSvgCanvas&) {}, Style);
   EXPECT_THAT(Svg, HasSubstr("width=\"100\" height=\"50\" viewBox=\"0 0 40 20\""));
-  EXPECT_THAT(Svg, HasSubstr("<rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" fill=\"#102030\"/>"));
+  EXPECT_THAT(Svg,
+              HasSubstr("<rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" fill=\"#102030\"/>"));
   EXPECT_EQ(SvgFormula(Svg), Style.Formula);
   // Transparent: no background and no text cells.
   Style.Background.reset();
@@ -133,12 +134,16 @@ TEST(TSvgCanvasTest, TextsXmlCannotHoldAreReplaced) {
   } Cases[] = {
       {"a+b", "a+b"},
       {"<&>\"", "&lt;&amp;&gt;&quot;"},
-      {"\xE2\x88\x9Ax", "\xE2\x88\x9Ax"},    // √x stays
-      {std::string("a\x01" "b"), "a" + R + "b"},  // a control byte
-      {"\xFF" "a", R + "a"},                      // not UTF-8
-      {"\xC0\xAF", R + R},                        // an overlong form
-      {"\xED\xA0\x80", R + R + R},                // a surrogate
-      {"\xE2\x82", R + R},                        // cut short
+      {"\xE2\x88\x9Ax", "\xE2\x88\x9Ax"},  // √x stays
+      {std::string("a\x01"
+                   "b"),
+       "a" + R + "b"},  // a control byte
+      {"\xFF"
+       "a",
+       R + "a"},                    // not UTF-8
+      {"\xC0\xAF", R + R},          // an overlong form
+      {"\xED\xA0\x80", R + R + R},  // a surrogate
+      {"\xE2\x82", R + R},          // cut short
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(XmlText(Case.In), Case.Xml) << Case.In;

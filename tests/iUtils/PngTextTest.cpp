@@ -44,12 +44,11 @@ TEST(TPngTextTest, DamagedFilesAreTold) {
   std::string Text;
   std::string Flipped = With;
   Flipped[With.size() - 20] ^= 1;  // a byte of the text: its checksum fails
-  const std::string Compressed =
-      "\x89PNG\r\n\x1A\n" + Chunk("iTXt", std::string("Quorvel formula\0\1\0\0\0x", 21)) +
-      Chunk("IEND", "");
-  for (const std::string& Bad :
-       {std::string("GIF89a"), With.substr(0, With.size() - 13), Flipped, Compressed,
-        std::string("\x89PNG\r\n\x1A\n")}) {
+  const std::string Compressed = "\x89PNG\r\n\x1A\n" +
+                                 Chunk("iTXt", std::string("Quorvel formula\0\1\0\0\0x", 21)) +
+                                 Chunk("IEND", "");
+  for (const std::string& Bad : {std::string("GIF89a"), With.substr(0, With.size() - 13), Flipped,
+                                 Compressed, std::string("\x89PNG\r\n\x1A\n")}) {
     EXPECT_EQ(FindPngText(Bad, "Quorvel formula", Text), TPngTextResult::Damaged);
   }
   // What is not a PNG gets nothing added.

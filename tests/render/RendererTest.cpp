@@ -1,9 +1,9 @@
 // quorvel-render, run as a program: its options, outputs and exit codes.
 
 #include <fcntl.h>
-#include <pty.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -494,7 +494,8 @@ TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
     std::vector<TOp> Big = ParseOps(R.Out);
     // One pen line before the first mark drawn with the pen.
     ASSERT_FALSE(Big.empty());
-    const auto Pen = std::find_if(Big.begin(), Big.end(), [](const TOp& Op) { return Op.Kind == "pen"; });
+    const auto Pen =
+        std::find_if(Big.begin(), Big.end(), [](const TOp& Op) { return Op.Kind == "pen"; });
     ASSERT_NE(Pen, Big.end()) << R.Out;
     EXPECT_EQ(Pen->Numbers, std::vector<long>{Scale});
     Big.erase(Pen);
@@ -515,7 +516,8 @@ TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
     const fs::path File = Dir / "big.png";
     ASSERT_EQ(Run({"--scale", std::to_string(Scale), "-o", File.string(), Formula}).Code, 0);
     QImage Image(QString::fromStdString(File.string()));
-    EXPECT_EQ(Image.size(), QSize(int(One.back().Numbers[0]) * Scale, int(One.back().Numbers[1]) * Scale));
+    EXPECT_EQ(Image.size(),
+              QSize(int(One.back().Numbers[0]) * Scale, int(One.back().Numbers[1]) * Scale));
     EXPECT_EQ(Image.dotsPerMeterX(), std::lround(96.0 * Scale / 0.0254));
   }
   // 1 is today's output.
@@ -527,8 +529,10 @@ TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
   const fs::path A = Dir / "a.png", B = Dir / "b.png";
   for (const std::string Formula : {"a+b", "-b+|(b^2-4*a*c)/(2*a)", "(x"}) {
     ASSERT_EQ(Run({"-o", A.string(), Formula}).Code, 0);
-    ASSERT_EQ(Run({"--scale", "1", "--background", "white", "--color", "black", "-o",
-                   B.string(), Formula}).Code, 0);
+    ASSERT_EQ(Run({"--scale", "1", "--background", "white", "--color", "black", "-o", B.string(),
+                   Formula})
+                  .Code,
+              0);
     EXPECT_EQ(ReadAll(A), ReadAll(B)) << Formula;
     // Nothing but the image: no text chunk.
     EXPECT_EQ(ReadAll(A).find("iTXt"), std::string::npos);
@@ -536,7 +540,9 @@ TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
 }
 
 TEST_F(RendererTest, FormulaRoundTripsThroughPngAndSvg) {
-  for (const std::string Formula : {"a/b", "x<y&z", "\xE2\x88\x9A" "(x^2)+\xCE\xB1"}) {
+  for (const std::string Formula : {"a/b", "x<y&z",
+                                    "\xE2\x88\x9A"
+                                    "(x^2)+\xCE\xB1"}) {
     for (const std::vector<std::string>& Options :
          {std::vector<std::string>{"--embed-source", "-o", "f.png"},
           std::vector<std::string>{"--scale", "2", "--background", "transparent", "--embed-source",
@@ -573,7 +579,9 @@ TEST_F(RendererTest, FormulaRoundTripsThroughPngAndSvg) {
 
 TEST_F(RendererTest, TransparentPictureHasAlpha) {
   const fs::path File = Dir / "t.png";
-  ASSERT_EQ(Run({"--background", "transparent", "--color", "#c03030", "-o", File.string(), "a+b"}).Code, 0);
+  ASSERT_EQ(
+      Run({"--background", "transparent", "--color", "#c03030", "-o", File.string(), "a+b"}).Code,
+      0);
   QImage Image(QString::fromStdString(File.string()));
   ASSERT_TRUE(Image.hasAlphaChannel());
   EXPECT_EQ(qAlpha(Image.pixel(0, 0)), 0);
@@ -588,8 +596,8 @@ TEST_F(RendererTest, TransparentPictureHasAlpha) {
 }
 
 TEST_F(RendererTest, BatchAppliesFormatAndScaleToAll) {
-  const TResult R = Run({"--scale", "2", "--format", "svg", "-o", (Dir / "f%d.x").string()},
-                        "a\nb/c\nx^2\n");
+  const TResult R =
+      Run({"--scale", "2", "--format", "svg", "-o", (Dir / "f%d.x").string()}, "a\nb/c\nx^2\n");
   ASSERT_EQ(R.Code, 0) << R.Err;
   for (int I = 1; I <= 3; ++I) {
     const std::string Svg = ReadAll(Dir / ("f" + std::to_string(I) + ".x"));

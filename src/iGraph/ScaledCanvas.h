@@ -7,8 +7,9 @@
 // Draws a layout measured at 1x on Device at Scale device pixels per layout pixel:
 // every position and size multiplied by Scale (rounded half away from zero), the
 // pen Scale pixels wide, texts at Scale times the font's pixel height. Texts are
-// measured on Measure in the 1x font, so the layout is the 1x layout. Font,
-// PenColor and BrushColor are handed to Device with each mark.
+// measured on Measure in the 1x font, so the layout is the 1x layout. Font (its
+// height scaled), PenColor, PenWidth (scaled) and BrushColor are handed to Device
+// with each mark.
 class TScaledCanvas : public TCanvas {
  public:
   // Scale > 0. Measure and Device stay the caller's and must outlive this canvas.

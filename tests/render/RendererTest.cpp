@@ -525,6 +525,18 @@ TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
   EXPECT_EQ(Run({"--box", "--scale", "1.5", "a"}).Code, 0);
 }
 
+TEST_F(RendererTest, TheSizeLimitHoldsAtTheScale) {
+  std::string Wide = "a";
+  for (int I = 0; I < 600; ++I) Wide += "+a";
+  const fs::path File = Dir / "wide.png";
+  EXPECT_EQ(Run({"-o", File.string(), Wide}).Code, 0);
+  fs::remove(File);
+  const TResult R = Run({"--scale", "8", "-o", File.string(), Wide});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("formula 1: the picture is too large ("));
+  EXPECT_FALSE(fs::exists(File));
+}
+
 TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
   const fs::path A = Dir / "a.png", B = Dir / "b.png";
   for (const std::string Formula : {"a+b", "-b+|(b^2-4*a*c)/(2*a)", "(x"}) {

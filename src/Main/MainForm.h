@@ -17,6 +17,7 @@
 #include "Controls.h"
 #include "DataFile.h"
 #include "FontDialog.h"
+#include "Memo.h"
 #include "Picture.h"
 
 class QLabel;
@@ -43,6 +44,10 @@ class TPaintBox : public QWidget {
   void paintEvent(QPaintEvent* Event) override;
 };
 
+// The message for a picture of the window that could not be made at Scale: too
+// large, or no memory for it.
+std::string PictureErrorText(const TPicture& Picture, double Scale);
+
 // The line (0-based) that holds the start of Memo's selection, its lower end in
 // either direction, or the caret when nothing is selected.
 std::int32_t CaretLineIndex(const QPlainTextEdit& Memo);
@@ -62,13 +67,13 @@ class TMainForm : public TBaseForm {
   TPageControl* Page;        // the two pages "MAIN" (Tab1) and "CONF" (Tab2)
   QWidget* Tab1;             // "MAIN": Mem1 over Page12
   QWidget* Tab2;             // "CONF": the eight layout parameters and BitBtn1
-  QPlainTextEdit* Mem1;      // the formulas, one per line; the caret's line is typeset
+  TMemo* Mem1;               // the formulas, one per line; the caret's line is typeset
   QSplitter* SP1;            // sets the height of Mem1 against Page12
   TPageControl* Page12;      // the two views of the caret's line, "BMP" and "STR"
   QWidget* Tab11;            // "BMP": holds PB1
   QWidget* Tab12;            // "STR": holds Mem2
   TPaintBox* PB1;            // shows the top-left part of Surface, the formula's picture
-  QPlainTextEdit* Mem2;      // the formula's linear text, replaced by every render
+  TMemo* Mem2;               // the formula's linear text, replaced by every render
   TFontDialog* FontDialog1;  // chooses Surface's font (BitBtn2)
   // Spin01 .. Spin08: the k-th sets layout parameter k, applied by BitBtn1;
   // Lbl01 .. Lbl08: the k-th names the parameter of the k-th spin edit.
@@ -96,7 +101,11 @@ class TMainForm : public TBaseForm {
   std::string CurrentLine() const;
 
   void Mem1KeyUp();
+  // A left click, after Mem1 has moved the caret.
   void Mem1Click();
+  // Mem1's text changed by anything but a key (input method, paste, undo, drop):
+  // rendered as a key release would.
+  void Mem1Change();
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
@@ -160,7 +169,7 @@ class TMainForm : public TBaseForm {
   // Adds the formula of each dropped picture of ours as a line after the caret's.
   void TakeDroppedPictures();
 
-  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases and clicks to the handlers
+  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
   QObject* PB1Hook = nullptr;   // starts a drag out of PB1
   TPictureChoices FStoredChoices;  // as the settings file held them
   std::unique_ptr<QTemporaryDir> FDragFolder;
@@ -171,4 +180,6 @@ class TMainForm : public TBaseForm {
   TDataFile DataFile;
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect DrawnRect;
+  // Surface's size as made; a copy grows it for a formula larger than that.
+  QSize ScreenSize;
 };

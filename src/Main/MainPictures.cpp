@@ -18,8 +18,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ErrorBox.h"
 #include "Graph.h"
 #include "MainForm.h"
+#include "Messages.h"
 #include "Render.h"
 #include "ScaledCanvas.h"
 #include "Utils.h"
@@ -29,6 +31,17 @@ namespace {
 const std::string Section = "Pictures";
 // Files larger than this are no pictures of ours.
 constexpr qint64 MaxPictureFileBytes = qint64{64} << 20;
+
+}  // namespace
+
+std::string PictureErrorText(const TPicture& Picture, double Scale) {
+  const std::int64_t Width = ScaledLength(RectWidth(Picture.Box), Scale);
+  const std::int64_t Height = ScaledLength(RectHeight(Picture.Box), Scale);
+  return TBitmap::AllowsPicture(Width, Height) ? NoMemoryForPictureText(Width, Height)
+                                               : PictureTooLargeText(Width, Height);
+}
+
+namespace {
 
 std::string ScaleText(double Scale) {
   const std::string Text = std::to_string(Scale);
@@ -149,7 +162,12 @@ void TMainForm::SavePictureClick() {
     Name += QString::fromStdString(FormatSuffix(Chosen));
     Format = Chosen;
   }
-  SavePicture(Name.toStdString(), *Format);
+  // Errors are shown here: none may pass through Qt's event code.
+  try {
+    SavePicture(Name.toStdString(), *Format);
+  } catch (const std::exception& Error) {
+    ShowErrorBox(Error.what());
+  }
 }
 
 bool TMainForm::SavePicture(const std::string& FileName, TPictureFormat Format) {
@@ -165,13 +183,13 @@ bool TMainForm::SavePicture(const std::string& FileName, TPictureFormat Format) 
     Drawing.Canvas().Font = Surface->Canvas().Font;
     const TPicture Picture = RenderPicture(Drawing, Text, ChosenStyle(false));
     if (!Picture.HasFormula) return false;
-    if (Picture.Image.isNull()) throw std::runtime_error(Picture.Error);
+    if (Picture.Image.isNull())
+      throw std::runtime_error(PictureErrorText(Picture, PictureChoices.Scale));
     Bytes = PngBytes(Picture.Image, PictureChoices.Scale, Text);
   }
   QSaveFile File(QString::fromStdString(FileName));
   if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-    throw std::runtime_error("\"" + FileName +
-                             "\" cannot be written: " + File.errorString().toStdString());
+    throw std::runtime_error(CannotWriteText(FileName, File.errorString().toStdString()));
   PictureChoices.SaveFolder = ExtractFolder(FileName);
   if (PictureChoices.SaveFolder.size() > 1) PictureChoices.SaveFolder.pop_back();
   return true;

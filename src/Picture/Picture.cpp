@@ -71,7 +71,7 @@ bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Styl
     Picture.Error = "the picture is empty";
     return Done(false);
   }
-  if (W > TBitmap::MaxSide || H > TBitmap::MaxSide || W * H > MaxPicturePixels) {
+  if (!TBitmap::AllowsPicture(W, H)) {
     Picture.Error =
         "the picture is too large (" + std::to_string(W) + " x " + std::to_string(H) + ")";
     return Done(false);

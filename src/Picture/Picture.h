@@ -35,8 +35,6 @@ struct TPictureStyle {
 };
 constexpr double MinScale = 1;
 constexpr double MaxScale = 8;
-// Pictures of more pixels than this are refused rather than allocated.
-constexpr std::int64_t MaxPicturePixels = std::int64_t{1} << 26;
 // The keyword of the PNG text chunk that keeps the formula.
 constexpr const char* FormulaKeyword = "Quorvel formula";
 

@@ -22,6 +22,7 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "MainForm.h"
+#include "Messages.h"
 #include "Picture.h"
 #include "QtFont.h"
 #include "TestFolder.h"
@@ -131,6 +132,22 @@ TEST_F(MainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
   const QImage Two = QGuiApplication::clipboard()->image();
   EXPECT_EQ(Two.size(), One * 2);
   EXPECT_FALSE(Two.hasAlphaChannel());
+}
+
+TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
+  Start();
+  std::string Wide = "a";
+  for (int I = 0; I < 400; ++I) Wide += "+a";
+  Type(Wide);
+  const std::int64_t Width = RectWidth(Form->FormulaRect), Height = RectHeight(Form->FormulaRect);
+  QGuiApplication::clipboard()->clear();
+  Form->SystemMenu()->findChild<QAction*>("Scale4")->trigger();
+  Form->BitBtn3Click();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], PictureTooLargeText(4 * Width, 4 * Height));
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+  EXPECT_THROW(Form->SavePicture(Folder / "wide.png", TPictureFormat::Png), std::runtime_error);
+  EXPECT_FALSE(fs::exists(Folder / "wide.png"));
 }
 
 TEST_F(MainPicturesTest, SavesKeepTheFormulaAndTheChoices) {

@@ -114,6 +114,7 @@ TMainForm::~TMainForm() {
   Destroy();
   // The components outlive this part of the window: they must not call it any more.
   delete Mem1Hook;
+  delete PB1Hook;
   PB1->OnPaint = nullptr;
   Mem1->OnClick = nullptr;
   Mem1->OnChange = nullptr;
@@ -250,6 +251,9 @@ void TMainForm::ConnectHandlers() {
   Mem1->installEventFilter(Mem1Hook);
   Mem1->OnClick = [this] { Mem1Click(); };
   Mem1->OnChange = [this] { Mem1Change(); };
+  PB1Hook = new TEventHook(
+      this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
+  PB1->installEventFilter(PB1Hook);
 }
 
 // Window-wide keys for the buttons and for closing, named in the buttons' tooltips.
@@ -285,7 +289,8 @@ void TMainForm::FormCreate() {
   TBitmap WindowCanvas;
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
-  ScreenSize = QSize(Surface->Width(), Surface->Height());
+  FScreenSize = QSize(Surface->Width(), Surface->Height());
+  AddPictureMenuItems();
   AddCopyAsTextItems();
 }
 
@@ -321,6 +326,7 @@ void TMainForm::AddCopyAsTextItems() {
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
+  ReadPictureChoices();
   // Errors are shown here: none may pass through Qt's event code.
   try {
     if (std::optional<std::string> Text = DataFile.Load())
@@ -342,10 +348,11 @@ void TMainForm::FormDestroy() {
     IniFile.reset();
   }
   Surface.reset();
+  WritePictureChoices();
   TBaseForm::FormDestroy();
 }
 
-void TMainForm::FilesReceived() {}
+void TMainForm::FilesReceived() { TakeDroppedPictures(); }
 
 std::string TMainForm::Mem1Text() const {
   QString Text = Mem1->document()->toRawText();
@@ -361,9 +368,9 @@ std::string TMainForm::CurrentLine() const {
 
 void TMainForm::RenderCurrentLine() {
   const std::string Text = CurrentLine();
-  if (Surface->Width() > ScreenSize.width() || Surface->Height() > ScreenSize.height()) {
+  if (Surface->Width() > FScreenSize.width() || Surface->Height() > FScreenSize.height()) {
     // Grown for the copy of a formula larger than the screen: back to the screen's size.
-    Surface->SetSize(ScreenSize.width(), ScreenSize.height());
+    Surface->SetSize(FScreenSize.width(), FScreenSize.height());
     DrawnRect = TRect{};
   }
   TRect R = PB1->ClientRect();
@@ -374,6 +381,7 @@ void TMainForm::RenderCurrentLine() {
   RenderFormula(Text, LinearText, Surface->Canvas(), R);
   FormulaRect = R;
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
+  UpdateSharpView();
   PB1->repaint();
   PB1->setAccessibleName(QString::fromStdString(LinearText));
   Mem2->setPlainText(QString::fromStdString(LinearText));
@@ -386,6 +394,10 @@ void TMainForm::ApplyLayoutSettings() {
 }
 
 void TMainForm::PB1Paint(QPainter& Painter) {
+  if (!FSharpView.isNull()) {
+    Painter.drawImage(QPoint(0, 0), FSharpView);
+    return;
+  }
   TPainterCanvas Canvas(Painter);
   CopyCanvasRect(Surface->Canvas(), Canvas, PB1->ClientRect(), 0, 0);
 }
@@ -407,6 +419,17 @@ void TMainForm::BitBtn2Click() {
 
 void TMainForm::BitBtn3Click() {
   if (CurrentLine().empty()) return;
+  if (PictureChoices.Scale != 1) {
+    // Another scale: the formula drawn again, on white as the copy always is.
+    TBitmap Drawing(1, 1);
+    Drawing.Canvas().Font = Surface->Canvas().Font;
+    const TPicture Picture = RenderPicture(Drawing, CurrentLine(), ChosenStyle(true));
+    // Errors are shown here: none may pass through Qt's event code.
+    if (Picture.HasFormula && Picture.Image.isNull())
+      return ShowErrorBox(PictureErrorText(Picture, PictureChoices.Scale));
+    if (Picture.HasFormula) QApplication::clipboard()->setImage(Picture.Image);
+    return;
+  }
   const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
   if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
   // Errors are shown here: none may pass through Qt's event code.

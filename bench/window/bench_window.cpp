@@ -106,6 +106,18 @@ void BM_TypedKey(benchmark::State& State) {
   }
 }
 
+// The edit box's own part of a typed key: the press alone, which edits, lays the
+// line out again and repaints, with no release and so no render.
+void BM_KeyPressOnly(benchmark::State& State) {
+  TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
+  bool Type = true;
+  for (auto _ : State) {
+    QTest::keyPress(W.Form->Mem1, Type ? Qt::Key_A : Qt::Key_Backspace);
+    TWindow::Settle();
+    Type = !Type;
+  }
+}
+
 // Home and End by turns, or Left and Right by turns.
 void BM_CaretMove(benchmark::State& State, Qt::Key First, Qt::Key Second) {
   TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
@@ -172,6 +184,7 @@ void Cases(benchmark::internal::Benchmark* Bench) {
 }  // namespace
 
 BENCHMARK(BM_TypedKey)->Apply(Cases);
+BENCHMARK(BM_KeyPressOnly)->Apply(Cases);
 BENCHMARK_CAPTURE(BM_CaretMove, HomeEnd, Qt::Key_Home, Qt::Key_End)->Apply(Cases);
 BENCHMARK_CAPTURE(BM_CaretMove, LeftRight, Qt::Key_Left, Qt::Key_Right)->Apply(Cases);
 BENCHMARK(BM_CaretBlink)->Apply(Cases);

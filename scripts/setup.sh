@@ -20,6 +20,8 @@ packages=(
   xvfb openbox x11-utils
   desktop-file-utils appstream groff-base  # desktop entry, metainfo, manual pages checked
   dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
+  # typing into the program's window on a display of its own, for the tests labelled xvfb
+  xdotool
 )
 
 install_missing() {

@@ -85,6 +85,9 @@ class TMainForm : public TBaseForm {
   // Spin01 .. Spin08, the k-th feeding layout parameter k.
   std::array<TSpinEdit*, 8> Spins() const;
 
+  // Runs FormDestroy now, once: for an end of the process with no close (TExitSaver).
+  using TBaseForm::Destroy;
+
   void RenderCurrentLine();
   void ApplyLayoutSettings();
   std::string CurrentLine() const;

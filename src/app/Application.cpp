@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 
 #include "ErrorBox.h"
+#include "MainForm.h"
 
 namespace {
 
@@ -110,3 +113,28 @@ void TSignalCloser::CloseWindow() {
   }
   if (FWindow) FWindow->close();
 }
+
+namespace {
+
+// Never destroyed: the exit handler may run after static destructors.
+QPointer<TMainForm>& ExitSaverWindow() {
+  static auto* Window = new QPointer<TMainForm>;
+  return *Window;
+}
+
+void SaveAtExit() {
+  TMainForm* Window = ExitSaverWindow().data();
+  if (!Window || QThread::currentThread() != Window->thread()) return;
+  SetErrorBox([](const std::string& Message) { std::cerr << "quorvel: " << Message << '\n'; });
+  Window->Destroy();
+}
+
+}  // namespace
+
+TExitSaver::TExitSaver(TMainForm* Window) {
+  static const bool Registered = std::atexit(SaveAtExit) == 0;
+  (void)Registered;
+  ExitSaverWindow() = Window;
+}
+
+TExitSaver::~TExitSaver() { ExitSaverWindow() = nullptr; }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class TMainForm;
+
 // The application object. An error that escapes an event handler is shown in the
 // standard error box (ShowErrorBox) with the error's message; the rest of that
 // handler is skipped and the program goes on. When no display can be opened, the
@@ -28,4 +30,17 @@ class TSignalCloser : public QObject {
   void CloseWindow();
 
   QPointer<QWidget> FWindow;
+};
+
+// While it exists, an end of the process that Window sees no close for first saves
+// what the window keeps, as its close does (Window->Destroy()). Such an end is an
+// exit() from inside the event loop: Qt's X11 plugin ends the process so when the
+// display goes away (the X server ends, xkill, a dropped ssh -X session). No box can
+// be shown then: messages go to standard error. Only on the window's own thread.
+class TExitSaver {
+ public:
+  explicit TExitSaver(TMainForm* Window);
+  ~TExitSaver();
+  TExitSaver(const TExitSaver&) = delete;
+  TExitSaver& operator=(const TExitSaver&) = delete;
 };

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   MainForm->SetAboutBox(&About);
 
   TSignalCloser Closer(MainForm.get());
+  TExitSaver Saver(MainForm.get());
   MainForm->show();
   Application.exec();
 

@@ -5,38 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Parens.h"
 #include "Render.h"
 #include "Utils.h"
 
 namespace {
-
-// The operands the picture draws in parentheses: the table that measuring and
-// drawing share, by the parent's kind.
-struct TDrawnParens {
-  bool Left = false;
-  bool Right = false;
-};
-
-TDrawnParens DrawnParens(const TNode& Node) {
-  const TNode* Left = Node.Left.get();
-  const TNode* Right = Node.Right.get();
-  switch (Node.Kind) {
-    case nkAdd:
-    case nkSubtract:
-    case nkEquals:
-      return {false, IsAdditive(Right)};
-    case nkMultiply:
-    case nkPower:
-      return {IsAdditive(Left), IsOperator(Right)};
-    case nkDivide:
-      return {IsOperator(Left), IsOperator(Right)};
-    case nkNegate:
-    case nkUnaryPlus:
-      return {IsOperator(Left), false};
-    default:
-      return {};
-  }
-}
 
 // How the picture shows a node. Blank: the empty place of a placeholder, a
 // stray parenthesis leaf or a missing child. Nothing: a kind no tokenizer
@@ -112,6 +85,7 @@ void AppendUtf8(std::string& Out, char32_t Char) {
   }
 }
 
+// The marks KaTeX reads as one with the character before them.
 bool IsCombiningMark(char32_t Char) { return Char >= 0x300 && Char <= 0x36F; }
 
 // The combining marks that KaTeX puts over a character; it rejects the others.
@@ -379,8 +353,10 @@ void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
   const auto Push = [&](TStep::TWhat What, const TNode* Of, std::string_view Text = {}) {
     Steps.push_back({What, Of, Text});
   };
-  // An operand's steps, pushed last part first.
-  const auto PushOperand = [&](const TNode* Operand, bool Enclosed) {
+  // An operand's steps, pushed last part first, in parentheses where the
+  // picture draws them.
+  const auto PushOperand = [&](const TNode* Operand, TParens Parens) {
+    const bool Enclosed = NeedsParens(Operand, Parens);
     if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenClose);
     Push(TStep::Node, Operand);
     if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenOpen);
@@ -411,28 +387,28 @@ void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
       default:
         break;
     }
-    const TDrawnParens Parens = DrawnParens(*Node);
+    const TOperandParens Drawn = ParenRule(Node->Kind).Drawn;
     const auto Index = static_cast<std::size_t>(Shape);
     Out += Markup.Open[Index];
     Push(TStep::Piece, nullptr, Markup.Close[Index]);
     switch (Shape) {
       case TShape::Infix:
-        PushOperand(Node->Right.get(), Parens.Right);
+        PushOperand(Node->Right.get(), Drawn.Right);
         Push(TStep::Sign, Node);
-        PushOperand(Node->Left.get(), Parens.Left);
+        PushOperand(Node->Left.get(), Drawn.Left);
         break;
       case TShape::Fraction:
       case TShape::Power:
-        PushOperand(Node->Right.get(), Parens.Right);
+        PushOperand(Node->Right.get(), Drawn.Right);
         Push(TStep::Piece, nullptr, Markup.Middle[Index]);
-        PushOperand(Node->Left.get(), Parens.Left);
+        PushOperand(Node->Left.get(), Drawn.Left);
         break;
       case TShape::Prefix:
-        PushOperand(Node->Left.get(), Parens.Left);
+        PushOperand(Node->Left.get(), Drawn.Left);
         Push(TStep::Sign, Node);
         break;
-      default:  // TShape::Root: the radicand is never enclosed
-        PushOperand(Node->Left.get(), false);
+      default:  // TShape::Root
+        PushOperand(Node->Left.get(), Drawn.Left);
         break;
     }
   }

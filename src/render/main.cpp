@@ -1,13 +1,22 @@
 // quorvel-render: typesets formula lines on a bitmap set up like the main
 // window's, without a window system, and prints or saves what came out.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +182,21 @@ std::vector<std::string> ReadLines(std::istream& in) {
   return lines;
 }
 
+// Appends the whole of standard input to Bytes. Returns the system's reason when it
+// cannot be read (a folder, a closed descriptor); empty when all was read.
+std::string ReadStandardInput(std::string& Bytes) {
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(STDIN_FILENO, Buffer, sizeof Buffer);
+    if (Got == 0) return "";
+    if (Got > 0) {
+      Bytes.append(Buffer, static_cast<std::size_t>(Got));
+    } else if (errno != EINTR) {
+      return std::strerror(errno);
+    }
+  }
+}
+
 // The picture's file name: every "%d" replaced by the formula's number.
 std::string OutputName(const std::string& pattern, std::size_t number) {
   std::string name;
@@ -185,6 +209,56 @@ std::string OutputName(const std::string& pattern, std::size_t number) {
     }
   }
   return name;
+}
+
+// Puts Bytes into the file FileName so that nothing partial ever stands under that
+// name: they go to a new file beside it (beside a link's target), which is flushed to
+// the disk and then renamed over it, keeping an existing file's mode. A name that is
+// no regular file (a device, a pipe) is written in place. Returns the system's reason
+// for the first failure; empty when all went well.
+std::string WriteOutputFile(const std::string& FileName, const std::string& Bytes) {
+  std::string Target = FileName;
+  struct stat Info {};
+  const bool Exists = ::stat(FileName.c_str(), &Info) == 0;
+  const bool InPlace = Exists && !S_ISREG(Info.st_mode);
+  if (Exists && !InPlace) {
+    if (char* Real = ::realpath(FileName.c_str(), nullptr)) {
+      Target = Real;
+      std::free(Real);
+    }
+  }
+  const std::size_t Slash = Target.rfind('/');  // npos + 1: no folder part
+  std::string Temporary;
+  int Fd = -1;
+  if (InPlace) {
+    Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else {
+    for (int Attempt = 0; Fd < 0 && Attempt < 100; ++Attempt) {
+      Temporary = Target.substr(0, Slash + 1) + "." + Target.substr(Slash + 1) + ".tmp-" +
+                  std::to_string(::getpid()) + "-" + std::to_string(Attempt);
+      Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (Fd < 0 && errno != EEXIST) break;
+    }
+  }
+  if (Fd < 0) return std::strerror(errno);
+  int Error = 0;
+  if (!InPlace && Exists && ::fchmod(Fd, Info.st_mode & 07777) != 0) Error = errno;
+  for (std::size_t Done = 0; Error == 0 && Done < Bytes.size();) {
+    const ssize_t Written = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (Written > 0) {
+      Done += static_cast<std::size_t>(Written);
+    } else if (Written == 0 || errno != EINTR) {
+      Error = Written == 0 ? EIO : errno;
+    }
+  }
+  // A device or pipe cannot be synced (EINVAL): what it took is all it gets.
+  if (Error == 0 && ::fsync(Fd) != 0 && !(InPlace && errno == EINVAL)) Error = errno;
+  if (::close(Fd) != 0 && Error == 0) Error = errno;
+  if (!InPlace) {
+    if (Error == 0 && ::rename(Temporary.c_str(), Target.c_str()) != 0) Error = errno;
+    if (Error != 0) ::unlink(Temporary.c_str());
+  }
+  return Error == 0 ? "" : std::strerror(Error);
 }
 
 // A text for --ops: quote and backslash escaped, valid UTF-8 as it is, every
@@ -338,9 +412,12 @@ class TRenderer {
     TBitmap picture(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
     if (picture.Image().isNull()) return Fail(number, "no memory for the picture");
     CopyCanvasRect(Surface->Canvas(), picture.Canvas(), rect, 0, 0);
-    if (!picture.Image().save(QString::fromStdString(file), "PNG")) {
-      return Fail(number, "cannot write \"" + file + "\"");
-    }
+    QByteArray Encoded;
+    QBuffer Buffer(&Encoded);
+    Buffer.open(QIODevice::WriteOnly);
+    if (!picture.Image().save(&Buffer, "PNG")) return Fail(number, "cannot encode the picture");
+    const std::string Reason = WriteOutputFile(file, Encoded.toStdString());
+    if (!Reason.empty()) return Fail(number, "cannot write \"" + file + "\": " + Reason);
     return true;
   }
 
@@ -370,7 +447,20 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& e) {
     return UsageError(e.Reason);
   }
-  if (!options.FromArguments) options.Formulas = ReadLines(std::cin);
+  if (!options.FromArguments) {
+    std::string Input, Reason;
+    try {
+      Reason = ReadStandardInput(Input);
+      std::istringstream Lines(Input);
+      if (Reason.empty()) options.Formulas = ReadLines(Lines);
+    } catch (const std::bad_alloc&) {
+      Reason = "not enough memory";
+    }
+    if (!Reason.empty()) {
+      std::cerr << "quorvel-render: cannot read the standard input: " << Reason << '\n';
+      return 1;
+    }
+  }
   if (!options.Output.empty() && options.Formulas.size() > 1 &&
       options.Output.find("%d") == std::string::npos) {
     return UsageError("with several formulas the file name must hold %d");
@@ -392,7 +482,13 @@ int main(int argc, char** argv) {
   TRenderer renderer(options);
   bool allWell = true;
   for (std::size_t i = 0; i < options.Formulas.size(); ++i) {
-    allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    try {
+      allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+    } catch (const std::bad_alloc&) {
+      // Only this formula's tree and picture are lost; unwinding freed them.
+      std::cerr << "quorvel-render: formula " << i + 1 << ": not enough memory to typeset it\n";
+      allWell = false;
+    }
   }
   std::cout.flush();
   if (!std::cout) {

@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +63,7 @@ class RendererTest : public ::testing::Test {
       dup2(fdIn, 0);
       dup2(fdOut, 1);
       dup2(fdErr, 2);
+      if (BeforeExec) BeforeExec();
       std::vector<char*> argv{const_cast<char*>(QUORVEL_RENDER)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -83,7 +88,17 @@ class RendererTest : public ::testing::Test {
     return lines;
   }
 
+  // The names in Dir.
+  std::vector<std::string> Files() {
+    std::vector<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Dir)) Names.push_back(Entry.path().filename());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+
   fs::path Dir;
+  // Runs in the renderer's process, its standard files set, before it starts.
+  std::function<void()> BeforeExec;
 };
 
 TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
@@ -256,6 +271,78 @@ TEST_F(RendererTest, OutputThatCannotBeWrittenFails) {
     const TResult r = Run({option, "a+b"}, "", "/dev/full");
     EXPECT_EQ(r.Code, 1) << option;
     EXPECT_THAT(r.Err, HasSubstr("cannot write the output")) << option;
+  }
+}
+
+// A disk that holds only Bytes more bytes per file: a longer write fails (EFBIG).
+std::function<void()> FileSizeLimit(rlim_t Bytes) {
+  return [Bytes] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Limit{Bytes, Bytes};
+    setrlimit(RLIMIT_FSIZE, &Limit);
+  };
+}
+
+TEST_F(RendererTest, PictureThatCannotBeWrittenLeavesNothing) {
+  if (fs::exists("/dev/full")) {
+    const TResult R = Run({"-o", "/dev/full", "a/b"});
+    EXPECT_EQ(R.Code, 1);
+    EXPECT_THAT(R.Err, HasSubstr("\"/dev/full\""));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+    EXPECT_FALSE(fs::is_regular_file("/dev/full"));
+  }
+  // A full disk: no picture, no leftovers; a picture that was there stays whole.
+  const std::string Old = "the picture of an earlier run";
+  std::ofstream(Dir / "old.png", std::ios::binary) << Old;
+  for (const std::string Formula : {"(a+b)^2/(c+d)+|x", "x^2+y^2=(a+b+c+d+e+f)/(g+h+i+j)+|(k+l)"}) {
+    for (const char* Name : {"new.png", "old.png"}) {
+      BeforeExec = FileSizeLimit(1000);  // room for the message, not for the picture
+      const std::string File = (Dir / Name).string();
+      const TResult R = Run({"-o", File, Formula});
+      EXPECT_EQ(R.Code, 1) << Formula << ' ' << Name;
+      EXPECT_THAT(R.Err, HasSubstr("formula 1"));
+      EXPECT_THAT(R.Err, HasSubstr("\"" + File + "\""));
+      EXPECT_EQ(Files(), (std::vector<std::string>{"old.png", "stderr", "stdin", "stdout"}));
+      EXPECT_EQ(ReadAll(Dir / "old.png"), Old);
+    }
+  }
+  // With room enough the earlier picture is replaced and keeps its mode.
+  BeforeExec = nullptr;
+  fs::permissions(Dir / "old.png", fs::perms(0640));
+  ASSERT_EQ(Run({"-o", (Dir / "old.png").string(), "a"}).Code, 0);
+  EXPECT_FALSE(QImage(QString::fromStdString((Dir / "old.png").string())).isNull());
+  EXPECT_EQ(fs::status(Dir / "old.png").permissions(), fs::perms(0640));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"old.png", "stderr", "stdin", "stdout"}));
+}
+
+TEST_F(RendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const std::string Others = Run({"--box", "a", "b/c"}).Out;
+  BeforeExec = [] {
+    rlimit Limit{rlim_t{300} << 20, rlim_t{300} << 20};
+    setrlimit(RLIMIT_AS, &Limit);
+  };
+  std::string Huge = "a";
+  for (int I = 0; I < 3'000'000; ++I) Huge += "+a";
+  const TResult R = Run({"--box"}, "a\n" + Huge + "\nb/c\n");
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("formula 2: not enough memory"));
+  EXPECT_EQ(R.Out, Others);
+}
+
+TEST_F(RendererTest, StandardInputThatCannotBeReadFails) {
+  const std::pair<const char*, std::function<void()>> Cases[] = {
+      {"a folder", [] { dup2(open("/", O_RDONLY), 0); }},
+      {"closed", [] { close(0); }},
+  };
+  for (const auto& [Name, Setup] : Cases) {
+    BeforeExec = Setup;
+    const TResult R = Run({"--box"});
+    EXPECT_EQ(R.Code, 1) << Name;
+    EXPECT_THAT(R.Err, HasSubstr("cannot read the standard input")) << Name;
+    EXPECT_EQ(R.Out, "") << Name;
   }
 }
 

@@ -1,0 +1,186 @@
+// The built program on an X display of its own (Xvfb with a window manager, from
+// scripts/with-xvfb.sh), typed into with xdotool; the test may end that display.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestFolder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The processes whose parent is Parent and whose command is Name.
+std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
+  std::vector<pid_t> Found;
+  for (const auto& Entry : fs::directory_iterator("/proc")) {
+    const std::string Pid = Entry.path().filename();
+    if (Pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream Stat(Entry.path() / "stat");
+    std::string Line;
+    std::getline(Stat, Line);
+    // pid (comm) state ppid ...: comm may hold blanks and parentheses.
+    const std::size_t Open = Line.find('('), Close = Line.rfind(')');
+    if (Open == std::string::npos || Close == std::string::npos) continue;
+    std::istringstream Rest(Line.substr(Close + 2));
+    std::string State;
+    pid_t PPid = 0;
+    Rest >> State >> PPid;
+    if (PPid == Parent && Line.substr(Open + 1, Close - Open - 1) == Name)
+      Found.push_back(std::stoi(Pid));
+  }
+  return Found;
+}
+
+// A copy of the program in a folder of its own (its settings file lies beside it),
+// with its own runtime, data, state and current folders.
+class TQuorvelOnDisplay : public ::testing::Test {
+ protected:
+  TQuorvelOnDisplay() {
+    for (const char* Name : {"bin", "run", "data", "state", "config", "work"})
+      fs::create_directory(Root / Name);
+    ::chmod((Root / "run").c_str(), 0700);
+    Program = Root / "bin/quorvel";
+    fs::copy_file(QUORVEL_EXE, Program);
+  }
+  ~TQuorvelOnDisplay() override {
+    for (const Started& Run : Runs) {
+      for (const char* Name : {"quorvel", "openbox", "Xvfb"})
+        for (pid_t Pid : ChildrenNamed(Run.Script, Name)) ::kill(Pid, SIGKILL);
+      ::waitpid(Run.Script, nullptr, 0);
+    }
+  }
+
+  // Starts the program on a new display in the folder "work"; returns once its window
+  // is shown. Its standard error goes to the file "stderr".
+  void Start() {
+    std::vector<std::string> Environment = {
+        "QT_QPA_PLATFORM=xcb",           "XDG_RUNTIME_DIR=" + (Root / "run"),
+        "XDG_DATA_HOME=" + (Root / "data"), "XDG_STATE_HOME=" + (Root / "state"),
+        "XDG_CONFIG_HOME=" + (Root / "config"), "HOME=" + Root.Path()};
+    for (char** Variable = environ; *Variable; ++Variable) {
+      const std::string Entry = *Variable;
+      const std::string Name = Entry.substr(0, Entry.find('='));
+      if (Name != "DISPLAY" && Name != "WAYLAND_DISPLAY" && Name != "HOME" &&
+          Name.rfind("XDG_", 0) != 0 && Name.rfind("QT_", 0) != 0)
+        Environment.push_back(Entry);
+    }
+    std::vector<char*> Env;
+    for (std::string& Entry : Environment) Env.push_back(Entry.data());
+    Env.push_back(nullptr);
+    const std::string DisplayFile = Root / ("display" + std::to_string(Runs.size()));
+    std::string Script = QUORVEL_WITH_XVFB;
+    std::string Shell = "sh", Dash = "-c",
+                Command = "printf %s \"$DISPLAY\" > '" + DisplayFile + "' && exec \"$0\"";
+    char* Argv[] = {Script.data(), Shell.data(), Dash.data(), Command.data(), Program.data(),
+                    nullptr};
+    posix_spawn_file_actions_t Files;
+    posix_spawn_file_actions_init(&Files);
+    posix_spawn_file_actions_addopen(&Files, 2, (Root / "stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    TInFolder Work(Root / "work");
+    pid_t Pid = -1;
+    ASSERT_EQ(::posix_spawn(&Pid, Script.c_str(), &Files, nullptr, Argv, Env.data()), 0);
+    posix_spawn_file_actions_destroy(&Files);
+    Runs.push_back({Pid, ""});
+    for (int Attempt = 0; Attempt < 600 && Runs.back().Display.empty(); ++Attempt) {
+      std::this_thread::sleep_for(50ms);
+      Runs.back().Display = ReadBytes(DisplayFile);
+    }
+    ASSERT_FALSE(Runs.back().Display.empty()) << ReadBytes(Root / "stderr");
+    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Quorvel$' >/dev/null"), 0)
+        << ReadBytes(Root / "stderr");
+  }
+
+  // Runs xdotool with Arguments on the last display; its exit status. Bounded, so a
+  // window that never comes fails the test instead of hanging it.
+  int Xdotool(const std::string& Arguments) {
+    const std::string Command =
+        "DISPLAY='" + Runs.back().Display + "' timeout 30 xdotool " + Arguments;
+    const int Status = std::system(Command.c_str());
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+
+  // Ends the last display's X server as a crash would.
+  void KillDisplay() {
+    const std::vector<pid_t> Servers = ChildrenNamed(Runs.back().Script, "Xvfb");
+    ASSERT_EQ(Servers.size(), 1u);
+    ::kill(Servers[0], SIGKILL);
+  }
+
+  // The program's exit status once it has ended within a bounded wait, or -1.
+  int WaitForEnd() {
+    for (int Attempt = 0; Attempt < 600; ++Attempt) {
+      int Status = 0;
+      if (::waitpid(Runs.back().Script, &Status, WNOHANG) == Runs.back().Script) {
+        Runs.pop_back();
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+
+  // The files in the folder "data/quorvel".
+  std::vector<std::string> RescueFiles() {
+    std::vector<std::string> Names;
+    std::error_code Ignored;
+    for (const auto& Entry : fs::directory_iterator(Root / "data/quorvel", Ignored))
+      Names.push_back(Entry.path().string());
+    return Names;
+  }
+
+  struct Started {
+    pid_t Script;         // scripts/with-xvfb.sh, the parent of Xvfb and of the program
+    std::string Display;  // ":N"
+  };
+  TTestFolder Root;
+  std::string Program;
+  std::vector<Started> Runs;
+};
+
+// The X server ends while the window holds text that is nowhere on the disk (its data
+// file was removed after it was read): the text is written as at a close, with the
+// settings.
+TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwaySavesTheText) {
+  WriteBytes(Root / "work/quorvel.dat", "1+2\nx");
+  Start();
+  fs::remove(Root / "work/quorvel.dat");
+  KillDisplay();
+  EXPECT_NE(WaitForEnd(), -1);
+  EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "1+2\r\nx");
+  EXPECT_NE(ReadBytes(Root / "bin/quorvel.ini").find("[MainForm]"), std::string::npos);
+}
+
+// There the data file cannot be written: the text goes to the rescue folder, and
+// standard error says where, as no box can be shown.
+TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwayRescuesTheTextTheDataFileCannotTake) {
+  WriteBytes(Root / "work/quorvel.dat", "a/b");
+  Start();
+  fs::remove(Root / "work/quorvel.dat");
+  fs::create_directory(Root / "work/quorvel.dat");
+  KillDisplay();
+  EXPECT_NE(WaitForEnd(), -1);
+  const std::vector<std::string> Rescued = RescueFiles();
+  ASSERT_EQ(Rescued.size(), 1u) << ReadBytes(Root / "stderr");
+  EXPECT_EQ(ReadBytes(Rescued[0]), "a/b");
+  EXPECT_NE(ReadBytes(Root / "stderr").find(Rescued[0]), std::string::npos);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "Controls.h"
 #include "DataFile.h"
 #include "FontDialog.h"
+#include "Memo.h"
 
 class QLabel;
 class QPainter;
@@ -59,13 +60,13 @@ class TMainForm : public TBaseForm {
   TPageControl* Page;        // the two pages "MAIN" (Tab1) and "CONF" (Tab2)
   QWidget* Tab1;             // "MAIN": Mem1 over Page12
   QWidget* Tab2;             // "CONF": the eight layout parameters and BitBtn1
-  QPlainTextEdit* Mem1;      // the formulas, one per line; the caret's line is typeset
+  TMemo* Mem1;               // the formulas, one per line; the caret's line is typeset
   QSplitter* SP1;            // sets the height of Mem1 against Page12
   TPageControl* Page12;      // the two views of the caret's line, "BMP" and "STR"
   QWidget* Tab11;            // "BMP": holds PB1
   QWidget* Tab12;            // "STR": holds Mem2
   TPaintBox* PB1;            // shows the top-left part of Surface, the formula's picture
-  QPlainTextEdit* Mem2;      // the formula's linear text, replaced by every render
+  TMemo* Mem2;               // the formula's linear text, replaced by every render
   TFontDialog* FontDialog1;  // chooses Surface's font (BitBtn2)
   // Spin01 .. Spin08: the k-th sets layout parameter k, applied by BitBtn1;
   // Lbl01 .. Lbl08: the k-th names the parameter of the k-th spin edit.
@@ -93,7 +94,11 @@ class TMainForm : public TBaseForm {
   std::string CurrentLine() const;
 
   void Mem1KeyUp();
+  // A left click, after Mem1 has moved the caret.
   void Mem1Click();
+  // Mem1's text changed by anything but a key (input method, paste, undo, drop):
+  // rendered as a key release would.
+  void Mem1Change();
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
@@ -121,8 +126,10 @@ class TMainForm : public TBaseForm {
   // Mem1's whole text, lines separated by '\n'.
   std::string Mem1Text() const;
 
-  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases and clicks to the handlers
+  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
   TDataFile DataFile;
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect DrawnRect;
+  // Surface's size as made; a copy grows it for a formula larger than that.
+  QSize ScreenSize;
 };

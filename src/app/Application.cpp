@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
@@ -43,12 +44,30 @@ int& RequireDisplay(int& Argc) {
   return Argc;
 }
 
+// The argument count that Qt is given: the program's name alone. Qt keeps the
+// reference for the application's lifetime.
+int& QtArgumentCount(int argc) {
+  static int Count;
+  Count = argc > 0 ? 1 : 0;
+  return Count;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(RequireDisplay(argc), argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(RequireDisplay(QtArgumentCount(argc)), argv) {
   qInstallMessageHandler(QtMessages);
   // Wayland compositors and docks match the window to its desktop entry by this name.
   setDesktopFileName(QUORVEL_APP_ID);
+  for (int I = 0; I < argc; ++I) FProgramArguments.push_back(QString::fromLocal8Bit(argv[I]));
+  LoadQtTranslations(QLocale::system());
+}
+
+bool TApplication::LoadQtTranslations(const QLocale& Locale) {
+  removeTranslator(&FQtTexts);
+  if (!FQtTexts.load(Locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  return installTranslator(&FQtTexts);
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {

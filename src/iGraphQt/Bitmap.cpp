@@ -19,6 +19,7 @@ QPainter& TBitmapCanvas::Painter() {
   if (!FPainter) {
     FPainter.emplace(&FOwner.FImage);
     FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+    PainterRestarted();
   }
   return *FPainter;
 }

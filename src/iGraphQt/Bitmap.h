@@ -24,6 +24,7 @@ class TBitmapCanvas : public TQtCanvas {
   QPainter& Painter() override;
   void FillDeviceRect(const QRect& Rect, QRgb Color) override;
   void Blit(const QPoint& To, const QImage& Image, const QRect& From) override;
+  bool OwnsPainter() const override { return true; }
 
  private:
   TBitmap& FOwner;
@@ -36,6 +37,13 @@ class TBitmapCanvas : public TQtCanvas {
 class TBitmap {
  public:
   static constexpr std::int32_t MaxSide = 32767;
+  // The most pixels of a picture the programs make: a larger one is refused
+  // rather than allocated.
+  static constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
+  // True when a Width x Height picture is within MaxSide and MaxPixels.
+  static constexpr bool AllowsPicture(std::int64_t Width, std::int64_t Height) {
+    return Width <= MaxSide && Height <= MaxSide && Width * Height <= MaxPixels;
+  }
 
   explicit TBitmap(std::int32_t Width = 0, std::int32_t Height = 0);
   TBitmap(const TBitmap&) = delete;

@@ -110,6 +110,7 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
 }
 
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes) {
+  if (FileName.empty()) return Failure(ENOENT, FileName);
   const std::string Target = WriteTarget(FileName);
   struct stat Info {};
   const bool Exists = ::stat(Target.c_str(), &Info) == 0;

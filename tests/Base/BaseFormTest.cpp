@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
 
 #include "BaseForm.h"
+#include "FileSystem.h"
 #include "SettingsText.h"
 #include "TestFolder.h"
 #include "TestForm.h"
@@ -157,8 +162,12 @@ TEST_F(TBaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"TestForm_3=abc", [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(400, 320)); }},
       {"TestForm_3=10\nTestForm_4=-5",
        [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(300, 200)); }},  // raised to the minimum
-      {"TestForm_1=-30000\nTestForm_2=90000",
-       [](TTestForm& F) { EXPECT_EQ(F.pos(), QPoint(90000, -30000)); }},  // applied unchecked
+      {"TestForm_1=-30000\nTestForm_2=90000",  // brought back onto the screen, whole
+       [](TTestForm& F) {
+         const QRect Area = F.screen()->availableGeometry();
+         EXPECT_EQ(F.frameGeometry().topRight(), Area.topRight());
+         EXPECT_EQ(F.size(), QSize(400, 320));
+       }},
       {"Check1=2", [](TTestForm& F) { EXPECT_TRUE(F.Check1->isChecked()); }},
       {"Check1=yes", [](TTestForm& F) { EXPECT_FALSE(F.Check1->isChecked()); }},
       {"Radio1=1\nCheck1=0", [](TTestForm& F) { EXPECT_TRUE(F.Radio1->isChecked()); }},
@@ -172,8 +181,10 @@ TEST_F(TBaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"Tabs1=-3", [](TTestForm& F) { EXPECT_EQ(F.Tabs1->TabIndex(), 0); }},
       {"Edit1=" + std::string(5000, 'e'),
        [](TTestForm& F) { EXPECT_EQ(F.Edit1->text().size(), 2047); }},
-      {"garbage\n=x\n[broken\n\x01\xff\nspin1 = 12",  // keys without regard to case
+      {"garbage\n=x\n\x01\xff\nspin1 = 12",  // keys without regard to case
        [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 12); }},
+      {"[broken\nSpin1=12",  // a section line, however broken, ends the window's section
+       [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 5); }},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Stored);
@@ -227,6 +238,92 @@ TEST_F(TBaseFormTest, AnUnwritableFileIsLeftAsItWas) {
   EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"quorvel.ini"});
 }
 
+// Counts, for one name in a folder, the opens of the file and the files renamed
+// onto it (each an atomic replace), as the kernel reports them.
+class TFileWatch {
+ public:
+  TFileWatch(const std::filesystem::path& Folder, std::string Name)
+      : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), FName(std::move(Name)) {
+    if (FFd < 0 || ::inotify_add_watch(FFd, Folder.c_str(), IN_OPEN | IN_MOVED_TO) < 0)
+      throw std::runtime_error("no inotify");
+  }
+  ~TFileWatch() { ::close(FFd); }
+  TFileWatch(const TFileWatch&) = delete;
+  TFileWatch& operator=(const TFileWatch&) = delete;
+
+  struct TCounts {
+    int Opens = 0;
+    int Replaces = 0;
+    bool operator==(const TCounts&) const = default;
+  };
+  // What happened since the last call.
+  TCounts Take() {
+    TCounts Counts;
+    alignas(inotify_event) char Buffer[65536];
+    for (ssize_t Got; (Got = ::read(FFd, Buffer, sizeof Buffer)) > 0;) {
+      for (char* At = Buffer; At < Buffer + Got;) {
+        const auto* Event = reinterpret_cast<const inotify_event*>(At);
+        if (Event->len > 0 && FName == Event->name) {
+          Counts.Opens += (Event->mask & IN_OPEN) != 0;
+          Counts.Replaces += (Event->mask & IN_MOVED_TO) != 0;
+        }
+        At += sizeof(inotify_event) + Event->len;
+      }
+    }
+    return Counts;
+  }
+
+ private:
+  int FFd;
+  std::string FName;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TFileWatch::TCounts& Counts) {
+  return Out << Counts.Opens << " opens, " << Counts.Replaces << " replaces";
+}
+
+// Every show reads the file once; a save reads it once and replaces it once, and
+// every value it wrote reads back.
+TEST_F(TBaseFormTest, ARestoreReadsTheFileOnceAndASaveWritesItOnce) {
+  WriteBytes(FileName, "[Other]\nA=1\n[TestForm]\nSpin1=7\nTestForm_3=450\n");
+  TFileWatch Watch(Folder.Path(), "quorvel.ini");
+  auto Form = Start();
+  EXPECT_EQ(Watch.Take(), (TFileWatch::TCounts{1, 0}));
+  EXPECT_EQ(Form->Spin1->Value(), 7);
+  EXPECT_EQ(Form->width(), 450);
+  Form->hide();
+  Form->show();
+  EXPECT_EQ(Watch.Take(), (TFileWatch::TCounts{1, 0}));
+  Form->Spin1->SetValue(8);
+  Form->Check1->setChecked(true);
+  Form.reset();
+  EXPECT_EQ(Watch.Take(), (TFileWatch::TCounts{1, 1}));
+  TIniFile Ini(FileName);
+  EXPECT_EQ(Ini.ReadInteger("TestForm", "Spin1", 0), 8);
+  EXPECT_TRUE(Ini.ReadBool("TestForm", "Check1", false));
+  EXPECT_EQ(Ini.ReadInteger("TestForm", "TestForm_3", 0), 450);
+  EXPECT_EQ(Ini.ReadInteger("Other", "A", 0), 1);
+  // The keys there keep their lines; the new ones follow in the order of the save.
+  EXPECT_EQ(Ini.ReadSection("TestForm"),
+            (std::vector<std::string>{"Spin1", "TestForm_3", "TestForm_1", "TestForm_2",
+                                      "TestForm_4", "Edit1", "Check1", "Radio1", "Group1", "Page1",
+                                      "Tabs1", "Track1"}));
+}
+
+// A settings file of someone else's that this user may only read: the window reads
+// it, the writes at close fail without a word and leave it as it was.
+TEST_F(TBaseFormTest, AFileThatCannotBeWrittenIsStillRead) {
+  const std::string Old = "[TestForm]\nSpin1=7\n";
+  WriteBytes(FileName, Old);
+  ::chmod(FileName.c_str(), 0444);
+  TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
+  auto Form = Start();
+  EXPECT_EQ(Form->Spin1->Value(), 7);
+  Form->Spin1->SetValue(9);
+  Form.reset();
+  EXPECT_EQ(ReadBytes(FileName), Old);
+}
+
 TEST_F(TBaseFormTest, AMissingFolderGetsNoFile) {
   TBaseForm::SetSettingsFileName(Folder / "missing/quorvel.ini");
   Start().reset();
@@ -234,10 +331,12 @@ TEST_F(TBaseFormTest, AMissingFolderGetsNoFile) {
 }
 
 TEST(SettingsFile, LiesBesideTheProgramWhereThatFolderCanBeWritten) {
-  EXPECT_EQ(TBaseForm::SettingsFileName(), ChangeFileExt(ExeFullPath(), ".ini"));
+  if (!TBaseForm::InstalledBuild) {
+    EXPECT_EQ(TBaseForm::SettingsFileName(), ChangeFileExt(ExeFullPath(), ".ini"));
+  }
   TTestFolder Folder;
-  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "quorvel"), Folder / "quorvel.ini");
-  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "my.prog.bin"), Folder / "my.prog.ini");
+  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "quorvel", false), Folder / "quorvel.ini");
+  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "my.prog.bin", false), Folder / "my.prog.ini");
 }
 
 TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWritten) {
@@ -249,15 +348,15 @@ TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWrit
     TNoWriteAccess ReadOnly(Program.Path(), TNoWriteAccess::FolderAndFiles);
     {
       TEnvironment Config("XDG_CONFIG_HOME", "/cfg");
-      FromConfig = TBaseForm::SettingsFileFor(Program / "quorvel");
+      FromConfig = TBaseForm::SettingsFileFor(Program / "quorvel", false);
     }
     {
       TEnvironment Config("XDG_CONFIG_HOME", nullptr);
-      FromHome = TBaseForm::SettingsFileFor(Program / "quorvel");
+      FromHome = TBaseForm::SettingsFileFor(Program / "quorvel", false);
     }
     {
       TEnvironment Config("XDG_CONFIG_HOME", "relative");  // not absolute: not taken
-      FromRelative = TBaseForm::SettingsFileFor(Program / "quorvel");
+      FromRelative = TBaseForm::SettingsFileFor(Program / "quorvel", false);
     }
   }
   EXPECT_EQ(FromConfig, "/cfg/quorvel/quorvel.ini");
@@ -265,8 +364,49 @@ TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWrit
   EXPECT_EQ(FromRelative, "/home/someone/.config/quorvel/quorvel.ini");
 }
 
-void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
+// A file beside the program is used whenever it exists, also where it or its folder
+// cannot be written (a layout the user froze); an installed program never looks
+// there.
+TEST(SettingsFile, AFileBesideTheProgramIsUsedWheneverItExists) {
+  TTestFolder Program;
+  WriteBytes(Program / "quorvel", "");
+  WriteBytes(Program / "quorvel.ini", "[MainForm]\nSpin01=9\n");
+  ::chmod((Program / "quorvel.ini").c_str(), 0444);
+  TEnvironment Home("HOME", "/home/someone");
+  TEnvironment Config("XDG_CONFIG_HOME", "/cfg");
+  const std::string User = "/cfg/quorvel/quorvel.ini";
+  struct {
+    const char* Name;
+    bool ReadOnlyFolder;
+    bool FileThere;
+    bool Installed;
+    std::string Expected;
+  } Cases[] = {
+      {"a read-only file", false, true, false, Program / "quorvel.ini"},
+      {"a file in a read-only folder", true, true, false, Program / "quorvel.ini"},
+      {"no file, a writable folder", false, false, false, Program / "quorvel.ini"},
+      {"no file, a read-only folder", true, false, false, User},
+      {"installed, a file there", false, true, true, User},
+      {"installed, a writable folder", false, false, true, User},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (!Case.FileThere) std::filesystem::rename(Program / "quorvel.ini", Program / "aside");
+    std::string Found;
+    if (Case.ReadOnlyFolder) {
+      TNoWriteAccess ReadOnly(Program.Path(), TNoWriteAccess::FolderAndFiles);
+      Found = TBaseForm::SettingsFileFor(Program / "quorvel", Case.Installed);
+    } else {
+      Found = TBaseForm::SettingsFileFor(Program / "quorvel", Case.Installed);
+    }
+    if (!Case.FileThere) std::filesystem::rename(Program / "aside", Program / "quorvel.ini");
+    EXPECT_EQ(Found, Case.Expected);
+  }
+}
+
+void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+              const QString& Text = {}) {
+  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers, Text);
   QApplication::sendEvent(Receiver, &Press);
 }
 
@@ -301,6 +441,16 @@ TEST_F(TBaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
   PressKey(Form->Edit1, Qt::Key_Escape);
   EXPECT_EQ(Form->ClosedCount, 0);
   EXPECT_TRUE(Form->isVisible());
+}
+
+// A key that a control takes ends its trip there: the next key pressed on the
+// window itself is a new one, though it may lie where the last one lay.
+TEST_F(TBaseFormTest, EscOnTheWindowAfterAKeyTakenByAControlCloses) {
+  auto Form = Start();
+  PressKey(Form->Edit1, Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_EQ(Form->Edit1->text(), "designeda");
+  PressKey(Form.get(), Qt::Key_Escape);
+  EXPECT_EQ(Form->ClosedCount, 1);
 }
 
 // The window sees each key once, before the control, which still gets it.

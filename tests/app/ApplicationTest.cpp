@@ -89,4 +89,18 @@ TEST(ApplicationIdentity, DesktopFileNameNamesTheDesktopEntry) {
   EXPECT_TRUE(std::filesystem::exists(Entry)) << Entry;
 }
 
+// Qt's own texts follow the user's language: the edit box's menu and the colour
+// dialog of a Japanese user are Japanese.
+TEST(QtTranslations, FollowTheLocale) {
+  auto* Application = static_cast<TApplication*>(QCoreApplication::instance());
+  ASSERT_TRUE(Application->LoadQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+  const QString Undo = QCoreApplication::translate("QWidgetTextControl", "&Undo");
+  const QString Colour = QCoreApplication::translate("QColorDialog", "Select Color");
+  EXPECT_NE(Undo, "&Undo");
+  EXPECT_TRUE(Undo.contains(QString::fromUtf8("元に戻す"))) << Undo.toStdString();
+  EXPECT_NE(Colour, "Select Color");
+  EXPECT_FALSE(Application->LoadQtTranslations(QLocale(QLocale::C)));
+  EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Undo"), "&Undo");
+}
+
 }  // namespace

@@ -22,6 +22,9 @@ packages=(
   # typing into the program's window on a display of its own, for the tests labelled xvfb
   xdotool
   qt6-translations-l10n  # Qt's own texts (edit box menus, standard dialogs) in the user's language
+  qt6-svg-dev  # SVG pictures read back to pixels in the picture tests
+  file  # cpack reads the programs' type with it to work out the package's dependencies
+  locales  # the locale sources, to compile a locale with a decimal comma for a test
 )
 
 install_missing() {

@@ -17,6 +17,7 @@
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "LongLineMemo.h"
 #include "MarkupText.h"
 #include "Messages.h"
 #include "QtCanvas.h"
@@ -61,7 +62,7 @@ const char* const LabelCaptions[8] = {
 };
 
 TMemo* NewMemo(QWidget* Parent, const char* Name) {
-  auto* Memo = Named(new TMemo(Parent), Name);
+  auto* Memo = Named(new TLongLineMemo(Parent), Name);
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -113,6 +114,7 @@ TMainForm::~TMainForm() {
   Destroy();
   // The components outlive this part of the window: they must not call it any more.
   delete Mem1Hook;
+  delete PB1Hook;
   PB1->OnPaint = nullptr;
   Mem1->OnClick = nullptr;
   Mem1->OnChange = nullptr;
@@ -249,6 +251,9 @@ void TMainForm::ConnectHandlers() {
   Mem1->installEventFilter(Mem1Hook);
   Mem1->OnClick = [this] { Mem1Click(); };
   Mem1->OnChange = [this] { Mem1Change(); };
+  PB1Hook = new TEventHook(
+      this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
+  PB1->installEventFilter(PB1Hook);
 }
 
 // Window-wide keys for the buttons and for closing, named in the buttons' tooltips.
@@ -285,6 +290,7 @@ void TMainForm::FormCreate() {
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
   FScreenSize = QSize(Surface->Width(), Surface->Height());
+  AddPictureMenuItems();
   AddCopyAsTextItems();
 }
 
@@ -320,6 +326,7 @@ void TMainForm::AddCopyAsTextItems() {
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
+  ReadPictureChoices();
   // Errors are shown here: none may pass through Qt's event code.
   try {
     if (std::optional<std::string> Text = DataFile.Load())
@@ -341,10 +348,11 @@ void TMainForm::FormDestroy() {
     IniFile.reset();
   }
   Surface.reset();
+  WritePictureChoices();
   TBaseForm::FormDestroy();
 }
 
-void TMainForm::FilesReceived() {}
+void TMainForm::FilesReceived() { TakeDroppedPictures(); }
 
 std::string TMainForm::Mem1Text() const {
   QString Text = Mem1->document()->toRawText();
@@ -373,6 +381,7 @@ void TMainForm::RenderCurrentLine() {
   RenderFormula(Text, LinearText, Surface->Canvas(), R);
   FormulaRect = R;
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
+  UpdateSharpView();
   PB1->repaint();
   // Setting a text lays it out again, as costly as the render on a long line:
   // only a text that differs from what is shown (a user's edit included) is set.
@@ -388,6 +397,10 @@ void TMainForm::ApplyLayoutSettings() {
 }
 
 void TMainForm::PB1Paint(QPainter& Painter) {
+  if (!FSharpView.isNull()) {
+    Painter.drawImage(QPoint(0, 0), FSharpView);
+    return;
+  }
   TPainterCanvas Canvas(Painter);
   CopyCanvasRect(Surface->Canvas(), Canvas, PB1->ClientRect(), 0, 0);
 }
@@ -409,6 +422,17 @@ void TMainForm::BitBtn2Click() {
 
 void TMainForm::BitBtn3Click() {
   if (CurrentLine().empty()) return;
+  if (PictureChoices.Scale != 1) {
+    // Another scale: the formula drawn again, on white as the copy always is.
+    TBitmap Drawing(1, 1);
+    Drawing.Canvas().Font = Surface->Canvas().Font;
+    const TPicture Picture = RenderPicture(Drawing, CurrentLine(), ChosenStyle(true));
+    // Errors are shown here: none may pass through Qt's event code.
+    if (Picture.HasFormula && Picture.Image.isNull())
+      return ShowErrorBox(PictureErrorText(Picture, PictureChoices.Scale));
+    if (Picture.HasFormula) QApplication::clipboard()->setImage(Picture.Image);
+    return;
+  }
   const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
   if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
   // Errors are shown here: none may pass through Qt's event code.

@@ -306,14 +306,14 @@ std::string WriteNewFile(const std::string& Stem, const std::string& Suffix,
   }
 }
 
-std::string UserDataFolder() {
+std::string UserDataFolder(bool Create) {
   std::string Base;
   if (const char* Data = std::getenv("XDG_DATA_HOME"); Data != nullptr && Data[0] == '/')
     Base = Data;
   else
     Base = HomeFolder() + "/.local/share";
   std::string Folder = Base + "/quorvel";
-  MakeFolders(Folder, 0700);
+  if (Create) MakeFolders(Folder, 0700);
   return Folder;
 }
 
@@ -345,11 +345,13 @@ void TDataFile::Save(const std::string& Text) {
 }
 
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
-                       const std::string& Reason) {
+                       const std::string& Reason, std::string* RescueFile) {
+  if (RescueFile) RescueFile->clear();
   try {
     std::string Stem = ChangeFileExt(NameOf(DataFileName), "");
     std::string Name = WriteNewFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(), ".dat",
                                     EncodeDataFile(Text));
+    if (RescueFile) *RescueFile = Name;
     return Reason + "\n\nThe text was saved to " + Name + ".";
   } catch (const std::exception& Error) {
     return Reason + "\n\nThe text could not be saved elsewhere either: " + Error.what();

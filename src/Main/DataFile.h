@@ -62,8 +62,9 @@ std::string WriteNewFile(const std::string& Stem, const std::string& Suffix,
                          const std::string& Bytes);
 
 // The folder for files the program keeps for the user: $XDG_DATA_HOME/quorvel, else
-// ~/.local/share/quorvel, created (mode 0700) as needed. Throws TFileError.
-std::string UserDataFolder();
+// ~/.local/share/quorvel, created (mode 0700) as needed unless Create is false.
+// Throws TFileError.
+std::string UserDataFolder(bool Create = true);
 
 // The data file of one window: remembers how the file was read, so that a file whose
 // bytes the text cannot reproduce is backed up before it is first replaced.
@@ -94,6 +95,7 @@ class TDataFile {
 
 // Saves Text in a new rescue file in UserDataFolder() after the data file could not be
 // written, and returns the message for the user: Reason, then where the text now is
-// (or why it could not be rescued either). Never throws.
+// (or why it could not be rescued either). Sets *RescueFile to the rescue file's
+// name, or to "" when it could not be written. Never throws.
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
-                       const std::string& Reason);
+                       const std::string& Reason, std::string* RescueFile = nullptr);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -97,7 +99,7 @@ std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
 
 // --- TMainForm ---
 
-TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), DataFile(DataFileName) {
+TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), TextKeeper(DataFileName) {
   CreateComponents();
   ConnectHandlers();
   Create();
@@ -237,6 +239,14 @@ void TMainForm::ConnectHandlers() {
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
   Mem1->installEventFilter(Mem1Hook);
   Mem1->viewport()->installEventFilter(Mem1Hook);
+  // A second after the last change, so that typing is not slowed by writing.
+  JournalTimer = new QTimer(this);
+  JournalTimer->setSingleShot(true);
+  JournalTimer->setInterval(1000);
+  connect(Mem1->document(), &QTextDocument::contentsChanged, JournalTimer,
+          qOverload<>(&QTimer::start));
+  connect(JournalTimer, &QTimer::timeout, this,
+          [this] { TextKeeper.UpdateJournal(Mem1Text()); });
 }
 
 bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
@@ -274,17 +284,49 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
-  if (std::optional<std::string> Text = DataFile.Load())
+  if (std::optional<std::string> Text = TextKeeper.Load())
     Mem1->setPlainText(QString::fromStdString(*Text));
+  OfferJournal();
   ApplyLayoutSettings();
 }
 
+void TMainForm::OfferJournal() {
+  const std::optional<std::string> Left = TextKeeper.JournalLeftBehind();
+  if (!Left) return;
+  if (ShowQuestionBox(JournalOfferMessage(TextKeeper.Journal().DataFilePath()),
+                      RestoreJournalButton, KeepJournalAsideButton)) {
+    Mem1->setPlainText(QString::fromStdString(*Left));
+    TextKeeper.UpdateJournal(*Left);  // this copy's journal from now on
+  } else if (const std::string Message = TextKeeper.KeepAside(*Left); !Message.empty()) {
+    ShowErrorBox(Message);
+  }
+}
+
+TTextSafety TMainForm::SaveText(bool CanStayOpen) {
+  const std::string Text = Mem1Text();
+  const TSaveResult Result = TextKeeper.Save(Text);
+  if (Result.Safety == TTextSafety::InDataFile) TextSafeAtClose = Text;
+  if (Result.Message.empty()) return Result.Safety;
+  ShowErrorBox(Result.Safety == TTextSafety::Nowhere && CanStayOpen
+                   ? StaysOpenMessage(Result.Message)
+                   : Result.Message);
+  if (Result.Safety != TTextSafety::Nowhere) {
+    TextSafeAtClose = Text;
+    IniFile.reset();
+  }
+  return Result.Safety;
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  if (TextSafeAtClose != Mem1Text() && SaveText(true) == TTextSafety::Nowhere) {
+    Event->ignore();
+    return;
+  }
+  TBaseForm::closeEvent(Event);
+}
+
 void TMainForm::FormDestroy() {
-  std::string Text = Mem1Text();
-  try {
-    DataFile.Save(Text);
-  } catch (const std::exception& Error) {
-    ShowErrorBox(RescueText(Text, DataFile.FileName(), Error.what()));
+  if (TextSafeAtClose != Mem1Text() && SaveText(false) == TTextSafety::Nowhere) {
     // The settings stay as they were on the disk when the text could not be saved.
     IniFile.reset();
   }

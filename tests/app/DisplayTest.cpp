@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The processes whose parent is Parent and whose command is Name.
+// The processes whose parent is Parent and whose command is Name (any when empty).
 std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
   std::vector<pid_t> Found;
   for (const auto& Entry : fs::directory_iterator("/proc")) {
@@ -42,7 +42,7 @@ std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
     std::string State;
     pid_t PPid = 0;
     Rest >> State >> PPid;
-    if (PPid == Parent && Line.substr(Open + 1, Close - Open - 1) == Name)
+    if (PPid == Parent && (Name.empty() || Line.substr(Open + 1, Close - Open - 1) == Name))
       Found.push_back(std::stoi(Pid));
   }
   return Found;
@@ -60,10 +60,13 @@ class TQuorvelOnDisplay : public ::testing::Test {
     fs::copy_file(QUORVEL_EXE, Program);
   }
   ~TQuorvelOnDisplay() override {
+    // The script ends with the program, and takes its server and manager with it.
     for (const Started& Run : Runs) {
-      for (const char* Name : {"quorvel", "openbox", "Xvfb"})
-        for (pid_t Pid : ChildrenNamed(Run.Script, Name)) ::kill(Pid, SIGKILL);
-      ::waitpid(Run.Script, nullptr, 0);
+      for (int Attempt = 0; Attempt < 600; ++Attempt) {
+        for (pid_t Pid : ChildrenNamed(Run.Script, "quorvel")) ::kill(Pid, SIGKILL);
+        if (::waitpid(Run.Script, nullptr, WNOHANG) != 0) break;
+        std::this_thread::sleep_for(50ms);
+      }
     }
   }
 
@@ -110,11 +113,16 @@ class TQuorvelOnDisplay : public ::testing::Test {
 
   // Runs xdotool with Arguments on the last display; its exit status. Bounded, so a
   // window that never comes fails the test instead of hanging it.
+  // A window that goes while xdotool looks at it fails that look: it is tried again.
   int Xdotool(const std::string& Arguments) {
     const std::string Command =
         "DISPLAY='" + Runs.back().Display + "' timeout 30 xdotool " + Arguments;
-    const int Status = std::system(Command.c_str());
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    int Result = -1;
+    for (int Attempt = 0; Attempt < 5 && Result != 0; ++Attempt) {
+      const int Status = std::system(Command.c_str());
+      Result = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    }
+    return Result;
   }
 
   // Ends the last display's X server as a crash would.
@@ -135,6 +143,23 @@ class TQuorvelOnDisplay : public ::testing::Test {
       std::this_thread::sleep_for(50ms);
     }
     return -1;
+  }
+
+  // Ends the last program at once, as a crash would; the display stays.
+  void KillProgram(int Signal) {
+    const std::vector<pid_t> Programs = ChildrenNamed(Runs.back().Script, "quorvel");
+    ASSERT_EQ(Programs.size(), 1u);
+    ::kill(Programs[0], Signal);
+  }
+
+  // The journal's name once one holding Text has been written, or "".
+  std::string JournalHolding(const std::string& Text) {
+    for (int Attempt = 0; Attempt < 600; ++Attempt) {
+      for (const std::string& Name : RescueFiles())
+        if (Name.ends_with(".journal") && ReadBytes(Name).ends_with("\n" + Text)) return Name;
+      std::this_thread::sleep_for(50ms);
+    }
+    return "";
   }
 
   // The files in the folder "data/quorvel".
@@ -181,6 +206,42 @@ TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwayRescuesTheTextTheDataFileCannotTake
   ASSERT_EQ(Rescued.size(), 1u) << ReadBytes(Root / "stderr");
   EXPECT_EQ(ReadBytes(Rescued[0]), "a/b");
   EXPECT_NE(ReadBytes(Root / "stderr").find(Rescued[0]), std::string::npos);
+}
+
+// Typed text outlives a kill: the next start offers it, to restore (Return) or to keep
+// aside in the rescue folder (Esc); a close then leaves no journal.
+TEST_F(TQuorvelOnDisplay, TypedTextOutlivesAKill) {
+  for (const char* Answer : {"Return", "Escape"}) {
+    WriteBytes(Root / "work/quorvel.dat", "");
+    Start();
+    ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                      "mousemove --window %1 100 100 click 1 type 'a+b'"),
+              0);
+    const std::string Journal = JournalHolding("a+b");
+    ASSERT_NE(Journal, "") << ReadBytes(Root / "stderr");
+    KillProgram(SIGKILL);
+    ASSERT_NE(WaitForEnd(), -1);
+    EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "");
+
+    Start();  // returns once the question box is shown: the window waits for it
+    ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                      "windowfocus --sync"),
+              0);
+    ASSERT_EQ(Xdotool(std::string("key ") + Answer), 0);
+    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Quorvel$' >/dev/null"), 0);
+    KillProgram(SIGTERM);
+    ASSERT_EQ(WaitForEnd(), 0);
+    const std::vector<std::string> Left = RescueFiles();
+    if (std::string(Answer) == "Return") {
+      EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "a+b");
+      EXPECT_TRUE(Left.empty());
+    } else {
+      EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "");
+      ASSERT_EQ(Left.size(), 1u);
+      EXPECT_FALSE(Left[0].ends_with(".journal"));
+      EXPECT_EQ(ReadBytes(Left[0]), "a+b");
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "TextKeeper.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+bool TFileIdentity::operator==(const TFileIdentity& Other) const {
+  if (Exists != Other.Exists) return false;
+  return !Exists || (Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
+                     Modified.tv_sec == Other.Modified.tv_sec &&
+                     Modified.tv_nsec == Other.Modified.tv_nsec);
+}
+
+TFileIdentity FileIdentity(const std::string& FileName) {
+  struct stat Info {};
+  if (::stat(FileName.c_str(), &Info) != 0) return {};
+  return {true, Info.st_dev, Info.st_ino, Info.st_size, Info.st_mtim};
+}
+
+TTextKeeper::TTextKeeper(std::string DataFileName)
+    : FDataFile(DataFileName), FJournal(DataFileName) {}
+
+std::optional<std::string> TTextKeeper::Load() {
+  FSeen = FileIdentity(FileName());
+  FFileText.reset();
+  std::optional<std::string> Text = FDataFile.Load();
+  FFileText = Text ? *Text : "";
+  return Text;
+}
+
+std::optional<std::string> TTextKeeper::JournalLeftBehind() {
+  std::optional<std::string> Left = FJournal.TextLeftBehind();
+  if (Left && Left == FFileText) {
+    FJournal.Remove();
+    return std::nullopt;
+  }
+  return Left;
+}
+
+std::string TTextKeeper::KeepAside(const std::string& Text) {
+  std::string Kept;
+  std::string Message = RescueText(Text, FileName(), "", &Kept);
+  if (Kept.empty()) return Message;
+  FJournal.Remove();
+  return "";
+}
+
+void TTextKeeper::UpdateJournal(const std::string& Text) {
+  if (Text == FFileText) {
+    FJournal.Remove();
+    return;
+  }
+  try {
+    FJournal.Write(Text);
+  } catch (const TFileError&) {
+  }
+}
+
+TSaveResult TTextKeeper::Save(const std::string& Text) {
+  TSaveResult Result;
+  std::string Reason;
+  try {
+    FDataFile.Save(Text);
+    FSeen = FileIdentity(FileName());
+    FFileText = Text;
+    FJournal.Remove();
+    return Result;
+  } catch (const std::exception& Error) {
+    Reason = Error.what();
+  }
+  std::string Rescued;
+  Result.Message = RescueText(Text, FileName(), Reason, &Rescued);
+  Result.Safety = Rescued.empty() ? TTextSafety::Nowhere : TTextSafety::Rescued;
+  if (!Rescued.empty()) FJournal.Remove();
+  return Result;
+}
+
+std::string JournalOfferMessage(const std::string& DataFilePath) {
+  std::string Folder;
+  try {
+    Folder = UserDataFolder(false);
+  } catch (const TFileError&) {
+  }
+  return "前回 Quorvel が正しく終了しなかったため、\"" + DataFilePath +
+         "\" に保存されていない入力内容が残っています。\n\n"
+         "「" + RestoreJournalButton + "」: その内容を入力欄に戻します。\n"
+         "「" + KeepJournalAsideButton + "」: 日付の付いたファイルとして " + Folder +
+         " に残します。";
+}
+
+std::string StaysOpenMessage(const std::string& Message) {
+  return Message +
+         "\n\n入力内容をどこにも保存できなかったため、ウィンドウを閉じません。"
+         "内容をコピーするか、ディスクに空きを作ってから、もう一度閉じてください。";
+}

@@ -4,6 +4,16 @@
 
 #include <utility>
 
+namespace {
+
+// The messages of this file, in the window's language.
+std::string ChangedOnDiskMessage(const std::string& FileName) {
+  return "\"" + FileName +
+         "\" は表示した後にほかのプログラムによって書き換えられたため、上書きしませんでした。";
+}
+
+}  // namespace
+
 bool TFileIdentity::operator==(const TFileIdentity& Other) const {
   if (Exists != Other.Exists) return false;
   return !Exists || (Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
@@ -59,14 +69,19 @@ void TTextKeeper::UpdateJournal(const std::string& Text) {
 TSaveResult TTextKeeper::Save(const std::string& Text) {
   TSaveResult Result;
   std::string Reason;
-  try {
-    FDataFile.Save(Text);
-    FSeen = FileIdentity(FileName());
-    FFileText = Text;
-    FJournal.Remove();
-    return Result;
-  } catch (const std::exception& Error) {
-    Reason = Error.what();
+  const TFileIdentity Now = FileIdentity(FileName());
+  if (FSeen && Now.Exists && !(Now == *FSeen)) {
+    Reason = ChangedOnDiskMessage(FileName());
+  } else {
+    try {
+      FDataFile.Save(Text);
+      FSeen = FileIdentity(FileName());
+      FFileText = Text;
+      FJournal.Remove();
+      return Result;
+    } catch (const std::exception& Error) {
+      Reason = Error.what();
+    }
   }
   std::string Rescued;
   Result.Message = RescueText(Text, FileName(), Reason, &Rescued);

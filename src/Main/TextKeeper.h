@@ -59,15 +59,16 @@ class TTextKeeper {
   void UpdateJournal(const std::string& Text);
 
   // Saves Text as a close does: into the data file, unless that changed on the disk
-  // since Load saw it (another program wrote it: replacing it would lose that text)
-  // or cannot be written; then into the rescue folder. The journal is removed once
-  // the text is safe. Never throws.
+  // since Load or the last Save saw it (by device, inode, size and modification time,
+  // or it appeared where there was none: another copy or program wrote it, and
+  // replacing it would lose that text) or cannot be written; then into the rescue
+  // folder. The journal is removed once the text is safe. Never throws.
   TSaveResult Save(const std::string& Text);
 
  private:
   TDataFile FDataFile;
   TJournal FJournal;
-  TFileIdentity FSeen;                     // the data file as Load or the last Save left it
+  std::optional<TFileIdentity> FSeen;    // the data file as Load or the last Save left it
   std::optional<std::string> FFileText;  // the text the data file holds then, when known
 };
 

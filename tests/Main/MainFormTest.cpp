@@ -539,4 +539,22 @@ TEST_F(MainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
   EXPECT_EQ(Errors.size(), 1u);
 }
 
+TEST_F(MainFormSafetyTest, ADataFileAnotherCopyWroteIsNotReplacedAtClose) {
+  WriteBytes(DataFile(), "1+2");
+  Start();
+  Form->Mem1->setPlainText("mine");
+  WriteBytes(DataFile(), "theirs, written meanwhile");
+  EXPECT_TRUE(Form->close());
+  EXPECT_EQ(ReadBytes(DataFile()), "theirs, written meanwhile");
+  const std::vector<std::string> Kept = RescueFiles();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "mine");
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find(Kept[0]), std::string::npos) << Errors[0];
+  EXPECT_NE(Errors[0].find("上書きしません"), std::string::npos) << Errors[0];
+  Stop();
+  EXPECT_EQ(RescueFiles().size(), 1u);
+  EXPECT_FALSE(fs::exists(SettingsFile()));  // as after any close that could not save
+}
+
 }  // namespace

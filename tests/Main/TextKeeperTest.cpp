@@ -165,4 +165,45 @@ TEST_F(TTextKeeperTest, ATextSafeNowhereKeepsItsJournal) {
   EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "a/b");
 }
 
+TEST_F(TTextKeeperTest, ADataFileChangedOnTheDiskSinceLoadIsNotReplaced) {
+  struct {
+    const char* AtLoad;  // nullptr: no data file
+    const char* Later;   // nullptr: removed
+    bool Replaced;
+  } Cases[] = {
+      {"mine", "theirs, longer", false},
+      {nullptr, "theirs", false},
+      {"mine", nullptr, true},
+      {"mine", "mine", true},  // untouched
+  };
+  for (const auto& Case : Cases) {
+    fs::remove(Work / "quorvel.dat");
+    if (Case.AtLoad) WriteBytes(Work / "quorvel.dat", Case.AtLoad);
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    if (!Case.Later)
+      fs::remove(Work / "quorvel.dat");
+    else if (!Case.AtLoad || std::string(Case.Later) != Case.AtLoad)
+      WriteBytes(Work / "quorvel.dat", Case.Later);
+    const TSaveResult Result = Keeper.Save("typed");
+    if (Case.Replaced) {
+      EXPECT_EQ(Result.Safety, TTextSafety::InDataFile);
+      EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "typed");
+      EXPECT_TRUE(Rescued().empty());
+      continue;
+    }
+    EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+    EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), Case.Later);
+    const std::vector<std::string> Kept = Rescued();
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "typed");
+    EXPECT_NE(Result.Message.find(Kept[0]), std::string::npos) << Result.Message;
+    EXPECT_NE(Result.Message.find("quorvel.dat"), std::string::npos) << Result.Message;
+    fs::remove(Data / "quorvel/" + Kept[0]);
+    // The other text stays the data file's: a later close rescues again.
+    EXPECT_EQ(Keeper.Save("again").Safety, TTextSafety::Rescued);
+    fs::remove_all(Data / "quorvel");
+  }
+}
+
 }  // namespace

@@ -71,10 +71,10 @@ class TQuorvelOnDisplay : public ::testing::Test {
   }
 
   // Starts the program on a new display in the folder "work"; returns once its window
-  // is shown. Its standard error goes to the file "stderr".
-  void Start() {
+  // is shown, unless not WaitForWindow. Its standard error goes to the file "stderr".
+  void Start(bool WaitForWindow = true) {
     std::vector<std::string> Environment = {
-        "QT_QPA_PLATFORM=xcb",           "XDG_RUNTIME_DIR=" + (Root / "run"),
+        "QT_QPA_PLATFORM=xcb",           "XDG_RUNTIME_DIR=" + RuntimeDir,
         "XDG_DATA_HOME=" + (Root / "data"), "XDG_STATE_HOME=" + (Root / "state"),
         "XDG_CONFIG_HOME=" + (Root / "config"), "HOME=" + Root.Path()};
     for (char** Variable = environ; *Variable; ++Variable) {
@@ -107,6 +107,7 @@ class TQuorvelOnDisplay : public ::testing::Test {
       Runs.back().Display = ReadBytes(DisplayFile);
     }
     ASSERT_FALSE(Runs.back().Display.empty()) << ReadBytes(Root / "stderr");
+    if (!WaitForWindow) return;
     ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Quorvel$' >/dev/null"), 0)
         << ReadBytes(Root / "stderr");
   }
@@ -176,6 +177,7 @@ class TQuorvelOnDisplay : public ::testing::Test {
     std::string Display;  // ":N"
   };
   TTestFolder Root;
+  std::string RuntimeDir = Root / "run";
   std::string Program;
   std::vector<Started> Runs;
 };
@@ -242,6 +244,17 @@ TEST_F(TQuorvelOnDisplay, TypedTextOutlivesAKill) {
       EXPECT_EQ(ReadBytes(Left[0]), "a+b");
     }
   }
+}
+
+// Where the runtime folder's lock cannot be had, the user's state folder holds it: a
+// second copy, here on a display of its own, is refused all the same.
+TEST_F(TQuorvelOnDisplay, WithoutARuntimeFolderASecondCopyIsStillRefused) {
+  RuntimeDir = Root / "missing";
+  Start();
+  Start(false);
+  EXPECT_EQ(WaitForEnd(), 0) << "the second copy runs too";
+  EXPECT_EQ(fs::status(Root / "state/quorvel").permissions() & fs::perms::all,
+            fs::perms::owner_all);
 }
 
 }  // namespace

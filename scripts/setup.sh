@@ -3,6 +3,7 @@
 #   scripts/setup.sh run    install what is missing, build, start the program
 #   scripts/setup.sh test   install what is missing, build, run every test
 #   scripts/setup.sh fuzz [SECONDS]   open-ended fuzzing campaign (default 600 s a target)
+#   scripts/setup.sh package  install what is missing, build the Debian package
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,6 +18,8 @@ packages=(
   fonts-ipafont-gothic fonts-liberation2
   # a real X server with a window manager, for the tests labelled xvfb
   xvfb openbox x11-utils
+  desktop-file-utils appstream groff-base  # desktop entry, metainfo, manual pages checked
+  dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
   # typing into the program's window on a display of its own, for the tests labelled xvfb
   xdotool
 )
@@ -119,6 +122,15 @@ campaign() {
   return $status
 }
 
+# The Debian package, from a build made for installation; prints its path.
+package() {
+  configure build-deb -DQUORVEL_INSTALLED_BUILD=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+  build build-deb >&2
+  rm -f "$root"/build-deb/quorvel_*.deb
+  (cd "$root/build-deb" && cpack -G DEB >/dev/null)
+  ls "$root"/build-deb/quorvel_*.deb
+}
+
 cmd=${1:-}
 case "$cmd" in
   run)
@@ -139,6 +151,8 @@ case "$cmd" in
     configure build -DQUORVEL_WERROR=ON
     build build
     run_tests build
+    deb=$(package)
+    "$root/scripts/check-package.sh" "$deb"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -149,6 +163,10 @@ case "$cmd" in
       -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
     build build-fuzz
     run_fuzzers build-fuzz
+    ;;
+  package)
+    install_missing
+    package
     ;;
   fuzz)
     seconds=${2:-600}
@@ -161,7 +179,7 @@ case "$cmd" in
     campaign "$seconds" build-fuzz
     ;;
   *)
-    echo "usage: scripts/setup.sh run|test|fuzz [SECONDS]" >&2
+    echo "usage: scripts/setup.sh run|test|package|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

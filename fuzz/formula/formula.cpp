@@ -2,8 +2,9 @@
 // tokenize, parse, print, free. Short lines are also checked against the
 // plain recursive definitions. Then the line is typeset on the recording
 // canvas, at the start parameters and at parameters and metrics taken from
-// the input's first bytes.
+// the input's first bytes, and written as LaTeX and as MathML.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,10 +17,12 @@
 #include "FakeCanvas.h"
 #include "Layout.h"
 #include "LinearText.h"
+#include "MarkupText.h"
 #include "ReferenceGrammar.h"
 #include "Render.h"
 #include "Tokenizer.h"
 #include "TreeNotation.h"
+#include "Utils.h"
 
 namespace {
 
@@ -154,6 +157,96 @@ TMarkCount ExpectedMarks(const TNode* root) {
   return c;
 }
 
+std::size_t CountOf(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// One line of valid UTF-8 without control characters.
+bool IsCleanText(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8CharLength(text, at);
+    if (length == 0 || static_cast<unsigned char>(text[at]) < 0x20 || text[at] == 0x7F)
+      return false;
+    at += length;
+  }
+  return true;
+}
+
+// Braces close in the order they open and every \left has its \right.
+bool LatexGroupsNest(const std::string& latex) {
+  std::vector<char> open;
+  for (std::size_t at = 0; at < latex.size(); ++at) {
+    if (latex[at] == '\\') {
+      std::size_t end = at + 1;
+      while (end < latex.size() && std::isalpha(static_cast<unsigned char>(latex[end]))) ++end;
+      if (end == at + 1) end = at + 2;  // a control symbol
+      const std::string command = latex.substr(at + 1, end - at - 1);
+      if (command == "left") open.push_back('(');
+      if (command == "right") {
+        if (open.empty() || open.back() != '(') return false;
+        open.pop_back();
+      }
+      at = end - 1 + (command == "left" || command == "right");
+    } else if (latex[at] == '{') {
+      open.push_back('{');
+    } else if (latex[at] == '}') {
+      if (open.empty() || open.back() != '{') return false;
+      open.pop_back();
+    }
+  }
+  return open.empty();
+}
+
+// Tags close in the order they open; "&" only starts the three references.
+bool MathMLTagsNest(const std::string& xml) {
+  std::vector<std::string> open;
+  for (std::size_t at = 0; at < xml.size(); ++at) {
+    if (xml[at] == '&') {
+      if (xml.compare(at, 5, "&amp;") != 0 && xml.compare(at, 4, "&lt;") != 0 &&
+          xml.compare(at, 4, "&gt;") != 0) {
+        return false;
+      }
+    } else if (xml[at] == '>') {
+      return false;
+    } else if (xml[at] == '<') {
+      const std::size_t end = xml.find('>', at);
+      if (end == std::string::npos) return false;
+      std::string tag = xml.substr(at + 1, end - at - 1);
+      if (tag.empty()) return false;
+      if (tag[0] == '/') {
+        if (open.empty() || open.back() != tag.substr(1)) return false;
+        open.pop_back();
+      } else {
+        open.push_back(tag.substr(0, tag.find(' ')));
+      }
+      at = end;
+    }
+  }
+  return open.empty();
+}
+
+// The LaTeX and the MathML of a tree hold what its picture holds: a pair of
+// parentheses per two curves, a bar per fraction, three segments per radical.
+void CheckMarkup(const TNode* tree) {
+  const std::string latex = NodeToLatex(tree);
+  const std::string mathml = NodeToMathML(tree);
+  Check(IsCleanText(latex) && IsCleanText(mathml), "markup is one line of clean UTF-8");
+  const TMarkCount marks = ExpectedMarks(tree);
+  const std::size_t pairs = CountOf(latex, "\\left(");
+  const std::size_t fractions = CountOf(latex, "\\frac{"), roots = CountOf(latex, "\\sqrt{");
+  Check(2 * pairs == marks.Curves && fractions + 3 * roots == marks.Lines,
+        "LaTeX has the picture's parentheses, fractions and radicals");
+  Check(LatexGroupsNest(latex), "LaTeX groups nest");
+  Check(CountOf(mathml, "<mo stretchy=\"true\">(</mo>") == pairs &&
+            CountOf(mathml, "<mfrac>") == fractions && CountOf(mathml, "<msqrt>") == roots,
+        "MathML has the picture's parentheses, fractions and radicals");
+  Check(MathMLTagsNest(mathml), "MathML tags nest");
+}
+
 void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t size) {
   std::string source = line;
   if (!source.empty() && (source[0] == '*' || source[0] == '/' || source[0] == '^')) {
@@ -161,14 +254,16 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
   }
   TTokenizer tokens(source);
   const std::unique_ptr<TNode> tree = source.empty() ? nullptr : tokens.Parse();
+  if (tree) CheckMarkup(tree.get());
+  Check(LineToLatex(line) == (tree ? NodeToLatex(tree.get()) : std::string()),
+        "a line's LaTeX is its tree's");
   for (int round = 0; round < 2; ++round) {
     TFakeCanvas canvas;
-    if (round == 0) {
-      LayoutParams = TLayoutParams{};
-    } else {
-      LayoutParams = {Int32At(data, size, 0),  Int32At(data, size, 4),  Int32At(data, size, 8),
-                      Int32At(data, size, 12), Int32At(data, size, 16), Int32At(data, size, 20),
-                      Int32At(data, size, 24), Int32At(data, size, 28)};
+    TLayoutParams params;
+    if (round == 1) {
+      params = {Int32At(data, size, 0),  Int32At(data, size, 4),  Int32At(data, size, 8),
+                Int32At(data, size, 12), Int32At(data, size, 16), Int32At(data, size, 20),
+                Int32At(data, size, 24), Int32At(data, size, 28)};
       canvas.CharWidth = Int32At(data, size, 32);
       canvas.Height = Int32At(data, size, 36);
       canvas.Heights["\xC3\x97"] = Int32At(data, size, 40);  // "×"
@@ -176,16 +271,22 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
     const TRect preset{-1, -2, -3, -4};
     TRect rect = preset;
     std::string linear = "preset";
-    RenderFormula(line, linear, canvas, rect);
-    Check(CurrentCanvas == &canvas, "the canvas becomes CurrentCanvas");
+    // The entry, at the start parameters it never changes; then with the
+    // parameters passed.
+    if (round == 0) {
+      RenderFormula(line, linear, canvas, rect);
+      Check(CurrentCanvas == &canvas, "the canvas becomes CurrentCanvas");
+    } else {
+      RenderFormula(line, linear, canvas, rect, params);
+    }
     if (!tree) {
       Check(rect == preset && linear == "preset", "no tree leaves the outputs");
       Check(canvas.Ops.empty(), "no tree draws nothing");
       continue;
     }
+    const TLayoutTree layout(tree.get(), canvas, params);
     Check(linear == NodeToText(tree.get()), "linear text of the tree");
-    Check(rect == (TRect{0, 0, NodeWidth(tree.get()), NodeHeight(tree.get())}),
-          "box is the root's measures");
+    Check(rect == (TRect{0, 0, layout.Width(), layout.Height()}), "box is the root's measures");
     TMarkCount drawn;
     for (const TFakeOp& op : canvas.Ops) {
       drawn.Texts += op.Kind == TFakeOp::Text;
@@ -199,20 +300,18 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
           "every node drawn with its marks");
     // Measures taken once per render are the measures taken afresh.
     if (size <= 300) {
-      const TLayoutTree layout(tree.get());
       for (const TLayoutTree::TEntry& e : layout.Entries()) {
-        Check(e.Width == NodeWidth(e.Node) && e.Height == NodeHeight(e.Node),
+        const TLayoutTree fresh(e.Node, canvas, params);
+        Check(e.Width == fresh.Width() && e.Height == fresh.Height(),
               "cached measures equal fresh ones");
       }
     }
     // Drawing is pure: the same marks again.
     const std::vector<TFakeOp> first = canvas.Ops;
     canvas.Ops.clear();
-    DrawNode(tree.get(), 0, 0);
+    DrawLayout(layout, canvas, 0, 0);
     Check(canvas.Ops == first, "drawing again gives the same marks");
   }
-  LayoutParams = TLayoutParams{};
-  CurrentCanvas = nullptr;
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ namespace {
 // font the labels line up on the left and the values on the right.
 constexpr int LineWidth = 26;
 constexpr int AlignRight = 3;  // PadText's mode
+// The lightest link colour that still reads on the white box; a lighter one (a dark
+// theme's) gives way to the hot-track blue of the classic desktop.
+constexpr int LightestLink = 140;
+constexpr QColor HotLight(0, 102, 204);
 
 QFont PixelFont(const char* Face, int PixelHeight) {
   QFont Font(QString::fromUtf8(Face));
@@ -61,6 +65,8 @@ void TAboutBox::CreateComponents() {
   setFixedSize(286, 143);
   QPalette White = palette();
   White.setColor(QPalette::Window, Qt::white);
+  // Dark text whatever the theme: a dark theme's light text would not read on white.
+  White.setColor(QPalette::WindowText, Qt::black);
   setPalette(White);
   setAutoFillBackground(true);
   setFont(PixelFont("Courier New", 13));
@@ -87,7 +93,9 @@ void TAboutBox::CreateComponents() {
   LinkFont.setUnderline(true);
   LblURL->setFont(LinkFont);
   QPalette Link = LblURL->palette();
-  Link.setColor(QPalette::WindowText, Link.color(QPalette::Link));
+  QColor LinkColor = Link.color(QPalette::Link);
+  if (LinkColor.lightness() > LightestLink) LinkColor = HotLight;
+  Link.setColor(QPalette::WindowText, LinkColor);
   LblURL->setPalette(Link);
   LblURL->setCursor(Qt::PointingHandCursor);
   LblURL->setText(QString::fromLatin1(QuorvelWebAddress));

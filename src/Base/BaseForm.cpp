@@ -1,20 +1,23 @@
 #include "BaseForm.h"
 
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QShowEvent>
 #include <algorithm>
-#include <cstdlib>
+#include <functional>
+#include <type_traits>
 
+#include "FileSystem.h"
+#include "SysCommand.h"
 #include "Utils.h"
 
 namespace {
@@ -36,28 +39,114 @@ bool CanWriteBeside(const std::string& FileName) {
   const std::string Folder = ExtractFolder(FileName);
   if (Folder.empty() || ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return false;
-  struct stat Info {};
-  return ::stat(FileName.c_str(), &Info) != 0 ||
+  return ::faccessat(AT_FDCWD, FileName.c_str(), F_OK, 0) != 0 ||
          ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-std::string UserConfigFolder() {
-  const char* Config = std::getenv("XDG_CONFIG_HOME");
-  if (Config && Config[0] == '/') return Config;
-  const char* Home = std::getenv("HOME");
-  if (!Home || !Home[0]) {
-    const passwd* User = ::getpwuid(::getuid());
-    Home = User && User->pw_dir ? User->pw_dir : "";
-  }
-  return std::string(Home) + "/.config";
+// The settings file in the user's configuration folder; "" when there is none.
+std::string UserSettingsFile(const std::string& Beside) {
+  const std::string Config = UserFolder(TUserFolder::Config);
+  return Config.empty() ? std::string() : Config + "/quorvel/" + ExtractFileName(Beside);
 }
 
-// Creates Folder and the folders above it that are missing.
-void MakeFolders(const std::string& Folder) {
-  for (std::size_t Slash = Folder.find('/', 1); Slash != std::string::npos;
-       Slash = Folder.find('/', Slash + 1))
-    ::mkdir(Folder.substr(0, Slash).c_str(), 0700);
-  ::mkdir(Folder.c_str(), 0700);
+// The one guard of the six settings wrappers: Operation(file, section, Ident,
+// Argument) on Form's settings file, every error caught. A reader's result, or its
+// default Argument when there is no file or an error was caught.
+template <class TOperation, class TArgument>
+auto Guarded(const TBaseForm& Form, TOperation Operation, const std::string& Ident,
+             const TArgument& Argument) noexcept {
+  using TResult = std::invoke_result_t<TOperation, TIniFile&, const std::string&,
+                                       const std::string&, const TArgument&>;
+  try {
+    if (Form.IniFile)
+      return std::invoke(Operation, *Form.IniFile, Form.objectName().toStdString(), Ident,
+                         Argument);
+  } catch (...) {
+  }
+  if constexpr (std::is_void_v<TResult>)
+    return;
+  else
+    return TResult(Argument);
+}
+
+// The wrapper for a value type, so that one table row serves every kind.
+std::string IniRead(TBaseForm& Form, const std::string& Ident, const std::string& Default) {
+  return Form.IniReadString(Ident, Default);
+}
+bool IniRead(TBaseForm& Form, const std::string& Ident, bool Default) {
+  return Form.IniReadBool(Ident, Default);
+}
+std::int32_t IniRead(TBaseForm& Form, const std::string& Ident, std::int32_t Default) {
+  return Form.IniReadInteger(Ident, Default);
+}
+void IniWrite(TBaseForm& Form, const std::string& Ident, const std::string& Value) {
+  Form.IniWriteString(Ident, Value);
+}
+void IniWrite(TBaseForm& Form, const std::string& Ident, bool Value) {
+  Form.IniWriteBool(Ident, Value);
+}
+void IniWrite(TBaseForm& Form, const std::string& Ident, std::int32_t Value) {
+  Form.IniWriteInteger(Ident, Value);
+}
+
+std::string EditText(const TEdit& Edit) { return Edit.text().toStdString(); }
+void SetEditText(TEdit& Edit, const std::string& Text) {
+  Edit.setText(QString::fromStdString(Text));
+}
+
+// One kept control class: whether a component is of it (or derives from it), and
+// how its property is restored from and saved to the key named after it.
+using TControlStep = void (*)(TBaseForm& Form, QObject& Control, const std::string& Key);
+struct TControlKind {
+  const QMetaObject* Class;
+  TControlStep Restore;
+  TControlStep Save;
+};
+
+// The row of TControl whose property is read with Get and set with Set (member
+// functions or free functions of the control).
+template <class TControl, auto Get, auto Set>
+constexpr TControlKind Kind() {
+  using TValue = std::decay_t<std::invoke_result_t<decltype(Get), const TControl&>>;
+  return {&TControl::staticMetaObject,
+          [](TBaseForm& Form, QObject& Control, const std::string& Key) {
+            auto& Typed = static_cast<TControl&>(Control);
+            const TValue Value = IniRead(Form, Key, TValue(std::invoke(Get, Typed)));
+            std::invoke(Set, Typed, Value);
+          },
+          [](TBaseForm& Form, QObject& Control, const std::string& Key) {
+            IniWrite(Form, Key, TValue(std::invoke(Get, static_cast<const TControl&>(Control))));
+          }};
+}
+
+// The kept control classes, tested in this order: the first a component matches
+// decides its key. A spin edit or a memo is no TEdit, a page control no tab strip.
+const TControlKind ControlKinds[] = {
+    Kind<TEdit, &EditText, &SetEditText>(),
+    Kind<TCheckBox, &TCheckBox::isChecked, &TCheckBox::setChecked>(),
+    Kind<TRadioButton, &TRadioButton::isChecked, &TRadioButton::setChecked>(),
+    Kind<TRadioGroup, &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex>(),
+    Kind<TPageControl, &TPageControl::ActivePageIndex, &TPageControl::SetActivePageIndex>(),
+    Kind<TTabControl, &TTabControl::TabIndex, &TTabControl::SetTabIndex>(),
+    Kind<TTrackBar, &TTrackBar::Position, &TTrackBar::SetPosition>(),
+    Kind<TSpinEdit, &TSpinEdit::Value, &TSpinEdit::SetValue>(),
+};
+
+// Runs the Step (Restore or Save) of its kind for each component of a kept class,
+// in registration order, each under its own error guard: an error ends that
+// component's step only.
+void EachKeptControl(TBaseForm& Form, const std::vector<QPointer<QObject>>& Components,
+                     TControlStep TControlKind::*Step) {
+  for (const QPointer<QObject>& Component : Components) {
+    if (!Component || Component->objectName().isEmpty()) continue;
+    const auto Kind = std::find_if(std::begin(ControlKinds), std::end(ControlKinds),
+                                   [&](const TControlKind& K) { return K.Class->cast(Component); });
+    if (Kind == std::end(ControlKinds)) continue;
+    try {
+      (Kind->*Step)(Form, *Component, Component->objectName().toStdString());
+    } catch (...) {
+    }
+  }
 }
 
 bool HasLocalFiles(const QMimeData* Data) {
@@ -97,7 +186,8 @@ std::string TBaseForm::SettingsFileName() {
 std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath) {
   const std::string Beside = ChangeFileExt(ProgramPath, ".ini");
   if (CanWriteBeside(Beside)) return Beside;
-  return UserConfigFolder() + "/quorvel/" + Beside.substr(ExtractFolder(Beside).size());
+  const std::string User = UserSettingsFile(Beside);
+  return User.empty() ? Beside : User;
 }
 
 void TBaseForm::SetSettingsFileName(const std::string& FileName) {
@@ -132,8 +222,10 @@ void TBaseForm::FormCreate() {
   DropTarget = nullptr;
   CloseOnEscape = true;
   const std::string FileName = SettingsFileName();
+  // The user's configuration folder may not exist yet; a failure is left to the
+  // writes, which fail silently.
   if (SettingsFileOverride().empty() && FileName != ChangeFileExt(ExeFullPath(), ".ini"))
-    MakeFolders(ExtractFolder(FileName));
+    MakeFolders(ExtractFolder(FileName), 0700);
   IniFile = std::make_unique<TIniFile>(FileName);
   setWindowTitle(QGuiApplication::applicationDisplayName());
   AddSystemMenuItems();
@@ -173,33 +265,7 @@ void TBaseForm::RestoreSettings() {
   move(IniReadInteger(Name + "_2", x()), y());
   resize(IniReadInteger(Name + "_3", width()), height());
   resize(width(), IniReadInteger(Name + "_4", height()));
-
-  for (const QPointer<QObject>& Component : FComponents) {
-    QObject* C = Component.data();
-    if (!C || C->objectName().isEmpty()) continue;
-    try {
-      const std::string Key = C->objectName().toStdString();
-      if (auto* Edit = qobject_cast<TEdit*>(C)) {
-        Edit->setText(QString::fromStdString(IniReadString(Key, Edit->text().toStdString())));
-      } else if (auto* Check = qobject_cast<TCheckBox*>(C)) {
-        Check->setChecked(IniReadBool(Key, Check->isChecked()));
-      } else if (auto* Radio = qobject_cast<TRadioButton*>(C)) {
-        Radio->setChecked(IniReadBool(Key, Radio->isChecked()));
-      } else if (auto* Group = qobject_cast<TRadioGroup*>(C)) {
-        Group->SetItemIndex(IniReadInteger(Key, Group->ItemIndex()));
-      } else if (auto* Pages = qobject_cast<TPageControl*>(C)) {
-        Pages->SetActivePageIndex(IniReadInteger(Key, Pages->ActivePageIndex()));
-      } else if (auto* Tabs = qobject_cast<TTabControl*>(C)) {
-        Tabs->SetTabIndex(IniReadInteger(Key, Tabs->TabIndex()));
-      } else if (auto* Track = qobject_cast<TTrackBar*>(C)) {
-        Track->SetPosition(IniReadInteger(Key, Track->Position()));
-      } else if (auto* Spin = qobject_cast<TSpinEdit*>(C)) {
-        Spin->SetValue(IniReadInteger(Key, Spin->Value()));
-      }
-    } catch (...) {
-      // This control keeps its value; the others are still restored.
-    }
-  }
+  EachKeptControl(*this, FComponents, &TControlKind::Restore);
 }
 
 void TBaseForm::SaveSettings() {
@@ -208,77 +274,31 @@ void TBaseForm::SaveSettings() {
   IniWriteInteger(Name + "_2", x());
   IniWriteInteger(Name + "_3", width());
   IniWriteInteger(Name + "_4", height());
-
-  for (const QPointer<QObject>& Component : FComponents) {
-    QObject* C = Component.data();
-    if (!C || C->objectName().isEmpty()) continue;
-    try {
-      const std::string Key = C->objectName().toStdString();
-      if (auto* Edit = qobject_cast<TEdit*>(C)) {
-        IniWriteString(Key, Edit->text().toStdString());
-      } else if (auto* Check = qobject_cast<TCheckBox*>(C)) {
-        IniWriteBool(Key, Check->isChecked());
-      } else if (auto* Radio = qobject_cast<TRadioButton*>(C)) {
-        IniWriteBool(Key, Radio->isChecked());
-      } else if (auto* Group = qobject_cast<TRadioGroup*>(C)) {
-        IniWriteInteger(Key, Group->ItemIndex());
-      } else if (auto* Pages = qobject_cast<TPageControl*>(C)) {
-        IniWriteInteger(Key, Pages->ActivePageIndex());
-      } else if (auto* Tabs = qobject_cast<TTabControl*>(C)) {
-        IniWriteInteger(Key, Tabs->TabIndex());
-      } else if (auto* Track = qobject_cast<TTrackBar*>(C)) {
-        IniWriteInteger(Key, Track->Position());
-      } else if (auto* Spin = qobject_cast<TSpinEdit*>(C)) {
-        IniWriteInteger(Key, Spin->Value());
-      }
-    } catch (...) {
-    }
-  }
+  EachKeptControl(*this, FComponents, &TControlKind::Save);
 }
 
 std::string TBaseForm::IniReadString(const std::string& Ident, const std::string& Default) {
-  try {
-    if (IniFile) return IniFile->ReadString(objectName().toStdString(), Ident, Default);
-  } catch (...) {
-  }
-  return Default;
+  return Guarded(*this, &TIniFile::ReadString, Ident, Default);
 }
 
 void TBaseForm::IniWriteString(const std::string& Ident, const std::string& Value) {
-  try {
-    if (IniFile) IniFile->WriteString(objectName().toStdString(), Ident, Value);
-  } catch (...) {
-  }
+  Guarded(*this, &TIniFile::WriteString, Ident, Value);
 }
 
 bool TBaseForm::IniReadBool(const std::string& Ident, bool Default) {
-  try {
-    if (IniFile) return IniFile->ReadBool(objectName().toStdString(), Ident, Default);
-  } catch (...) {
-  }
-  return Default;
+  return Guarded(*this, &TIniFile::ReadBool, Ident, Default);
 }
 
 void TBaseForm::IniWriteBool(const std::string& Ident, bool Value) {
-  try {
-    if (IniFile) IniFile->WriteBool(objectName().toStdString(), Ident, Value);
-  } catch (...) {
-  }
+  Guarded(*this, &TIniFile::WriteBool, Ident, Value);
 }
 
 std::int32_t TBaseForm::IniReadInteger(const std::string& Ident, std::int32_t Default) {
-  try {
-    if (IniFile) return IniFile->ReadInteger(objectName().toStdString(), Ident, Default);
-  } catch (...) {
-  }
-  return Default;
+  return Guarded(*this, &TIniFile::ReadInteger, Ident, Default);
 }
 
 void TBaseForm::IniWriteInteger(const std::string& Ident, std::int32_t Value) {
-  try {
-    if (IniFile) IniFile->WriteInteger(objectName().toStdString(), Ident, Value);
-  } catch (...) {
-  }
+  Guarded(*this, &TIniFile::WriteInteger, Ident, Value);
 }
 
 void TBaseForm::AddPath(const std::string& Path) {
@@ -358,4 +378,100 @@ bool TBaseForm::PreviewKey(QWidget* Receiver, QKeyEvent* Event) {
   int Key = Event->key();
   FormKeyDown(Key, Event->modifiers());
   return Key == 0;
+}
+
+void TBaseForm::SetAboutBox(QDialog* Box) { FAboutBox = Box; }
+
+// The box is shown modally once at a time: a command that comes while it is
+// up only brings it to the front.
+void TBaseForm::ShowAboutBox() {
+  if (!FAboutBox) return;
+  if (FAboutBox->isVisible()) {
+    FAboutBox->raise();
+    FAboutBox->activateWindow();
+    return;
+  }
+  FAboutBox->exec();
+}
+
+namespace {
+
+void OpenProgramFolder() { ShellOpen(ExeFolder(), ""); }
+
+}  // namespace
+
+// Other desktops let a program add to the title bar's window menu; ours do not,
+// so the window has a menu of its own with the usual window commands, opened by
+// the right mouse button and the menu key.
+QMenu* TBaseForm::SystemMenu() {
+  if (FSystemMenu) return FSystemMenu;
+  FSystemMenu = new QMenu(this);
+  FSystemMenu->setObjectName(QStringLiteral("SystemMenu"));
+  QAction* Restore = FSystemMenu->addAction(QString::fromUtf8("元のサイズに戻す(&R)"), this,
+                                            [this] { showNormal(); });
+  FSystemMenu->addAction(QString::fromUtf8("最小化(&N)"), this, [this] { showMinimized(); });
+  QAction* Maximize =
+      FSystemMenu->addAction(QString::fromUtf8("最大化(&X)"), this, [this] { showMaximized(); });
+  FSystemMenu->addSeparator();
+  FSystemMenu->addAction(QString::fromUtf8("閉じる(&C)"), this, [this] { close(); });
+  connect(FSystemMenu, &QMenu::aboutToShow, this, [this, Restore, Maximize] {
+    const bool Normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
+    Restore->setEnabled(!Normal);
+    Maximize->setEnabled(!(windowState() & Qt::WindowMaximized));
+  });
+  return FSystemMenu;
+}
+
+void TBaseForm::AddSystemMenuItems() {
+  QMenu* Menu = SystemMenu();
+  Menu->addSeparator();
+  Menu->addAction(QString::fromUtf8("バージョン情報"), this,
+                  [this] { PostSysCommand(this, cmAbout); });
+  Menu->addAction(QString::fromUtf8("インストールフォルダ"), this,
+                  [this] { PostSysCommand(this, cmOpenFolder); });
+}
+
+bool TBaseForm::WMSysCommand(TSysCommandEvent* Message) {
+  if (Message->CmdType() == cmAbout)
+    ShowAboutBox();
+  else if (Message->CmdType() == cmOpenFolder)
+    OpenProgramFolder();
+  return QWidget::event(Message);
+}
+
+void TBaseForm::AppMessage(QEvent* Msg, bool& Handled) {
+  if (Msg->type() != TSysCommandEvent::EventType()) return;
+  auto* Command = static_cast<TSysCommandEvent*>(Msg);
+  if (Command->Delivery() != TSysCommandEvent::Posted) return;
+  if (Command->CmdType() == cmAbout) {
+    ShowAboutBox();
+    Handled = true;
+  } else if (Command->CmdType() == cmOpenFolder) {
+    OpenProgramFolder();
+    Handled = true;
+  }
+}
+
+bool TBaseForm::event(QEvent* Event) {
+  if (Event->type() == TSysCommandEvent::EventType())
+    return WMSysCommand(static_cast<TSysCommandEvent*>(Event));
+  return QWidget::event(Event);
+}
+
+// The menu key opens the window's menu wherever the focus is, at the window's
+// top-left corner, as the title bar's window menu would open; a control's own
+// menu (the edit boxes' editing commands) stays on the right mouse button.
+bool TBaseForm::MenuKeyOpensSystemMenu(QObject* Watched, QEvent* Event) {
+  if (Event->type() != QEvent::ContextMenu ||
+      static_cast<QContextMenuEvent*>(Event)->reason() != QContextMenuEvent::Keyboard)
+    return false;
+  auto* Receiver = qobject_cast<QWidget*>(Watched);
+  if (!Receiver || Receiver->window() != this) return false;
+  SystemMenu()->popup(mapToGlobal(QPoint(0, 0)));
+  return true;
+}
+
+void TBaseForm::contextMenuEvent(QContextMenuEvent* Event) {
+  SystemMenu()->popup(Event->globalPos());
+  Event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -95,12 +96,15 @@ class TBaseForm : public QWidget {
   // FilesReceived.
   void DropFiles(const QDropEvent& Event, QWidget* Receiver);
 
-  // The window's own menu of window commands (SysCommand.cpp), made on first use;
+  // The window's own menu of window commands, made on first use;
   // the right mouse button on the window and its panels, and the menu key, open it.
   QMenu* SystemMenu();
   // Appends a separator, "バージョン情報" and "インストールフォルダ" to SystemMenu;
   // choosing one posts its command (cmAbout, cmOpenFolder) to the window.
   void AddSystemMenuItems();
+  // The box that cmAbout shows modally, given by the program's entry, not owned.
+  // Without one (the default, or once it is destroyed) cmAbout does nothing.
+  void SetAboutBox(QDialog* Box);
 
  protected:
   // Called each time FileList and FolderList have been refilled.
@@ -140,11 +144,13 @@ class TBaseForm : public QWidget {
  private:
   QWidget* ComponentAt(const QPoint& ClientPoint) const;
   bool PreviewKey(QWidget* Receiver, QKeyEvent* Event);
+  void ShowAboutBox();
 
   std::vector<QPointer<QObject>> FComponents;
   bool FCreated = false;
   bool FDestroyed = false;
   QMenu* FSystemMenu = nullptr;
+  QPointer<QDialog> FAboutBox;
   // The key press last previewed and where it was, so that its trip up to the
   // parents of the focused control is previewed only once.
   const QEvent* FLastKey = nullptr;

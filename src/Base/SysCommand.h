@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDialog>
 #include <QEvent>
-#include <QPointer>
 #include <cstdint>
 
 // The two window commands every program window offers. Compared whole: the
@@ -41,7 +39,3 @@ class TSysCommandEvent : public QEvent {
 void PostSysCommand(QObject* Target, std::uint32_t CmdType);
 // Delivers the command to Target now; the result of Target's handling.
 bool SendSysCommand(QObject* Target, std::uint32_t CmdType);
-
-// The program's About box, which cmAbout shows modally. The program's entry sets
-// it right after it has made the box; while it is unset, cmAbout does nothing.
-extern QPointer<QDialog> AboutBox;

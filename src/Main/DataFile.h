@@ -44,23 +44,6 @@ class TFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Replaces the content of FileName with Bytes so that the file holds either its old
-// content or the new one, never a part: the bytes go to a new file beside it, which is
-// flushed to the disk and then renamed over it. A symbolic link is followed and its
-// target replaced. The mode of an existing file is kept. Throws TFileError; the old
-// file is then untouched and no temporary file is left.
-void WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
-
-// The whole content of FileName; std::nullopt when no such file exists. Throws
-// TFileError when it exists but cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& FileName);
-
-// Writes Bytes to a new file (never replacing one) named Stem + Suffix, or
-// Stem + "." + n + Suffix for the first free n, mode 0600. Returns its name; throws
-// TFileError.
-std::string WriteNewFile(const std::string& Stem, const std::string& Suffix,
-                         const std::string& Bytes);
-
 // The folder for files the program keeps for the user: $XDG_DATA_HOME/quorvel, else
 // ~/.local/share/quorvel, created (mode 0700) as needed unless Create is false.
 // Throws TFileError.
@@ -72,25 +55,27 @@ class TDataFile {
  public:
   explicit TDataFile(std::string FileName);
 
-  const std::string& FileName() const { return FileName_; }
+  const std::string& FileName() const { return FFileName; }
 
-  // The file's text, or std::nullopt when there is no such file. Throws TFileError.
+  // The file's text, or std::nullopt when there is no such file. Throws TFileError
+  // when it exists but cannot be read (a folder, a FIFO, no access).
   std::optional<std::string> Load();
 
-  // Writes Text atomically. When Load found bytes that Text cannot reproduce, or could
-  // not read the file at all, the file's bytes are first copied to a backup beside it
-  // (FileName + ".original", or with a number when that exists); a file that still
-  // cannot be read is not replaced. Throws TFileError; the file is then unchanged.
+  // Writes Text with WriteFileAtomically (FileSystem.h). When Load found bytes that
+  // Text cannot reproduce, or could not read the file at all, the file's bytes are
+  // first copied to a backup beside it (FileName + ".original", or with a number
+  // when that exists); a file that still cannot be read is not replaced. Throws
+  // TFileError; the file is then unchanged.
   void Save(const std::string& Text);
 
   // Where the last Load's original bytes were backed up; empty when they were not.
-  const std::string& BackupName() const { return BackupName_; }
+  const std::string& BackupName() const { return FBackupName; }
 
  private:
-  std::string FileName_;
-  std::optional<std::string> OriginalBytes_;  // set while a backup is still owed
-  std::string BackupName_;
-  bool LoadFailed_ = false;  // the last Load could not read an existing file
+  std::string FFileName;
+  std::optional<std::string> FOriginalBytes;  // set while a backup is still owed
+  std::string FBackupName;
+  bool FLoadFailed = false;  // the last Load could not read an existing file
 };
 
 // Saves Text in a new rescue file in UserDataFolder() after the data file could not be

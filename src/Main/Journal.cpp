@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "DataFile.h"
+#include "FileSystem.h"
 #include "Utils.h"
 
 namespace {
@@ -76,9 +78,12 @@ TJournal::TJournal(const std::string& DataFileName) {
 void TJournal::Write(const std::string& Text) {
   if (FFileName.empty()) throw TFileError("No folder for the journal");
   UserDataFolder();
-  WriteFileAtomically(FFileName, JournalMark + ProcessIdentity(::getpid()) + " " +
-                                     std::to_string(FDataFilePath.size()) + "\n" +
-                                     FDataFilePath + "\n" + EncodeDataFile(Text));
+  const TFileResult Written =
+      WriteFileAtomically(FFileName, JournalMark + ProcessIdentity(::getpid()) + " " +
+                                         std::to_string(FDataFilePath.size()) + "\n" +
+                                         FDataFilePath + "\n" + EncodeDataFile(Text));
+  if (!Written.Ok())
+    throw TFileError("Cannot write \"" + Written.Path + "\": " + std::strerror(Written.Error));
 }
 
 void TJournal::Remove() {
@@ -87,26 +92,22 @@ void TJournal::Remove() {
 
 std::optional<std::string> TJournal::TextLeftBehind() const {
   if (FFileName.empty()) return std::nullopt;
-  std::optional<std::string> Bytes;
-  try {
-    Bytes = ReadWholeFile(FFileName);
-  } catch (const TFileError&) {
-    return std::nullopt;
-  }
+  std::string Bytes;
+  if (!ReadWholeFile(FFileName, Bytes).Ok()) return std::nullopt;
   const std::string Mark = JournalMark;
-  if (!Bytes || Bytes->compare(0, Mark.size(), Mark) != 0) return std::nullopt;
-  const std::size_t HeaderEnd = Bytes->find('\n', Mark.size());
+  if (Bytes.compare(0, Mark.size(), Mark) != 0) return std::nullopt;
+  const std::size_t HeaderEnd = Bytes.find('\n', Mark.size());
   if (HeaderEnd == std::string::npos) return std::nullopt;
-  std::istringstream Header(Bytes->substr(Mark.size(), HeaderEnd - Mark.size()));
+  std::istringstream Header(Bytes.substr(Mark.size(), HeaderEnd - Mark.size()));
   long Pid = 0;
   std::string Start, Boot;
   std::size_t PathLength = 0;
   if (!(Header >> Pid >> Start >> Boot >> PathLength)) return std::nullopt;
   const std::size_t PathStart = HeaderEnd + 1;
-  if (Bytes->compare(PathStart, PathLength, FDataFilePath) != 0 ||
-      PathLength != FDataFilePath.size() || Bytes->size() <= PathStart + PathLength ||
-      (*Bytes)[PathStart + PathLength] != '\n')
+  if (Bytes.compare(PathStart, PathLength, FDataFilePath) != 0 ||
+      PathLength != FDataFilePath.size() || Bytes.size() <= PathStart + PathLength ||
+      Bytes[PathStart + PathLength] != '\n')
     return std::nullopt;
   if (ProcessIdentity(Pid) == std::to_string(Pid) + " " + Start + " " + Boot) return std::nullopt;
-  return DecodeDataFile(Bytes->substr(PathStart + PathLength + 1)).Text;
+  return DecodeDataFile(Bytes.substr(PathStart + PathLength + 1)).Text;
 }

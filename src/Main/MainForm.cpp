@@ -5,7 +5,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +19,7 @@
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "MarkupText.h"
 #include "QtCanvas.h"
 #include "QtFont.h"
 #include "Render.h"
@@ -102,6 +106,7 @@ std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
 TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), TextKeeper(DataFileName) {
   CreateComponents();
   ConnectHandlers();
+  CreateShortcuts();
   Create();
 }
 
@@ -176,6 +181,7 @@ void TMainForm::CreateMainPage() {
   Column->addWidget(SP1);
 
   Mem1 = NewMemo(SP1, "Mem1");
+  Mem1->setAccessibleName("数式");
   AddComponent(Mem1);
   AddComponent(SP1);
 
@@ -196,6 +202,7 @@ void TMainForm::CreateMainPage() {
   auto* Tab12Column = new QVBoxLayout(Tab12);
   Tab12Column->setContentsMargins(0, 0, 0, 0);
   Mem2 = NewMemo(Tab12, "Mem2");
+  Mem2->setAccessibleName("線形テキスト");
   Tab12Column->addWidget(Mem2);
   AddComponent(Mem2);
   Page12->setCurrentIndex(0);
@@ -224,6 +231,7 @@ void TMainForm::CreateConfPage() {
     QLabel* Label = Named(new QLabel(LabelCaptions[K], Tab2), LabelNames[K]);
     Label->move(64, 16 + 24 * K);
     Label->adjustSize();
+    Label->setBuddy(Spin);  // also the spin edit's accessible name
     AddComponent(*LabelFields[K] = Label);
   }
   BitBtn1 = NewButton(Tab2, "BitBtn1", "設定", QRect(208, 176, 75, 25));
@@ -247,6 +255,21 @@ void TMainForm::ConnectHandlers() {
           qOverload<>(&QTimer::start));
   connect(JournalTimer, &QTimer::timeout, this,
           [this] { TextKeeper.UpdateJournal(Mem1Text()); });
+}
+
+// Window-wide keys for the buttons and for closing, named in the buttons' tooltips.
+// Ctrl+Shift+C is no key of the edit boxes, which keep Ctrl+C and Ctrl+V for text.
+void TMainForm::CreateShortcuts() {
+  const auto Add = [this](const char* Keys, auto Handler, QPushButton* Button, const char* Tip) {
+    auto* Shortcut = new QShortcut(QKeySequence(Keys), this);
+    connect(Shortcut, &QShortcut::activated, this, Handler);
+    if (Button)
+      Button->setToolTip(
+          QString("%1 (%2)").arg(Tip, Shortcut->key().toString(QKeySequence::NativeText)));
+  };
+  Add("Ctrl+Shift+C", &TMainForm::BitBtn3Click, BitBtn3, "数式の画像をコピー");
+  Add("Ctrl+Shift+F", &TMainForm::BitBtn2Click, BitBtn2, "フォントを選ぶ");
+  Add("Ctrl+Q", &QWidget::close, nullptr, "");  // as Esc: closing saves
 }
 
 bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
@@ -280,6 +303,37 @@ void TMainForm::FormCreate() {
   TBitmap WindowCanvas;
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
+  AddCopyAsTextItems();
+}
+
+// The two entries go right after "SVG としてコピー" when the menu has it, else
+// before the picture entries that follow it, else before the separator that
+// precedes "バージョン情報": the menu still ends with the program's commands.
+void TMainForm::AddCopyAsTextItems() {
+  QMenu* Menu = SystemMenu();
+  const QList<QAction*> Items = Menu->actions();
+  QAction* Before = nullptr;
+  for (qsizetype I = 1; I < Items.size(); ++I)
+    if (Items[I]->text() == QString::fromUtf8("バージョン情報") && Items[I - 1]->isSeparator())
+      Before = Items[I - 1];
+  const QStringList Later = {QString::fromUtf8("画像を保存…"), QString::fromUtf8("透明な背景"),
+                             QString::fromUtf8("高精細表示")};
+  for (qsizetype I = 0; I < Items.size(); ++I) {
+    if (Items[I]->text() == QString::fromUtf8("SVG としてコピー")) {
+      Before = I + 1 < Items.size() ? Items[I + 1] : nullptr;
+      break;
+    }
+    if (Later.contains(Items[I]->text())) {
+      Before = Items[I];
+      break;
+    }
+  }
+  for (auto [Text, Handler] : {std::pair{"LaTeX としてコピー", &TMainForm::CopyLatexItemClick},
+                               std::pair{"MathML としてコピー", &TMainForm::CopyMathMLItemClick}}) {
+    auto* Item = new QAction(QString::fromUtf8(Text), Menu);
+    connect(Item, &QAction::triggered, this, Handler);
+    Menu->insertAction(Before, Item);
+  }
 }
 
 void TMainForm::FormShow() {
@@ -359,6 +413,7 @@ void TMainForm::RenderCurrentLine() {
   FormulaRect = R;
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
   PB1->repaint();
+  PB1->setAccessibleName(QString::fromStdString(LinearText));
   Mem2->setPlainText(QString::fromStdString(LinearText));
 }
 
@@ -396,4 +451,18 @@ void TMainForm::BitBtn3Click() {
                              std::to_string(Height) + " pixels is too large to copy");
   CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), FormulaRect, 0, 0);
   QApplication::clipboard()->setImage(Picture.Image());
+}
+
+void TMainForm::CopyLatexItemClick() {
+  const std::string Latex = LineToLatex(CurrentLine());
+  if (!Latex.empty()) QApplication::clipboard()->setText(QString::fromStdString(Latex));
+}
+
+void TMainForm::CopyMathMLItemClick() {
+  const std::string MathML = LineToMathML(CurrentLine());
+  if (MathML.empty()) return;
+  auto* Data = new QMimeData;
+  Data->setData(QStringLiteral("application/mathml+xml"), QByteArray::fromStdString(MathML));
+  Data->setText(QString::fromStdString(MathML));
+  QApplication::clipboard()->setMimeData(Data);
 }

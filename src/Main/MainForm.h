@@ -56,23 +56,25 @@ class TMainForm : public TBaseForm {
   ~TMainForm() override;
 
   // The components, in the order of the window's form.
-  QFrame* Pnl1;
-  TPageControl* Page;
-  QWidget* Tab1;
-  QWidget* Tab2;
-  QPlainTextEdit* Mem1;
-  QSplitter* SP1;
-  TPageControl* Page12;
-  QWidget* Tab11;
-  QWidget* Tab12;
-  TPaintBox* PB1;
-  QPlainTextEdit* Mem2;
-  TFontDialog* FontDialog1;
+  QFrame* Pnl1;              // the button bar at the top: BitBtn2 and BitBtn3
+  TPageControl* Page;        // the two pages "MAIN" (Tab1) and "CONF" (Tab2)
+  QWidget* Tab1;             // "MAIN": Mem1 over Page12
+  QWidget* Tab2;             // "CONF": the eight layout parameters and BitBtn1
+  QPlainTextEdit* Mem1;      // the formulas, one per line; the caret's line is typeset
+  QSplitter* SP1;            // sets the height of Mem1 against Page12
+  TPageControl* Page12;      // the two views of the caret's line, "BMP" and "STR"
+  QWidget* Tab11;            // "BMP": holds PB1
+  QWidget* Tab12;            // "STR": holds Mem2
+  TPaintBox* PB1;            // shows the top-left part of Surface, the formula's picture
+  QPlainTextEdit* Mem2;      // the formula's linear text, replaced by every render
+  TFontDialog* FontDialog1;  // chooses Surface's font (BitBtn2)
+  // Spin01 .. Spin08: the k-th sets layout parameter k, applied by BitBtn1;
+  // Lbl01 .. Lbl08: the k-th names the parameter of the k-th spin edit.
   TSpinEdit *Spin01, *Spin02, *Spin03, *Spin04, *Spin05, *Spin06, *Spin07, *Spin08;
   QLabel *Lbl01, *Lbl02, *Lbl03, *Lbl04, *Lbl05, *Lbl06, *Lbl07, *Lbl08;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
-  QPushButton* BitBtn3;
+  QPushButton* BitBtn1;  // "設定": applies the spin values and renders again
+  QPushButton* BitBtn2;  // "フォント": opens FontDialog1
+  QPushButton* BitBtn3;  // "コピー": puts the FormulaRect part of Surface on the clipboard
 
   // The drawing surface of every render: as large as the screen, with the window's
   // font until the font dialog changes it.
@@ -96,6 +98,11 @@ class TMainForm : public TBaseForm {
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
+  // The window menu's "LaTeX としてコピー" and "MathML としてコピー": the caret's line
+  // as LaTeX (text), as MathML (application/mathml+xml and text); nothing
+  // changes when the line holds no formula.
+  void CopyLatexItemClick();
+  void CopyMathMLItemClick();
 
  protected:
   void FormCreate() override;
@@ -110,6 +117,8 @@ class TMainForm : public TBaseForm {
   void CreateMainPage();
   void CreateConfPage();
   void ConnectHandlers();
+  void CreateShortcuts();
+  void AddCopyAsTextItems();
   bool Mem1Event(QObject* Watched, QEvent* Event);
   void PB1Paint(QPainter& Painter);
   // Mem1's whole text, lines separated by '\n'.

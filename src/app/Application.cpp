@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -14,7 +15,41 @@
 #include "ErrorBox.h"
 #include "MainForm.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+QtMessageHandler QtMessages = nullptr;  // Qt's own handler, while the display is opened
+
+// Qt ends the process with abort() when it finds no window system it can open; a
+// missing display is the user's setting, no crash: one line and exit status 1.
+[[noreturn]] void ExitWithoutDisplay() {
+  std::fputs(
+      "quorvel: 画面を開けません。DISPLAY か WAYLAND_DISPLAY を設定してください / "
+      "cannot open a display: set DISPLAY or WAYLAND_DISPLAY\n",
+      stderr);
+  std::_Exit(1);
+}
+
+void ExitOnFatalMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+  if (Type == QtFatalMsg) ExitWithoutDisplay();
+  QtMessages(Type, Context, Text);
+}
+
+// Runs before QApplication opens the display. Returns Argc.
+int& RequireDisplay(int& Argc) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    ExitWithoutDisplay();
+  QtMessages = qInstallMessageHandler(ExitOnFatalMessage);
+  return Argc;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(RequireDisplay(argc), argv) {
+  qInstallMessageHandler(QtMessages);
+  // Wayland compositors and docks match the window to its desktop entry by this name.
+  setDesktopFileName(QUORVEL_APP_ID);
+}
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
   try {

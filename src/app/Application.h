@@ -9,7 +9,8 @@ class TMainForm;
 
 // The application object. An error that escapes an event handler is shown in the
 // standard error box (ShowErrorBox) with the error's message; the rest of that
-// handler is skipped and the program goes on.
+// handler is skipped and the program goes on. When no display can be opened, the
+// process ends with one line on standard error and exit status 1.
 class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);

@@ -8,7 +8,6 @@
 #include "MainForm.h"
 #include "QtFont.h"
 #include "SingleInstance.h"
-#include "SysCommand.h"
 
 int main(int argc, char** argv) {
   // Another copy runs: end at once, silently. The lock, once taken, is held until the
@@ -27,7 +26,7 @@ int main(int argc, char** argv) {
 
   auto MainForm = std::make_unique<TMainForm>();
   TAboutBox About;  // hidden until the window command "バージョン情報" shows it
-  AboutBox = &About;
+  MainForm->SetAboutBox(&About);
 
   TSignalCloser Closer(MainForm.get());
   TExitSaver Saver(MainForm.get());

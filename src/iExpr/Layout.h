@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "Canvas.h"
@@ -21,10 +20,14 @@ struct TLayoutParams {
   friend bool operator==(const TLayoutParams&, const TLayoutParams&) = default;
 };
 
+// The module state the entries below read (NodeWidth, NodeHeight, DrawNode,
+// DrawParen, ParenAllowance() and RenderFormula). Everything under them takes
+// its canvas and parameters as arguments.
+//
 // One set for the whole program; start values 10, 5, 5, 5, 5, 5, 5, 5.
 extern TLayoutParams LayoutParams;
-// The canvas of the render under way: every text is measured on it. Not owned;
-// set by RenderFormula and never cleared. While it is null every text measures 0.
+// The canvas of the render under way. Not owned; set by RenderFormula and never
+// cleared. While it is null every text measures 0 and nothing is drawn.
 extern TCanvas* CurrentCanvas;
 
 // Stores the k-th argument as the k-th parameter. Draws nothing.
@@ -34,18 +37,20 @@ void SetLayoutParams(std::int32_t ParenWidth, std::int32_t OperatorGap, std::int
 
 // The width one pair of parentheses adds around an operand: a parenthesis and a
 // ParenGapY on each side.
-std::int32_t ParenAllowance();
+std::int32_t ParenAllowance(const TLayoutParams& Params);
+std::int32_t ParenAllowance();  // of LayoutParams
 
-// The size of the box a subtree is drawn in, on CurrentCanvas in its font. Pure:
-// callable any time, as often as wanted. An nkEmpty node (or a missing child)
-// is ParenWidth x ParenWidth. Time in proportion to the subtree's size, stack
-// use independent of its depth.
+// The size of the box a subtree is drawn in, on CurrentCanvas in its font, with
+// LayoutParams. An nkEmpty node (or a missing child) is ParenWidth x ParenWidth.
 std::int32_t NodeWidth(const TNode* Node);
 std::int32_t NodeHeight(const TNode* Node);
 
-// The measures of every node of a subtree, taken once: each is what NodeWidth and
-// NodeHeight answer for that node. Nodes are numbered from 0 (the root) so that
-// a node's children come after it.
+// The measures of every node of a subtree, taken once on `Canvas` in its font
+// with `Params`: each is what NodeWidth and NodeHeight answer for that node
+// with that canvas and those parameters. Pure: it only reads the tree and the
+// canvas's text measures. Time in proportion to the subtree's size, stack use
+// independent of its depth. Nodes are numbered from 0 (the root) so that a
+// node's children come after it.
 class TLayoutTree {
  public:
   struct TEntry {
@@ -54,23 +59,25 @@ class TLayoutTree {
     std::int32_t Right = -1;  // index of the right child, -1 when not measured
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::int32_t TextWidth = 0;  // width of DisplayText
+    std::int32_t TextWidth = 0;  // width of DisplayText, where the kind draws it
   };
 
-  explicit TLayoutTree(const TNode* root);
+  TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams& Params);
 
-  const std::vector<TEntry>& Entries() const { return Entries_; }
+  const std::vector<TEntry>& Entries() const { return FEntries; }
+  const TLayoutParams& Params() const { return FParams; }
   // The root's measures.
-  std::int32_t Width() const { return Entries_[0].Width; }
-  std::int32_t Height() const { return Entries_[0].Height; }
+  std::int32_t Width() const { return FEntries[0].Width; }
+  std::int32_t Height() const { return FEntries[0].Height; }
   // Measures of a child by its index; -1 stands for a placeholder.
-  std::int32_t WidthOf(std::int32_t index) const;
-  std::int32_t HeightOf(std::int32_t index) const;
+  std::int32_t WidthOf(std::int32_t Index) const;
+  std::int32_t HeightOf(std::int32_t Index) const;
 
  private:
-  std::vector<TEntry> Entries_;
+  std::vector<TEntry> FEntries;
+  TLayoutParams FParams;
 };
 
-// Text measures on CurrentCanvas (0 while it is null).
-std::int32_t CanvasTextWidth(const std::string& text);
-std::int32_t CanvasTextHeight(const std::string& text);
+// A canvas that measures every text 0 and draws nothing: what the entries
+// measure on while CurrentCanvas is null.
+TCanvas& BlankCanvas();

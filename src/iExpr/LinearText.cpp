@@ -4,59 +4,38 @@
 #include <exception>
 #include <vector>
 
+#include "Parens.h"
+
 namespace {
 
-enum class TParens : std::uint8_t { None, IfAdditive, IfOperator };
-
-bool NeedsParens(const TNode* node, TParens parens) {
-  switch (parens) {
-    case TParens::IfAdditive:
-      return IsAdditive(node);
-    case TParens::IfOperator:
-      return IsOperator(node);
-    case TParens::None:
-      break;
-  }
-  return false;
-}
-
-// How a node of each kind prints: its Left operand under the Left test, then
-// Text, then its Right operand under the Right test.
+// How a node of each kind prints, its operands under the printed parenthesis
+// rule of its kind:
 //
 //   nkOperand                    Text
-//   nkAdd, nkSubtract, nkEquals  Left, Text, Right if additive in parentheses
-//   nkMultiply, nkDivide,        Left if additive in parentheses, Text,
-//     nkPower                      Right if an operator in parentheses
-//   nkNegate, nkUnaryPlus,       Text, Left if an operator in parentheses
+//   nkAdd to nkPower, nkEquals   Left, Text, Right
+//   nkNegate, nkUnaryPlus,       Text, Left
 //     nkRoot
 //   anything else, or missing    "?"
 enum class TShape : std::uint8_t { Leaf, Infix, Prefix, Unprintable };
 
-struct TForm {
-  TShape Shape;
-  TParens Left;
-  TParens Right;
-};
-
-TForm FormOf(const TNode* node) {
-  if (!node) return {TShape::Unprintable, TParens::None, TParens::None};
-  switch (node->Kind) {
+TShape ShapeOf(const TNode* Node) {
+  if (!Node) return TShape::Unprintable;
+  switch (Node->Kind) {
     case nkOperand:
-      return {TShape::Leaf, TParens::None, TParens::None};
+      return TShape::Leaf;
     case nkAdd:
     case nkSubtract:
     case nkEquals:
-      return {TShape::Infix, TParens::None, TParens::IfAdditive};
     case nkMultiply:
     case nkDivide:
     case nkPower:
-      return {TShape::Infix, TParens::IfAdditive, TParens::IfOperator};
+      return TShape::Infix;
     case nkNegate:
     case nkUnaryPlus:
     case nkRoot:
-      return {TShape::Prefix, TParens::IfOperator, TParens::None};
+      return TShape::Prefix;
     default:
-      return {TShape::Unprintable, TParens::None, TParens::None};
+      return TShape::Unprintable;
   }
 }
 
@@ -67,101 +46,104 @@ TForm FormOf(const TNode* node) {
 // be replaced by "?" and the printing of the nodes around it goes on.
 class TPrinter {
  public:
-  std::string Print(const TNode* root, TParens parens) {
-    const bool enclose = NeedsParens(root, parens);
-    if (enclose) Out += '(';
-    Open(root);
-    while (!Frames.empty()) {
+  std::string Print(const TNode* Root, TParens Parens) {
+    const bool Enclose = NeedsParens(Root, Parens);
+    if (Enclose) FOut += '(';
+    Open(Root);
+    while (!FFrames.empty()) {
       try {
         Step();
       } catch (const std::exception&) {
         GiveUpInnermost();
       }
     }
-    if (enclose) Out += ')';
-    return std::move(Out);
+    if (Enclose) FOut += ')';
+    return std::move(FOut);
   }
 
  private:
   struct TFrame {
     const TNode* Node;
-    std::size_t Start;  // where the node's text begins in Out
+    std::size_t Start;  // where the node's text begins in FOut
     std::uint8_t Done;  // pieces of the node already printed
   };
 
-  void Open(const TNode* node) { Frames.push_back({node, Out.size(), 0}); }
+  void Open(const TNode* Node) { FFrames.push_back({Node, FOut.size(), 0}); }
 
   // Prints the next piece of the innermost node, or opens its next operand.
   void Step() {
-    TFrame& frame = Frames.back();
-    const TNode* node = frame.Node;
-    const TForm form = FormOf(node);
-    const std::uint8_t piece = frame.Done++;
-    switch (form.Shape) {
+    TFrame& Frame = FFrames.back();
+    const TNode* Node = Frame.Node;
+    const std::uint8_t Piece = Frame.Done++;
+    switch (ShapeOf(Node)) {
       case TShape::Unprintable:
-        Out += '?';
-        Frames.pop_back();
+        FOut += '?';
+        FFrames.pop_back();
         return;
       case TShape::Leaf:
-        Out += node->Text;
-        Frames.pop_back();
+        FOut += Node->Text;
+        FFrames.pop_back();
         return;
-      case TShape::Prefix:
-        if (piece == 0) {
-          Out += node->Text;
-          OpenOperand(node->Left.get(), form.Left);
+      case TShape::Prefix: {
+        const TParens Left = ParenRule(Node->Kind).Printed.Left;
+        if (Piece == 0) {
+          FOut += Node->Text;
+          OpenOperand(Node->Left.get(), Left);
         } else {
-          CloseOperand(node->Left.get(), form.Left);
-          Frames.pop_back();
+          CloseOperand(Node->Left.get(), Left);
+          FFrames.pop_back();
         }
         return;
-      case TShape::Infix:
-        if (piece == 0) {
-          OpenOperand(node->Left.get(), form.Left);
-        } else if (piece == 1) {
-          CloseOperand(node->Left.get(), form.Left);
-          Out += node->Text;
-          OpenOperand(node->Right.get(), form.Right);
+      }
+      case TShape::Infix: {
+        const TOperandParens Parens = ParenRule(Node->Kind).Printed;
+        if (Piece == 0) {
+          OpenOperand(Node->Left.get(), Parens.Left);
+        } else if (Piece == 1) {
+          CloseOperand(Node->Left.get(), Parens.Left);
+          FOut += Node->Text;
+          OpenOperand(Node->Right.get(), Parens.Right);
         } else {
-          CloseOperand(node->Right.get(), form.Right);
-          Frames.pop_back();
+          CloseOperand(Node->Right.get(), Parens.Right);
+          FFrames.pop_back();
         }
         return;
+      }
     }
   }
 
-  void OpenOperand(const TNode* operand, TParens parens) {
-    if (NeedsParens(operand, parens)) Out += '(';
-    Open(operand);
+  void OpenOperand(const TNode* Operand, TParens Parens) {
+    if (NeedsParens(Operand, Parens)) FOut += '(';
+    Open(Operand);
   }
 
-  void CloseOperand(const TNode* operand, TParens parens) {
-    if (NeedsParens(operand, parens)) Out += ')';
+  void CloseOperand(const TNode* Operand, TParens Parens) {
+    if (NeedsParens(Operand, Parens)) FOut += ')';
   }
 
   // The innermost node's text could not be built: it becomes "?". If even
   // that cannot be printed, the node around it fails in turn.
   void GiveUpInnermost() {
     for (;;) {
-      const std::size_t start = Frames.back().Start;
-      Frames.pop_back();
-      Out.resize(start);
+      const std::size_t Start = FFrames.back().Start;
+      FFrames.pop_back();
+      FOut.resize(Start);
       try {
-        Out += '?';
+        FOut += '?';
         return;
       } catch (const std::exception&) {
-        if (Frames.empty()) throw;
+        if (FFrames.empty()) throw;
       }
     }
   }
 
-  std::string Out;
-  std::vector<TFrame> Frames;
+  std::string FOut;
+  std::vector<TFrame> FFrames;
 };
 
-std::string PrintOrMark(const TNode* node, TParens parens) {
+std::string PrintOrMark(const TNode* Node, TParens Parens) {
   try {
-    return TPrinter().Print(node, parens);
+    return TPrinter().Print(Node, Parens);
   } catch (const std::exception&) {
     return "?";
   }
@@ -169,8 +151,8 @@ std::string PrintOrMark(const TNode* node, TParens parens) {
 
 }  // namespace
 
-std::string NodeToText(const TNode* node) { return PrintOrMark(node, TParens::None); }
+std::string NodeToText(const TNode* Node) { return PrintOrMark(Node, TParens::Never); }
 
-std::string ParenIfAdditive(const TNode* node) { return PrintOrMark(node, TParens::IfAdditive); }
+std::string ParenIfAdditive(const TNode* Node) { return PrintOrMark(Node, TParens::IfAdditive); }
 
-std::string ParenIfOperator(const TNode* node) { return PrintOrMark(node, TParens::IfOperator); }
+std::string ParenIfOperator(const TNode* Node) { return PrintOrMark(Node, TParens::IfOperator); }

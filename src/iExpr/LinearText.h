@@ -5,10 +5,11 @@
 #include "Node.h"
 
 // The normalized linear text of a tree, from Text (never DisplayText), with
-// parentheses only where the kinds of the operands ask for them. A missing node
-// and a node without a text form print as "?". Never fails.
-std::string NodeToText(const TNode* node);
+// parentheses only where the kinds of the operands ask for them (the printed
+// column of the table in Parens.h). A missing node and a node without a text
+// form print as "?". Never fails.
+std::string NodeToText(const TNode* Node);
 // NodeToText, in parentheses when the node is nkAdd or nkSubtract.
-std::string ParenIfAdditive(const TNode* node);
+std::string ParenIfAdditive(const TNode* Node);
 // NodeToText, in parentheses when the node is one of nkAdd to nkPower.
-std::string ParenIfOperator(const TNode* node);
+std::string ParenIfOperator(const TNode* Node);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-TNode::TNode(std::uint8_t kind) : Kind(kind) { SetText(std::string()); }
+TNode::TNode(std::uint8_t Kind) : Kind(Kind) { SetText(std::string()); }
 
 TNode::~TNode() {
   // Tears the subtree down without recursion and without allocating (a
@@ -11,28 +11,28 @@ TNode::~TNode() {
   // Right becomes the top. A rotation adds one node to the right path from the
   // top, and a node leaves that path only when it is freed, so there are
   // fewer rotations than nodes. Raw pointers keep each step to a few moves.
-  TNode* top = Left.release();
-  TNode* rest = Right.release();
+  TNode* Top = Left.release();
+  TNode* Rest = Right.release();
   for (;;) {
-    if (!top) {
-      if (!rest) return;
-      top = rest;
-      rest = nullptr;
+    if (!Top) {
+      if (!Rest) return;
+      Top = Rest;
+      Rest = nullptr;
     }
-    if (TNode* left = top->Left.release()) {
-      top->Left.reset(left->Right.release());
-      left->Right.reset(top);
-      top = left;
+    if (TNode* Below = Top->Left.release()) {
+      Top->Left.reset(Below->Right.release());
+      Below->Right.reset(Top);
+      Top = Below;
     } else {
-      TNode* right = top->Right.release();
-      delete top;  // childless: its destructor does nothing more
-      top = right;
+      TNode* Next = Top->Right.release();
+      delete Top;  // childless: its destructor does nothing more
+      Top = Next;
     }
   }
 }
 
-void TNode::SetText(const std::string& text) {
-  Text = text;
+void TNode::SetText(const std::string& Value) {
+  Text = Value;
   DisplayText = Text;
   if (Text.size() != 1) return;
   switch (Text[0]) {
@@ -54,28 +54,28 @@ void TNode::SetText(const std::string& text) {
   }
 }
 
-bool IsAdditive(const TNode* node) {
-  return node && (node->Kind == nkAdd || node->Kind == nkSubtract);
+bool IsAdditive(const TNode* Node) {
+  return Node && (Node->Kind == nkAdd || Node->Kind == nkSubtract);
 }
 
-bool IsOperator(const TNode* node) { return node && node->Kind >= nkAdd && node->Kind <= nkPower; }
+bool IsOperator(const TNode* Node) { return Node && Node->Kind >= nkAdd && Node->Kind <= nkPower; }
 
-void FillEmptyChildren(TNode* node) {
-  std::vector<TNode*> pending{node};
-  while (!pending.empty()) {
-    TNode* n = pending.back();
-    pending.pop_back();
+void FillEmptyChildren(TNode* Node) {
+  std::vector<TNode*> Pending{Node};
+  while (!Pending.empty()) {
+    TNode* Next = Pending.back();
+    Pending.pop_back();
     // Right is pushed first so that Left's subtree is completed first, the
     // order the recursive definition visits; the result is the same either way.
-    if (!n->Right) {
-      n->Right = std::make_unique<TNode>(nkEmpty);
+    if (!Next->Right) {
+      Next->Right = std::make_unique<TNode>(nkEmpty);
     } else {
-      pending.push_back(n->Right.get());
+      Pending.push_back(Next->Right.get());
     }
-    if (!n->Left) {
-      n->Left = std::make_unique<TNode>(nkEmpty);
+    if (!Next->Left) {
+      Next->Left = std::make_unique<TNode>(nkEmpty);
     } else {
-      pending.push_back(n->Left.get());
+      Pending.push_back(Next->Left.get());
     }
   }
 }

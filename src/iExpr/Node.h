@@ -26,14 +26,14 @@ enum TNodeKind : std::uint8_t {
 // Owns its two children; destroying a node destroys its subtree without recursion.
 class TNode {
  public:
-  explicit TNode(std::uint8_t kind);
+  explicit TNode(std::uint8_t Kind);
   virtual ~TNode();
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
 
   // Sets Text and derives DisplayText: the five one-byte texts "*", "+", "-",
   // "=" and "_" are drawn as the glyphs "×", "＋", "－", "＝" and "－".
-  void SetText(const std::string& text);
+  void SetText(const std::string& Value);
 
   std::uint8_t Kind;
   std::unique_ptr<TNode> Left;
@@ -43,9 +43,9 @@ class TNode {
 };
 
 // nkAdd or nkSubtract. A missing node is neither.
-bool IsAdditive(const TNode* node);
+bool IsAdditive(const TNode* Node);
 // nkAdd, nkSubtract, nkMultiply, nkDivide or nkPower. A missing node is none.
-bool IsOperator(const TNode* node);
-// Gives every missing child of every node under `node` an nkEmpty placeholder;
-// placeholders made here stay childless. `node` must be present.
-void FillEmptyChildren(TNode* node);
+bool IsOperator(const TNode* Node);
+// Gives every missing child of every node under `Node` an nkEmpty placeholder;
+// placeholders made here stay childless. `Node` must be present.
+void FillEmptyChildren(TNode* Node);

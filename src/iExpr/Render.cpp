@@ -3,24 +3,28 @@
 #include <memory>
 
 #include "Draw.h"
-#include "Layout.h"
 #include "LinearText.h"
 #include "Tokenizer.h"
 
-void RenderFormula(const std::string& text, std::string& linearText, TCanvas& canvas, TRect& rect) {
-  CurrentCanvas = &canvas;
-  if (text.empty()) return;
-  const bool signFirst = text[0] == '*' || text[0] == '/' || text[0] == '^';
-  const std::string source = signFirst ? "?" + text : text;
-  std::unique_ptr<TNode> tree;
-  {
-    TTokenizer tokenizer(source);
-    tree = tokenizer.Parse();
-  }
-  if (!tree) return;
-  linearText = NodeToText(tree.get());
+std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
+  if (Text.empty()) return nullptr;
+  const bool SignFirst = Text[0] == '*' || Text[0] == '/' || Text[0] == '^';
+  TTokenizer Tokenizer(SignFirst ? "?" + Text : Text);
+  return Tokenizer.Parse();
+}
+
+void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {
+  CurrentCanvas = &Canvas;
+  RenderFormula(Text, LinearText, Canvas, Rect, LayoutParams);
+}
+
+void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
+                   const TLayoutParams& Params) {
+  const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text);
+  if (!Tree) return;
+  LinearText = NodeToText(Tree.get());
   // Measured once for the drawing and the box alike.
-  const TLayoutTree layout(tree.get());
-  DrawLayout(layout, 0, 0);
-  rect = TRect{0, 0, layout.Width(), layout.Height()};
+  const TLayoutTree Layout(Tree.get(), Canvas, Params);
+  DrawLayout(Layout, Canvas, 0, 0);
+  Rect = TRect{0, 0, Layout.Width(), Layout.Height()};
 }

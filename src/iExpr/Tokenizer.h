@@ -7,10 +7,11 @@
 #include "Node.h"
 
 // Cuts one formula line into tokens, byte by byte, with one token of look-ahead,
-// and parses them into an expression tree. Never rejects any input.
+// and parses them into an expression tree (the parser's operations are in
+// Parser.cpp). Never rejects any input.
 class TTokenizer {
  public:
-  explicit TTokenizer(const std::string& source);
+  explicit TTokenizer(const std::string& Source);
   virtual ~TTokenizer();
   TTokenizer(const TTokenizer&) = delete;
   TTokenizer& operator=(const TTokenizer&) = delete;
@@ -18,7 +19,7 @@ class TTokenizer {
   // The next token as a new node owned by the caller, or null at the end.
   std::unique_ptr<TNode> NextToken();
   // Gives back the token the last NextToken returned. The slot must be empty.
-  void PushBack(std::unique_ptr<TNode> token);
+  void PushBack(std::unique_ptr<TNode> Token);
 
   // The whole line as a complete tree (placeholders filled in), or null.
   std::unique_ptr<TNode> Parse();

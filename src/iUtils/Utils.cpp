@@ -65,9 +65,13 @@ std::string ExtractFolder(const std::string& Path) {
   return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
 }
 
-std::string ExtractBaseName(const std::string& Path) {
+std::string ExtractFileName(const std::string& Path) {
   const std::size_t Slash = Path.rfind('/');
-  std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+std::string ExtractBaseName(const std::string& Path) {
+  std::string Name = ExtractFileName(Path);
   const std::size_t Dot = Name.rfind('.');
   if (Dot != std::string::npos) Name.erase(Dot);
   return Name;

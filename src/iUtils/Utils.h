@@ -32,6 +32,8 @@ std::string ExeBaseName();
 
 // The folder part of Path up to and including its last "/" ("" without one).
 std::string ExtractFolder(const std::string& Path);
+// The part of Path after its last "/" (all of Path without one).
+std::string ExtractFileName(const std::string& Path);
 // The file name of Path without its folder and its last extension.
 std::string ExtractBaseName(const std::string& Path);
 // Path with the extension of its file name (from its last "." on) replaced by

@@ -24,6 +24,7 @@
 #include "Bitmap.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "MarkupText.h"
 #include "QtFont.h"
 #include "Render.h"
 #include "Saturate.h"
@@ -38,13 +39,16 @@ constexpr const char* kUsage =
     "\u30B4\u30B7\u30C3\u30AF\":13)\n"
     "  --params P1,...,P8  the eight layout parameters (default 10,5,5,5,5,5,5,5)\n"
     "  --linear            print each formula's linear text (an empty line: no formula)\n"
+    "  --latex             print each formula as LaTeX math (an empty line: no formula)\n"
+    "  --mathml            print each formula as one line of MathML (likewise)\n"
     "  --box               print each formula's box as \"W H\", or \"none\"\n"
     "  --ops               print each drawing operation, then \"end W H\" or \"end none\"\n"
     "  -o FILE.png         save each formula's picture; with several formulas FILE\n"
     "                      holds %d, replaced by the formula's number from 1\n"
     "  --help              show this help\n"
-    "Without --box, --ops or -o the linear text is printed. A formula that begins\n"
-    "with \"--\" follows a \"--\" argument.\n"
+    "  --version           print the version\n"
+    "Without --latex, --mathml, --box, --ops or -o the linear text is printed.\n"
+    "A formula that begins with \"--\" follows a \"--\" argument.\n"
     "Exit status: 0 all went well, 1 a picture could not be made or the output not\n"
     "written, 2 unusable options.\n";
 
@@ -55,6 +59,8 @@ struct TOptions {
   TFont Font;
   TLayoutParams Params;
   bool Linear = false;
+  bool Latex = false;
+  bool MathML = false;
   bool Box = false;
   bool Ops = false;
   std::string Output;  // empty: no picture
@@ -105,7 +111,7 @@ TLayoutParams ParseParams(const std::string& value) {
   return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
 }
 
-// Returns false when --help was asked for.
+// Returns false when --help or --version was asked for, and printed.
 bool ParseArguments(int argc, char** argv, TOptions& o) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -130,7 +136,14 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
       if (i + 1 >= argc) throw TUsageError{arg + " wants a value"};
       return argv[++i];
     };
-    if (arg == "--help") return false;
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return false;
+    }
+    if (arg == "--version") {
+      std::cout << "quorvel-render " QUORVEL_VERSION "\n";
+      return false;
+    }
     if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--font") {
@@ -140,6 +153,9 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
     } else if (arg == "--linear" || arg == "--box" || arg == "--ops") {
       if (hasInline) throw TUsageError{arg + " takes no value"};
       (arg == "--linear" ? o.Linear : arg == "--box" ? o.Box : o.Ops) = true;
+    } else if (arg == "--latex" || arg == "--mathml") {
+      if (hasInline) throw TUsageError{arg + " takes no value"};
+      (arg == "--latex" ? o.Latex : o.MathML) = true;
     } else if (arg == "-o" || arg == "--output") {
       o.Output = value();
       if (o.Output.empty()) throw TUsageError{"-o wants a file name"};
@@ -153,7 +169,8 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
   return true;
 }
 
-// Each line of standard input, without its line break and a CR before it.
+// Each line of standard input, without its line break and a CR before it. A UTF-8
+// byte-order mark that starts the input is no part of the first formula.
 std::vector<std::string> ReadLines(std::istream& in) {
   std::vector<std::string> lines;
   std::string line;
@@ -161,6 +178,7 @@ std::vector<std::string> ReadLines(std::istream& in) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
+  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
   return lines;
 }
 
@@ -353,6 +371,8 @@ class TRenderer {
     const std::string box =
         hasTree ? std::to_string(RectWidth(rect)) + ' ' + std::to_string(RectHeight(rect)) : "none";
     if (Options.Linear) std::cout << linear << '\n';
+    if (Options.Latex) std::cout << LineToLatex(text) << '\n';
+    if (Options.MathML) std::cout << LineToMathML(text) << '\n';
     if (Options.Box) std::cout << box << '\n';
     if (Options.Ops) std::cout << ops.str() << "end " << box << '\n';
     if (Options.Output.empty()) return true;
@@ -406,7 +426,7 @@ class TRenderer {
 };
 
 int UsageError(const std::string& reason) {
-  std::cerr << "quorvel-render: " << reason << '\n' << kUsage;
+  std::cerr << "quorvel-render: " << reason << "\nTry 'quorvel-render --help' for more.\n";
   return 2;
 }
 
@@ -423,10 +443,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 int main(int argc, char** argv) {
   TOptions options;
   try {
-    if (!ParseArguments(argc, argv, options)) {
-      std::cout << kUsage;
-      return 0;
-    }
+    if (!ParseArguments(argc, argv, options)) return 0;
   } catch (const TUsageError& e) {
     return UsageError(e.Reason);
   }
@@ -448,7 +465,8 @@ int main(int argc, char** argv) {
       options.Output.find("%d") == std::string::npos) {
     return UsageError("with several formulas the file name must hold %d");
   }
-  if (!options.Box && !options.Ops && options.Output.empty()) options.Linear = true;
+  if (!options.Latex && !options.MathML && !options.Box && !options.Ops && options.Output.empty())
+    options.Linear = true;
 
   // No window system is ever needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");

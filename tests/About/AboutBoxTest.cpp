@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <cmath>
+#include <utility>
 
 #include "AboutBox.h"
 #include "MemoryStatus.h"
@@ -252,6 +255,57 @@ TEST_F(AboutBoxTest, ClickingTheAddressOpensItAndLeavesTheBoxOpen) {
   EXPECT_EQ(Opened.size(), 2u);
   EXPECT_TRUE(Box.isVisible());
   EXPECT_EQ(Box.LblURL->text(), QString::fromLatin1(QuorvelWebAddress));
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double Contrast(const QColor& A, const QColor& B) {
+  const auto Luminance = [](const QColor& C) {
+    const auto Linear = [](double V) {
+      return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(C.redF()) + 0.7152 * Linear(C.greenF()) + 0.0722 * Linear(C.blueF());
+  };
+  const double L1 = Luminance(A), L2 = Luminance(B);
+  return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05);
+}
+
+// Under a dark Fusion theme, with light text and a light link colour, the box stays
+// white and every line of it reads.
+TEST(AboutBoxUnderADarkTheme, KeepsItsWhiteAndDarkText) {
+  const QPalette PreviousPalette = QApplication::palette();
+  const QString PreviousStyle = QApplication::style()->name();
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QPalette Dark;
+  for (const auto& [Role, Color] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
+                                    {QPalette::WindowText, QColor(Qt::white)},
+                                    {QPalette::Base, QColor(42, 42, 42)},
+                                    {QPalette::Text, QColor(Qt::white)},
+                                    {QPalette::Button, QColor(53, 53, 53)},
+                                    {QPalette::ButtonText, QColor(Qt::white)},
+                                    {QPalette::Link, QColor(138, 180, 248)}})
+    Dark.setColor(Role, Color);
+  QApplication::setPalette(Dark);
+  {
+    TAboutBox Box;
+    Box.show();
+    EXPECT_EQ(Box.palette().color(QPalette::Window), QColor(Qt::white));
+    for (QLabel* Line : {Box.lblCopy, Box.Label1, Box.Label2, Box.Label5, Box.LblURL}) {
+      const QColor Ink = Line->palette().color(Line->foregroundRole());
+      EXPECT_GE(Contrast(Ink, Qt::white), 4.5) << Line->objectName().toStdString();
+    }
+    // What is drawn: the label's white and ink as dark as the text colour.
+    const QImage Drawn = Box.Label1->grab().toImage();
+    int Lightest = 0, Darkest = 255;
+    for (int Y = 0; Y < Drawn.height(); ++Y)
+      for (int X = 0; X < Drawn.width(); ++X) {
+        Lightest = std::max(Lightest, Drawn.pixelColor(X, Y).lightness());
+        Darkest = std::min(Darkest, Drawn.pixelColor(X, Y).lightness());
+      }
+    EXPECT_EQ(Lightest, 255);
+    EXPECT_LT(Darkest, 64);
+  }
+  QApplication::setPalette(PreviousPalette);
+  QApplication::setStyle(PreviousStyle);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <memory>
 
 #include "BaseForm.h"
-#include "TempFolder.h"
+#include "SettingsText.h"
+#include "TestFolder.h"
 #include "TestForm.h"
 #include "Utils.h"
 
@@ -33,7 +34,7 @@ class BaseFormTest : public ::testing::Test {
     return Form;
   }
 
-  TTempFolder Folder;
+  TTestFolder Folder;
   std::string FileName = Folder / "quorvel.ini";
 };
 
@@ -73,7 +74,7 @@ TEST_F(BaseFormTest, FirstStartKeepsTheDesignAndWritesEveryKeyInOrder) {
   const std::string Top = "TestForm_1=" + std::to_string(Form->pos().y());
   const std::string Left = "TestForm_2=" + std::to_string(Form->pos().x());
   Form.reset();
-  const std::string Text = ReadFile(FileName);
+  const std::string Text = ReadBytes(FileName);
   EXPECT_EQ(KeysOf(Text, "TestForm"), FirstKeys);
   EXPECT_EQ(Lines(Text),
             (std::vector<std::string>{"[TestForm]", Top, Left, "TestForm_3=400", "TestForm_4=320",
@@ -110,7 +111,7 @@ TEST_F(BaseFormTest, AFreshWindowGetsBackWhatTheLastOneKept) {
   EXPECT_EQ(Form->Track1->Position(), 77);
   EXPECT_EQ(Form->Spin1->Value(), 33);
   EXPECT_EQ(Form->Memo1->toPlainText(), "");
-  EXPECT_EQ(ReadFile(FileName).find("never kept"), std::string::npos);
+  EXPECT_EQ(ReadBytes(FileName).find("never kept"), std::string::npos);
 }
 
 // Neither the place nor the size creeps from one start to the next.
@@ -129,7 +130,7 @@ TEST_F(BaseFormTest, GeometryStaysPutOverManyStarts) {
 
 // A second show reads the file again: values changed since are set back.
 TEST_F(BaseFormTest, EveryShowRestoresTheStoredValues) {
-  WriteFile(FileName, "[TestForm]\nSpin1=20\n");
+  WriteBytes(FileName, "[TestForm]\nSpin1=20\n");
   auto Form = Start();
   Form->Spin1->SetValue(40);
   Form->hide();
@@ -138,7 +139,7 @@ TEST_F(BaseFormTest, EveryShowRestoresTheStoredValues) {
 }
 
 TEST_F(BaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
-  WriteFile(FileName, "[TestForm]\nTestForm_3=500\n");
+  WriteBytes(FileName, "[TestForm]\nTestForm_3=500\n");
   auto Form = Start();
   EXPECT_EQ(Form->geometry(), QRect(100, 120, 500, 320));
   EXPECT_EQ(Form->Edit1->text(), "designed");
@@ -176,7 +177,7 @@ TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Stored);
-    WriteFile(FileName, "[TestForm]\n" + C.Stored + "\n");
+    WriteBytes(FileName, "[TestForm]\n" + C.Stored + "\n");
     auto Form = Start();
     C.Check(*Form);
   }
@@ -193,9 +194,9 @@ TEST_F(BaseFormTest, SavesWhatTheControlsReport) {
 }
 
 TEST_F(BaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
-  WriteFile(FileName, "; kept\n[Other]\nA=1\n[TestForm]\nSpin1=7\nOld=x\n[Last]\nB=2\n");
+  WriteBytes(FileName, "; kept\n[Other]\nA=1\n[TestForm]\nSpin1=7\nOld=x\n[Last]\nB=2\n");
   Start().reset();
-  const std::string Text = ReadFile(FileName);
+  const std::string Text = ReadBytes(FileName);
   EXPECT_NE(Text.find("; kept"), std::string::npos);
   EXPECT_EQ(KeysOf(Text, "Other"), std::vector<std::string>{"A"});
   EXPECT_EQ(KeysOf(Text, "Last"), std::vector<std::string>{"B"});
@@ -208,22 +209,22 @@ TEST_F(BaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
 // Writes fail silently one by one; the old file stays as it was.
 TEST_F(BaseFormTest, AnUnwritableFileIsLeftAsItWas) {
   const std::string Old = "[TestForm]\nSpin1=7\n";
-  WriteFile(FileName, Old);
+  WriteBytes(FileName, Old);
   {
     auto Form = Start();
     Form->Spin1->SetValue(9);
-    TReadOnlyLocation ReadOnly(Folder.Path);
+    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
     Form.reset();
   }
-  EXPECT_EQ(ReadFile(FileName), Old);
+  EXPECT_EQ(ReadBytes(FileName), Old);
   {
     auto Form = Start();
     Form->Spin1->SetValue(9);
     TFileSizeLimit DiskFull(8);
     Form.reset();
   }
-  EXPECT_EQ(ReadFile(FileName), Old);
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"quorvel.ini"});
+  EXPECT_EQ(ReadBytes(FileName), Old);
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"quorvel.ini"});
 }
 
 TEST_F(BaseFormTest, AMissingFolderGetsNoFile) {
@@ -234,18 +235,18 @@ TEST_F(BaseFormTest, AMissingFolderGetsNoFile) {
 
 TEST(SettingsFile, LiesBesideTheProgramWhereThatFolderCanBeWritten) {
   EXPECT_EQ(TBaseForm::SettingsFileName(), ChangeFileExt(ExeFullPath(), ".ini"));
-  TTempFolder Folder;
+  TTestFolder Folder;
   EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "quorvel"), Folder / "quorvel.ini");
   EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "my.prog.bin"), Folder / "my.prog.ini");
 }
 
 TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWritten) {
-  TTempFolder Program;
-  WriteFile(Program / "quorvel", "");
+  TTestFolder Program;
+  WriteBytes(Program / "quorvel", "");
   TEnvironment Home("HOME", "/home/someone");
   std::string FromConfig, FromHome, FromRelative;
   {
-    TReadOnlyLocation ReadOnly(Program.Path);
+    TNoWriteAccess ReadOnly(Program.Path(), TNoWriteAccess::FolderAndFiles);
     {
       TEnvironment Config("XDG_CONFIG_HOME", "/cfg");
       FromConfig = TBaseForm::SettingsFileFor(Program / "quorvel");
@@ -318,8 +319,8 @@ class IntakeTest : public BaseFormTest {
  protected:
   void SetUp() override {
     BaseFormTest::SetUp();
-    std::filesystem::create_directories(Folder.Path / "dir");
-    for (const char* Name : {"a.txt", "b.txt", "c.txt"}) WriteFile(Folder / Name, "x");
+    std::filesystem::create_directories(Folder / "dir");
+    for (const char* Name : {"a.txt", "b.txt", "c.txt"}) WriteBytes(Folder / Name, "x");
   }
   QString Q(const std::string& Path) { return QString::fromStdString(Path); }
 };
@@ -353,7 +354,7 @@ TEST_F(IntakeTest, CallsFilesReceivedAlsoWithoutPaths) {
 
 TEST_F(IntakeTest, ARelativePathIsKeptAsGiven) {
   const auto Here = std::filesystem::current_path();
-  std::filesystem::current_path(Folder.Path);
+  std::filesystem::current_path(Folder.Path());
   TBaseForm::SetCommandLine({"quorvel", "a.txt", "./dir/"});
   auto Form = Start();
   std::filesystem::current_path(Here);
@@ -422,10 +423,10 @@ TEST_F(IntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
 TEST_F(IntakeTest, ADropReplacesTheListsAndTakesLongPathsWhole) {
   auto Form = Start();
   Drop(Form->Edit1, QPoint(1, 1), {Folder / "a.txt", Folder / "b.txt", Folder / "dir"});
-  std::filesystem::path Long = Folder.Path;
+  std::filesystem::path Long = Folder.Path();
   for (int I = 0; I < 3; ++I) Long /= std::string(120, 'a' + I);
   std::filesystem::create_directories(Long);
-  WriteFile((Long / "file.txt").string(), "x");
+  WriteBytes((Long / "file.txt").string(), "x");
   ASSERT_GT((Long / "file.txt").string().size(), 255u);
   Drop(Form->Edit1, QPoint(1, 1), {(Long / "file.txt").string()});
   EXPECT_EQ(Form->FileList, std::vector<std::string>{(Long / "file.txt").string()});

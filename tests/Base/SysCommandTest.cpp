@@ -61,7 +61,7 @@ class SysCommandTest : public ::testing::Test {
     TBaseForm::SetSettingsFileName(SettingsFile.toStdString());
     Form = std::make_unique<TCommandForm>();
     Box.installEventFilter(&BoxSpy);
-    AboutBox = &Box;
+    Form->SetAboutBox(&Box);
     PreviousOpener = SetUrlOpener([this](const QUrl& Url) {
       Opened.push_back(Url);
       return true;
@@ -69,7 +69,6 @@ class SysCommandTest : public ::testing::Test {
   }
   void TearDown() override {
     SetUrlOpener(PreviousOpener);
-    AboutBox = nullptr;
     Form.reset();
     QFile::remove(SettingsFile);
     TBaseForm::SetSettingsFileName("");
@@ -188,7 +187,7 @@ TEST_F(SysCommandTest, TheAboutCommandWhileTheBoxIsUpLeavesItUp) {
 }
 
 TEST_F(SysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
-  AboutBox = nullptr;
+  Form->SetAboutBox(nullptr);
   PostSysCommand(Form.get(), cmAbout);
   Deliver();
   EXPECT_EQ(Form->PassedOn, std::vector<std::uint32_t>{});

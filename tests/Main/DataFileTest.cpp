@@ -196,12 +196,13 @@ TEST_F(DataFileTest, AFileThatCouldNotBeReadIsKeptBeforeItIsReplaced) {
 }
 
 TEST_F(DataFileTest, ReadFailures) {
-  EXPECT_EQ(ReadWholeFile(Folder / "missing"), std::nullopt);
+  EXPECT_EQ(TDataFile(Folder / "missing").Load(), std::nullopt);
+  EXPECT_EQ(TDataFile(Folder / "missing/quorvel.dat").Load(), std::nullopt);
   fs::create_directory(Folder / "folder");
-  EXPECT_THROW(ReadWholeFile(Folder / "folder"), TFileError);
+  EXPECT_THROW(TDataFile(Folder / "folder").Load(), TFileError);
   std::string Fifo = Folder / "fifo";
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
-  EXPECT_THROW(ReadWholeFile(Fifo), TFileError);  // and does not hang
+  EXPECT_THROW(TDataFile(Fifo).Load(), TFileError);  // and does not hang
 
   WriteBytes(Name, "secret");
   ::chmod(Name.c_str(), 0);

@@ -2,10 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <memory>
 
@@ -26,12 +29,11 @@ class MainMenuTest : public ::testing::Test {
     TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     Form = std::make_unique<TMainForm>();
     Box = std::make_unique<TAboutBox>();
-    AboutBox = Box.get();
+    Form->SetAboutBox(Box.get());
     Form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   ~MainMenuTest() override {
-    AboutBox = nullptr;
     Form.reset();
     Box.reset();
     TBaseForm::SetSettingsFileName("");
@@ -94,6 +96,64 @@ TEST_F(MainMenuTest, TheAboutEntryShowsTheBoxModallyOverTheWindow) {
   EXPECT_FALSE(Box->isVisible());
   EXPECT_TRUE(Form->isVisible());
   EXPECT_EQ(Box->lblCopy->text().toStdString(), ExeBaseName());
+}
+
+// The menu's entries, a separator as "-".
+QStringList EntryTexts(QMenu* Menu) {
+  QStringList Texts;
+  for (QAction* Entry : Menu->actions()) Texts << (Entry->isSeparator() ? "-" : Entry->text());
+  return Texts;
+}
+
+QAction* Entry(QMenu* Menu, const char* Text) {
+  for (QAction* Action : Menu->actions())
+    if (Action->text() == QString::fromUtf8(Text)) return Action;
+  return nullptr;
+}
+
+TEST_F(MainMenuTest, CopyAsLatexAndMathMLComeBeforeTheProgramsCommands) {
+  const QStringList Texts = EntryTexts(Form->SystemMenu());
+  const qsizetype Latex = Texts.indexOf(QString::fromUtf8("LaTeX としてコピー"));
+  ASSERT_GE(Latex, 0) << Texts.join('|').toStdString();
+  EXPECT_EQ(Texts.value(Latex + 1), QString::fromUtf8("MathML としてコピー"));
+  const qsizetype Svg = Texts.indexOf(QString::fromUtf8("SVG としてコピー"));
+  if (Svg >= 0) {
+    EXPECT_EQ(Svg + 1, Latex);
+  }
+  // After the window's commands, before the program's, which still end the menu.
+  EXPECT_GT(Latex, Texts.indexOf(QString::fromUtf8("閉じる(&C)")));
+  ASSERT_GE(Texts.size(), 3);
+  EXPECT_EQ(Texts.mid(Texts.size() - 3), QStringList({"-", QString::fromUtf8("バージョン情報"),
+                                                      QString::fromUtf8("インストールフォルダ")}));
+  EXPECT_LT(Latex + 1, Texts.size() - 3);
+}
+
+TEST_F(MainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
+  Form->Mem1->setPlainText("x\n(a*b)/c\n");
+  Form->Mem1->setTextCursor(QTextCursor(Form->Mem1->document()->findBlockByNumber(1)));
+  QClipboard* Clipboard = QGuiApplication::clipboard();
+  const std::string MathML =
+      "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mrow><mo stretchy=\"true\">(</mo>"
+      "<mrow><mi mathvariant=\"normal\">a</mi><mo>\u00D7</mo><mi "
+      "mathvariant=\"normal\">b</mi></mrow>"
+      "<mo stretchy=\"true\">)</mo></mrow><mi mathvariant=\"normal\">c</mi></mfrac></math>";
+
+  Entry(Form->SystemMenu(), "LaTeX としてコピー")->trigger();
+  EXPECT_EQ(Clipboard->text().toStdString(),
+            "\\frac{\\left(\\mathrm{a}\\times\\mathrm{b}\\right)}{\\mathrm{c}}");
+
+  Entry(Form->SystemMenu(), "MathML としてコピー")->trigger();
+  const QMimeData* Data = Clipboard->mimeData();
+  ASSERT_NE(Data, nullptr);
+  EXPECT_EQ(Data->data("application/mathml+xml").toStdString(), MathML);
+  EXPECT_EQ(Data->text().toStdString(), MathML);
+
+  // A line without a formula leaves the clipboard as it was.
+  Form->Mem1->setTextCursor(QTextCursor(Form->Mem1->document()->findBlockByNumber(2)));
+  Clipboard->setText("kept");
+  Entry(Form->SystemMenu(), "LaTeX としてコピー")->trigger();
+  Entry(Form->SystemMenu(), "MathML としてコピー")->trigger();
+  EXPECT_EQ(Clipboard->text(), "kept");
 }
 
 }  // namespace

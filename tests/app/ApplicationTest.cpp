@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,6 +79,14 @@ TEST(SignalCloserWithDialog, ClosesAModalDialogFirst) {
   EXPECT_EQ(Dialog.exec(), QDialog::Rejected);
   QTRY_VERIFY(!Window.isVisible());
   EXPECT_EQ(Window.CloseEvents, 1);
+}
+
+// The window system matches the windows to the installed desktop entry by this name.
+TEST(ApplicationIdentity, DesktopFileNameNamesTheDesktopEntry) {
+  const std::filesystem::path Entry = QUORVEL_DESKTOP_ENTRY;
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString() + ".desktop",
+            Entry.filename().string());
+  EXPECT_TRUE(std::filesystem::exists(Entry)) << Entry;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The built program, started as separate processes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -40,10 +41,14 @@ class QuorvelProcess : public ::testing::Test {
     }
   }
 
-  pid_t Spawn() {
-    std::vector<std::string> Environment = {
-        "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (Root / "run"),
-        "XDG_DATA_HOME=" + (Root / "data"), "HOME=" + Root.Path()};
+  // Display: the variables that choose the window system, none for no display at all.
+  // Standard error goes to ErrorFile when one is given.
+  pid_t Spawn(const std::vector<std::string>& Display = {"QT_QPA_PLATFORM=offscreen"},
+              const std::string& ErrorFile = "") {
+    std::vector<std::string> Environment = {"XDG_RUNTIME_DIR=" + (Root / "run"),
+                                            "XDG_DATA_HOME=" + (Root / "data"),
+                                            "HOME=" + Root.Path()};
+    Environment.insert(Environment.end(), Display.begin(), Display.end());
     for (char** Variable = environ; *Variable; ++Variable) {
       std::string Entry = *Variable;
       std::string Name = Entry.substr(0, Entry.find('='));
@@ -56,8 +61,14 @@ class QuorvelProcess : public ::testing::Test {
     Env.push_back(nullptr);
     char* Argv[] = {Program.data(), nullptr};
     TInFolder Work(Root / "work");
+    posix_spawn_file_actions_t Actions;
+    ::posix_spawn_file_actions_init(&Actions);
+    if (!ErrorFile.empty())
+      ::posix_spawn_file_actions_addopen(&Actions, 2, ErrorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t Pid = -1;
-    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv, Env.data()), 0);
+    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv, Env.data()), 0);
+    ::posix_spawn_file_actions_destroy(&Actions);
     Started.push_back(Pid);
     return Pid;
   }
@@ -133,6 +144,29 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   ASSERT_TRUE(CatchesSigterm(Next));
   ::kill(Next, SIGHUP);
   EXPECT_EQ(WaitFor(Next, 20s), 0);
+}
+
+// Without a display, or with one that cannot be opened, the program says so in one
+// line, in Japanese and English, and ends with exit status 1 rather than aborting.
+TEST_F(QuorvelProcess, NoDisplayIsOneLineAndExitStatusOne) {
+  const std::vector<std::vector<std::string>> Displays = {
+      {}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:32767"}};
+  for (const std::vector<std::string>& Display : Displays) {
+    const std::string ErrorFile = Root / "stderr";
+    const int Status = WaitFor(Spawn(Display, ErrorFile), 20s);
+    const std::string Context = Display.empty() ? "none" : Display.back();
+    ASSERT_TRUE(WIFEXITED(Status)) << Context << ": " << Status;
+    EXPECT_EQ(WEXITSTATUS(Status), 1) << Context;
+    const std::string Error = ReadBytes(ErrorFile);
+    const std::string Line = Error.substr(Error.rfind('\n', Error.size() - 2) + 1);
+    EXPECT_EQ(Line.rfind("quorvel: ", 0), 0u) << Error;
+    EXPECT_NE(Line.find("画面を開けません"), std::string::npos) << Error;
+    EXPECT_NE(Line.find("cannot open a display"), std::string::npos) << Error;
+    EXPECT_EQ(Error.find("Reinstalling"), std::string::npos) << Error;
+    if (Display.empty()) {
+      EXPECT_EQ(Error, Line) << "more than one line";
+    }
+  }
 }
 
 }  // namespace

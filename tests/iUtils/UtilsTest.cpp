@@ -179,8 +179,8 @@ TEST_F(FolderFixture, IsFolderNeverOpensThepath) {
 TEST(ProgramPath, NamesThisTestProgram) {
   EXPECT_EQ(ExeFullPath().front(), '/');
   EXPECT_EQ(ExeFolder().back(), '/');
-  EXPECT_EQ(ExeFolder() + "iUtils_test", ExeFullPath());
-  EXPECT_EQ(ExeBaseName(), "iUtils_test");
+  EXPECT_EQ(ExeFolder() + "iUtilsTest", ExeFullPath());
+  EXPECT_EQ(ExeBaseName(), "iUtilsTest");
 }
 
 TEST(ProgramPath, BaseNameDropsFolderAndLastExtension) {
@@ -189,6 +189,9 @@ TEST(ProgramPath, BaseNameDropsFolderAndLastExtension) {
   EXPECT_EQ(ExtractBaseName("quorvel.bin"), "quorvel");
   EXPECT_EQ(ExtractFolder("/opt/q/quorvel"), "/opt/q/");
   EXPECT_EQ(ExtractFolder("quorvel"), "");
+  EXPECT_EQ(ExtractFileName("/opt/q/my.prog.exe"), "my.prog.exe");
+  EXPECT_EQ(ExtractFileName("quorvel"), "quorvel");
+  EXPECT_EQ(ExtractFileName("/opt/q/"), "");
 }
 
 TEST(ProgramPath, ChangeFileExtReplacesOrAppends) {

@@ -12,6 +12,18 @@
 #include "Canvas.h"
 #include "Saturate.h"
 
+// The metrics of TFakeCanvas, for the tests' expectations: a text is CharWidth
+// per byte wide and Height high unless a test sets it otherwise.
+struct TFakeMetrics {
+  static constexpr std::int32_t CharWidth = 7;
+  static constexpr std::int32_t Height = 16;
+  // The texts formulas draw, in UTF-8: a one-byte text ("a", "2", "?"), the
+  // three-byte signs "＋", "－", "＝" and the two-byte "×".
+  static constexpr std::int32_t Byte = CharWidth;
+  static constexpr std::int32_t Sign = 3 * CharWidth;
+  static constexpr std::int32_t Times = 2 * CharWidth;
+};
+
 struct TFakeOp {
   enum TKind { Text, Line, Bezier, Fill, Copy };
   TKind Kind = Text;
@@ -52,8 +64,8 @@ class TFakeCanvas : public TCanvas {
  public:
   // A text not in Widths is CharWidth per byte wide; one not in Heights is
   // Height high.
-  std::int32_t CharWidth = 7;
-  std::int32_t Height = 16;
+  std::int32_t CharWidth = TFakeMetrics::CharWidth;
+  std::int32_t Height = TFakeMetrics::Height;
   std::map<std::string, std::int32_t> Widths;
   std::map<std::string, std::int32_t> Heights;
   bool Recording = true;

@@ -1,14 +1,22 @@
+// main() for tests that draw texts or show widgets: one application object for the
+// whole run, with the program's font substitutions. Built twice: with
+// QUORVEL_TEST_WIDGETS a QApplication, without it a QGuiApplication.
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 #include "QtFont.h"
 
-// One application object for the whole run, with the program's font faces, on the
-// offscreen platform also where the test runner did not ask for it (listing).
+#ifdef QUORVEL_TEST_WIDGETS
+#include <QApplication>
+using TTestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TTestApplication = QGuiApplication;
+#endif
+
 int main(int argc, char** argv) {
+  // Also when CTest lists the tests, without the environment of a test run.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
+  TTestApplication App(argc, argv);
   InstallFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with all it holds.
 class TTestFolder {
@@ -74,28 +75,41 @@ class TEnvironment {
   bool HadOld_ = false;
 };
 
-// Without write access to Folder for the object's lifetime: as root (whom modes do
-// not stop) by acting as the user "nobody", else by taking the folder's write bits.
+// Without write access to Folder (with FolderAndFiles, nor to the files in it) for the
+// object's lifetime: as root (whom modes do not stop) by acting as the user "nobody",
+// else by taking the write bits.
 class TNoWriteAccess {
  public:
-  explicit TNoWriteAccess(const std::string& Folder) : Folder_(Folder) {
+  enum TReach { FolderOnly, FolderAndFiles };
+  explicit TNoWriteAccess(const std::string& Folder, TReach Reach = FolderOnly)
+      : FFolder(Folder), FReach(Reach) {
     if (::geteuid() == 0) {
       if (::seteuid(65534) != 0) throw std::runtime_error("seteuid failed");
-      AsNobody_ = true;
-    } else {
-      ::chmod(Folder.c_str(), 0555);
+      FAsNobody = true;
+      return;
     }
+    if (FReach == FolderAndFiles)
+      for (const auto& Entry : std::filesystem::directory_iterator(FFolder))
+        ::chmod(Entry.path().c_str(), 0444);
+    ::chmod(FFolder.c_str(), 0555);
   }
+  TNoWriteAccess(const TNoWriteAccess&) = delete;
+  TNoWriteAccess& operator=(const TNoWriteAccess&) = delete;
   ~TNoWriteAccess() {
-    if (AsNobody_)
-      (void)!::seteuid(0);
-    else
-      ::chmod(Folder_.c_str(), 0755);
+    if (FAsNobody) {
+      if (::seteuid(0) != 0) std::abort();
+      return;
+    }
+    ::chmod(FFolder.c_str(), 0755);
+    if (FReach == FolderAndFiles)
+      for (const auto& Entry : std::filesystem::directory_iterator(FFolder))
+        ::chmod(Entry.path().c_str(), 0644);
   }
 
  private:
-  std::string Folder_;
-  bool AsNobody_ = false;
+  std::string FFolder;
+  TReach FReach;
+  bool FAsNobody = false;
 };
 
 // Files may grow to at most Bytes for the object's lifetime, as on a nearly full disk:
@@ -127,4 +141,12 @@ inline std::string ReadBytes(const std::string& FileName) {
 inline void WriteBytes(const std::string& FileName, const std::string& Bytes) {
   std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
   Out << Bytes;
+}
+
+// The names of the folder's entries, in the order the folder lists them.
+inline std::vector<std::string> Entries(const std::filesystem::path& Folder) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    Names.push_back(Entry.path().filename().string());
+  return Names;
 }

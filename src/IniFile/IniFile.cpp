@@ -5,17 +5,15 @@
 // The template bodies are compiled here (the header keeps them behind this).
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "FileSystem.h"
 
 namespace {
 
@@ -26,31 +24,13 @@ std::runtime_error FileError(const std::string& What, const std::string& FileNam
 }
 
 // The file's bytes; "" for a missing file. Throws when it exists but cannot be
-// read, or is no regular file (a FIFO or a device is never opened).
-std::string ReadWholeFile(const std::string& FileName) {
-  struct stat Info {};
-  if (::stat(FileName.c_str(), &Info) != 0) {
-    if (errno == ENOENT) return std::string();
-    throw FileError("cannot examine", FileName, errno);
-  }
-  if (!S_ISREG(Info.st_mode)) throw std::runtime_error("not a regular file: " + FileName);
-  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (Fd < 0) throw FileError("cannot open", FileName, errno);
-  std::string Data;
-  char Buffer[65536];
-  for (;;) {
-    const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
-    if (N == 0) break;
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      const int Error = errno;
-      ::close(Fd);
-      throw FileError("cannot read", FileName, Error);
-    }
-    Data.append(Buffer, static_cast<std::size_t>(N));
-  }
-  ::close(Fd);
-  return Data;
+// read, or is no regular file (a FIFO or a device is never read).
+std::string ReadSettingsBytes(const std::string& FileName) {
+  std::string Bytes;
+  const TFileResult Read = ReadWholeFile(FileName, Bytes);
+  if (Read.Missing()) return std::string();
+  if (!Read.Ok()) throw FileError("cannot read", Read.Path, Read.Error);
+  return Bytes;
 }
 
 // The file's text without what the reader would misread: a leading UTF-8 byte
@@ -114,45 +94,6 @@ void LoadInto(CSimpleIniA& Ini, const std::string& Text) {
   if (Ini.LoadData(Data.data(), Data.size()) < 0) throw std::runtime_error("cannot parse settings");
 }
 
-// Writes Data to a temporary file beside FileName and renames it over FileName.
-void ReplaceFile(const std::string& FileName, const std::string& Data) {
-  struct stat Old {};
-  const bool Exists = ::stat(FileName.c_str(), &Old) == 0;
-  if (Exists && ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) != 0)
-    throw FileError("cannot write", FileName, errno);
-  std::string Temp = FileName + ".XXXXXX";
-  const int Fd = ::mkstemp(Temp.data());
-  if (Fd < 0) throw FileError("cannot create a file beside", FileName, errno);
-  auto Fail = [&](const char* What) {
-    const int Error = errno;
-    ::close(Fd);
-    ::unlink(Temp.c_str());
-    return FileError(What, Temp, Error);
-  };
-  if (::fchmod(Fd, Exists ? (Old.st_mode & 07777) : 0644) != 0) throw Fail("cannot set mode of");
-  std::size_t Done = 0;
-  while (Done < Data.size()) {
-    const ssize_t N = ::write(Fd, Data.data() + Done, Data.size() - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) {
-      if (N == 0) errno = ENOSPC;
-      throw Fail("cannot write");
-    }
-    Done += static_cast<std::size_t>(N);
-  }
-  if (::fsync(Fd) != 0) throw Fail("cannot flush");
-  if (::close(Fd) != 0) {
-    const int Error = errno;
-    ::unlink(Temp.c_str());
-    throw FileError("cannot close", Temp, Error);
-  }
-  if (::rename(Temp.c_str(), FileName.c_str()) != 0) {
-    const int Error = errno;
-    ::unlink(Temp.c_str());
-    throw FileError("cannot replace", FileName, Error);
-  }
-}
-
 // A line break would start a line of its own; a NUL byte would end the text.
 bool HasLineBreak(const std::string& Text) {
   return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
@@ -197,7 +138,7 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
                                  const std::string& Default) const {
   CSimpleIniA Ini;
   Ini.SetUnicode(false);
-  LoadInto(Ini, Cleaned(ReadWholeFile(FFileName)));
+  LoadInto(Ini, Cleaned(ReadSettingsBytes(FFileName)));
   const char* Value = Ini.GetValue(Section.c_str(), Ident.c_str(), nullptr);
   if (!Value) return Default;
   std::string Text(Value);
@@ -222,7 +163,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   CSimpleIniA Ini;
   Ini.SetUnicode(false);
   Ini.SetSpaces(false);
-  const std::string Old = Cleaned(ReadWholeFile(FFileName));
+  const std::string Old = Cleaned(ReadSettingsBytes(FFileName));
   LoadInto(Ini, Old);
   if (Ini.SetValue(Section.c_str(), Ident.c_str(), Value.c_str()) < 0)
     throw std::runtime_error("cannot set " + Ident);
@@ -231,7 +172,8 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   // A key of the unnamed section whose name begins with the byte-order mark's bytes
   // comes first in the file, where the reader drops one mark: give it one to drop.
   if (Data.starts_with(Utf8Bom)) Data.insert(0, Utf8Bom);
-  ReplaceFile(FFileName, Data + TrailingComments(Old));
+  const TFileResult Written = WriteFileAtomically(FFileName, Data + TrailingComments(Old));
+  if (!Written.Ok()) throw FileError("cannot write", Written.Path, Written.Error);
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident,

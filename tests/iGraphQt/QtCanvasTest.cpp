@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -11,7 +12,6 @@
 #include "Bitmap.h"
 #include "Draw.h"
 #include "Graph.h"
-#include "GuiTestApp.h"
 #include "Layout.h"
 #include "QtFont.h"
 #include "TreeBuilder.h"
@@ -93,18 +93,17 @@ TEST(SegmentTest, EndPixelLeftOutPenLeftThere) {
 
 TEST(SegmentTest, FractionBarCoversTheMeasuredWidth) {
   TBitmap b(200, 100);
-  CurrentCanvas = &b.Canvas();
-  LayoutParams = TLayoutParams{};
+  const TLayoutParams params;
   const auto tree = Finish(Div(Leaf("abc"), Leaf("x")));
-  const int W = NodeWidth(tree.get());
-  const int hL = NodeHeight(tree->Left.get());
-  DrawNode(tree.get(), 0, 0);
-  const int bar = hL + LayoutParams.FractionGap;
+  const TLayoutTree layout(tree.get(), b.Canvas(), params);
+  const int W = layout.Width();
+  const int hL = TLayoutTree(tree->Left.get(), b.Canvas(), params).Height();
+  DrawLayout(layout, b.Canvas(), 0, 0);
+  const int bar = hL + params.FractionGap;
   EXPECT_EQ(CountRow(b, bar, 0, 200, kBlack), W);
   EXPECT_EQ(At(b, 0, bar), kBlack);
   EXPECT_EQ(At(b, W - 1, bar), kBlack);
   EXPECT_EQ(At(b, W, bar), kWhite);
-  CurrentCanvas = nullptr;
 }
 
 TEST(SegmentTest, FarOutsideIsClippedNotWrapped) {
@@ -194,9 +193,8 @@ TEST(TextTest, FarLeftLongTextDrawsWhereItStands) {
 
 TEST(CurveTest, ParenStaysInItsRectangleAndReachesItsCorners) {
   TBitmap b(60, 60);
-  CurrentCanvas = &b.Canvas();
   const TRect r{10, 10, 20, 50};
-  DrawParen(r, psOpen);
+  DrawParen(b.Canvas(), r, psOpen);
   int set = 0;
   for (int y = 0; y < 60; ++y) {
     for (int x = 0; x < 60; ++x) {
@@ -211,13 +209,11 @@ TEST(CurveTest, ParenStaysInItsRectangleAndReachesItsCorners) {
   // At half height it reaches three quarters of the way to the left edge.
   EXPECT_EQ(At(b, 20 - 10 * 3 / 4, 30), kBlack);
   // Huge curves clip; wholly outside ones draw nothing.
-  DrawParen(TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, psClose);
+  DrawParen(b.Canvas(), TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, psClose);
   TBitmap clean(60, 60);
-  CurrentCanvas = &clean.Canvas();
-  DrawParen(TRect{100, 0, 200, 60}, psOpen);
-  DrawParen(TRect{-300000, -300000, -200000, 300000}, psOpen);
+  DrawParen(clean.Canvas(), TRect{100, 0, 200, 60}, psOpen);
+  DrawParen(clean.Canvas(), TRect{-300000, -300000, -200000, 300000}, psOpen);
   EXPECT_EQ(clean.Image(), TBitmap(60, 60).Image());
-  CurrentCanvas = nullptr;
 }
 
 TEST(BlockTest, ClearFillsFromTheOriginBySizeOnly) {

@@ -8,9 +8,10 @@
 // and every write rewrites it at once, so each call succeeds or fails on its own.
 // A write keeps the other sections, keys and comments, appends a new key to the
 // end of its section and a new section to the end of the file, and replaces the
-// file atomically (a temporary file beside it, checked writes, flush, rename), so
-// a crash or a full disk never leaves a truncated file. Lines that are neither a
-// section, a key nor a comment are not kept.
+// file with WriteFileAtomically (FileSystem.h), so a crash or a full disk never
+// leaves a truncated file, a link is written through to its target, and a new file
+// follows the umask. Lines that are neither a section, a key nor a comment are not
+// kept.
 class TIniFile {
  public:
   // Touches no file.

@@ -108,6 +108,31 @@ TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
   EXPECT_EQ(Run({"--linear", "--", "--a", "--box"}).Out, "--a\n--box\n");
 }
 
+// Whatever order the options come in, each formula's outputs come in the order
+// the help lists them; an empty line where there is no formula.
+TEST_F(RendererTest, LatexAndMathMLOneLineEachInTheDocumentedOrder) {
+  const TResult r = Run({"--box", "--mathml", "--latex", "--linear", "(a*b)/c", "("});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  const auto lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 8u) << r.Out;
+  EXPECT_EQ(lines[0], "a*b/c");
+  EXPECT_EQ(lines[1], "\\frac{\\left(\\mathrm{a}\\times\\mathrm{b}\\right)}{\\mathrm{c}}");
+  EXPECT_EQ(lines[2],
+            "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mrow>"
+            "<mo stretchy=\"true\">(</mo><mrow><mi mathvariant=\"normal\">a</mi><mo>\u00D7</mo>"
+            "<mi mathvariant=\"normal\">b</mi></mrow><mo stretchy=\"true\">)</mo></mrow>"
+            "<mi mathvariant=\"normal\">c</mi></mfrac></math>");
+  int w = 0, h = 0;
+  EXPECT_EQ(std::sscanf(lines[3].c_str(), "%d %d", &w, &h), 2) << lines[3];
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "none");
+  // Asked for alone, they replace the linear text; "?" goes before a leading sign.
+  EXPECT_EQ(Run({"--latex"}, "a^2\n*x\n").Out,
+            "{\\mathrm{a}}^{2}\n\\mathrm{{?}}\\times\\mathrm{x}\n");
+}
+
 TEST_F(RendererTest, FormulasThatLookLikeQtOptionsAreFormulas) {
   // Qt's own options, as formulas: none of them may reach Qt.
   const TResult r = Run({"-platform", "xcb", "-platformpluginpath", Dir.string(), "-reverse"});
@@ -242,7 +267,7 @@ TEST_F(RendererTest, UnwritablePictureFails) {
 
 TEST_F(RendererTest, OutputThatCannotBeWrittenFails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  for (const char* option : {"--linear", "--box", "--ops"}) {
+  for (const char* option : {"--linear", "--latex", "--mathml", "--box", "--ops"}) {
     const TResult r = Run({option, "a+b"}, "", "/dev/full");
     EXPECT_EQ(r.Code, 1) << option;
     EXPECT_THAT(r.Err, HasSubstr("cannot write the output")) << option;
@@ -333,11 +358,16 @@ TEST_F(RendererTest, UnusableOptions) {
                                              {"--font", ":13"},
                                              {"--font"},
                                              {"-o"},
-                                             {"--box=1", "a"}}) {
+                                             {"--box=1", "a"},
+                                             {"--latex=1", "a"},
+                                             {"--mathml=", "a"}}) {
     const TResult r = Run(args);
     EXPECT_EQ(r.Code, 2) << args[0];
-    EXPECT_THAT(r.Err, StartsWith("quorvel-render: ")) << args[0];
-    EXPECT_THAT(r.Err, HasSubstr("usage: quorvel-render")) << args[0];
+    // One line that names the fault, one that points to the help; not the help.
+    const std::vector<std::string> lines = Lines(r.Err);
+    ASSERT_EQ(lines.size(), 2u) << r.Err;
+    EXPECT_THAT(lines[0], StartsWith("quorvel-render: ")) << args[0];
+    EXPECT_EQ(lines[1], "Try 'quorvel-render --help' for more.") << args[0];
     EXPECT_EQ(r.Out, "") << args[0];
   }
 }
@@ -347,6 +377,23 @@ TEST_F(RendererTest, Help) {
   EXPECT_EQ(r.Code, 0);
   EXPECT_THAT(r.Out, StartsWith("usage: quorvel-render"));
   EXPECT_THAT(r.Out, HasSubstr("--ops"));
+}
+
+TEST_F(RendererTest, Version) {
+  const TResult r = Run({"--version", "a"});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_EQ(r.Out, "quorvel-render " QUORVEL_VERSION "\n");
+  EXPECT_EQ(Run({"--", "--version"}).Out, "--version\n");
+}
+
+// A byte-order mark opens the input only: one later in it is the formula's own text.
+TEST_F(RendererTest, ByteOrderMarkOfStandardInput) {
+  const std::string Mark = "\xEF\xBB\xBF";
+  EXPECT_EQ(Run({"--linear"}, Mark + "(a)+b\r\n" + Mark + "c\n").Out, "a+b\n" + Mark + "c\n");
+  EXPECT_EQ(Run({"--box"}, Mark).Out, "none\n");
+  const std::string CutOff = Mark.substr(0, 2);  // no mark: the text's own bytes
+  EXPECT_EQ(Run({"--linear"}, CutOff + "a\n").Out, CutOff + "a\n");
+  EXPECT_EQ(Run({"--linear", Mark + "a"}).Out, Mark + "a\n");
 }
 
 }  // namespace

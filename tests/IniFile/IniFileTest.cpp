@@ -7,13 +7,14 @@
 #include <stdexcept>
 
 #include "IniFile.h"
-#include "TempFolder.h"
+#include "SettingsText.h"
+#include "TestFolder.h"
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  TTempFolder Folder;
+  TTestFolder Folder;
   std::string FileName = Folder / "q.ini";
   TIniFile Ini{FileName};
 };
@@ -30,7 +31,7 @@ TEST_F(IniFileTest, WritesKeyValueLinesAndReadsThemBack) {
   Ini.WriteInteger("MainForm", "Int", -42);
   Ini.WriteBool("MainForm", "On", true);
   Ini.WriteBool("MainForm", "Off", false);
-  EXPECT_EQ(Lines(ReadFile(FileName)),
+  EXPECT_EQ(Lines(ReadBytes(FileName)),
             (std::vector<std::string>{"[MainForm]", "Text=a b=c", "Int=-42", "On=1", "Off=0"}));
   EXPECT_EQ(Ini.ReadString("MainForm", "Text", ""), "a b=c");
   EXPECT_EQ(Ini.ReadInteger("MainForm", "Int", 0), -42);
@@ -39,21 +40,21 @@ TEST_F(IniFileTest, WritesKeyValueLinesAndReadsThemBack) {
 }
 
 TEST_F(IniFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
-  WriteFile(FileName, "[MainForm]\nMainForm_3=500\n");
+  WriteBytes(FileName, "[MainForm]\nMainForm_3=500\n");
   EXPECT_EQ(Ini.ReadInteger("mainform", "MAINFORM_3", 0), 500);
   Ini.WriteInteger("MAINFORM", "mainform_3", 600);
-  EXPECT_EQ(KeysOf(ReadFile(FileName), "MainForm"), std::vector<std::string>{"MainForm_3"});
+  EXPECT_EQ(KeysOf(ReadBytes(FileName), "MainForm"), std::vector<std::string>{"MainForm_3"});
   EXPECT_EQ(Ini.ReadInteger("MainForm", "MainForm_3", 0), 600);
 }
 
 TEST_F(IniFileTest, KeepsWhatItDoesNotWriteAndAppendsWhatIsNew) {
-  WriteFile(FileName,
+  WriteBytes(FileName,
             "; made by hand\n[Other]\nA=1\n\n[MainForm]\n; the width\nMainForm_3=500\n"
             "Extra=x\n[Last]\nZ=9\n");
   Ini.WriteInteger("MainForm", "MainForm_1", 7);
   Ini.WriteInteger("MainForm", "MainForm_3", 501);
   Ini.WriteString("New", "K", "v");
-  const std::string Text = ReadFile(FileName);
+  const std::string Text = ReadBytes(FileName);
   EXPECT_NE(Text.find("; made by hand"), std::string::npos);
   EXPECT_NE(Text.find("; the width\nMainForm_3=501"), std::string::npos);
   EXPECT_EQ(KeysOf(Text, "Other"), std::vector<std::string>{"A"});
@@ -77,12 +78,12 @@ TEST_F(IniFileTest, KeepsTheCommentsThatEndTheFile) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Stored);
-    WriteFile(FileName, Case.Stored);
+    WriteBytes(FileName, Case.Stored);
     Ini.WriteInteger("MainForm", "Page", 1);
     Ini.WriteInteger("New", "K", 2);
     Ini.WriteInteger("MainForm", "Page", 3);
     std::vector<std::string> Comments;
-    for (const std::string& Line : Lines(ReadFile(FileName)))
+    for (const std::string& Line : Lines(ReadBytes(FileName)))
       if (!Line.empty() && (Line[0] == ';' || Line[0] == '#')) Comments.push_back(Line);
     EXPECT_EQ(Comments, Case.Comments);
     EXPECT_EQ(Ini.ReadInteger("MainForm", "Page", 0), 3);
@@ -104,8 +105,8 @@ class IniIntegerTable : public ::testing::TestWithParam<IntegerCase> {};
 
 // Read with the default 7: only a whole decimal number in 32 bits counts.
 TEST_P(IniIntegerTable, ReadsWholeDecimalNumbersOnly) {
-  TTempFolder Folder;
-  WriteFile(Folder / "q.ini", std::string("[S]\nK=") + GetParam().Stored + "\n");
+  TTestFolder Folder;
+  WriteBytes(Folder / "q.ini", std::string("[S]\nK=") + GetParam().Stored + "\n");
   EXPECT_EQ(TIniFile(Folder / "q.ini").ReadInteger("S", "K", 7), GetParam().Expected);
 }
 
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"--1", 7}, IntegerCase{"1 2", 7}));
 
 TEST_F(IniFileTest, ReadsABooleanAsAnInteger) {
-  WriteFile(FileName, "[S]\nTwo=2\nZero=0\nYes=yes\nMinus=-1\n");
+  WriteBytes(FileName, "[S]\nTwo=2\nZero=0\nYes=yes\nMinus=-1\n");
   EXPECT_TRUE(Ini.ReadBool("S", "Two", false));
   EXPECT_FALSE(Ini.ReadBool("S", "Zero", true));
   EXPECT_TRUE(Ini.ReadBool("S", "Yes", true));
@@ -134,7 +135,7 @@ TEST_F(IniFileTest, ReadsTextBackUpTo2047Bytes) {
 }
 
 TEST_F(IniFileTest, SkipsGarbageLines) {
-  WriteFile(FileName, "garbage\n[S\n=nokey\n[S]\n\x01\x02\xff\nK=1\nnoequals\n");
+  WriteBytes(FileName, "garbage\n[S\n=nokey\n[S]\n\x01\x02\xff\nK=1\nnoequals\n");
   EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
   Ini.WriteInteger("S", "L", 2);
   EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
@@ -144,12 +145,12 @@ TEST_F(IniFileTest, SkipsGarbageLines) {
 // A section line without its "]", a byte order mark or a NUL byte would make the
 // reader lose a section or file keys under a section made of the next lines.
 TEST_F(IniFileTest, SurvivesLinesTheReaderWouldMisread) {
-  WriteFile(FileName,
+  WriteBytes(FileName,
             std::string("\xEF\xBB\xBF[A]\nK=1\n[broken\nL=2\n[B]\nM=3") + '\0' + "x\nN=4\n");
   EXPECT_EQ(Ini.ReadInteger("A", "K", 0), 1);
   EXPECT_EQ(Ini.ReadInteger("A", "L", 0), 2);
   Ini.WriteInteger("B", "O", 5);
-  const std::string Text = ReadFile(FileName);
+  const std::string Text = ReadBytes(FileName);
   EXPECT_EQ(Lines(Text).front(), "[A]");
   EXPECT_EQ(KeysOf(Text, "A"), (std::vector<std::string>{"K", "L"}));
   EXPECT_EQ(KeysOf(Text, "B"), (std::vector<std::string>{"M", "N", "O"}));
@@ -164,7 +165,7 @@ TEST_F(IniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
   const std::string Key = "\xEF\xBB\xBFK";
   for (const std::string Start : {"", "[A]\nK=1\n", "\xEF\xBB\xBF[A]\nK=1\n"}) {
     SCOPED_TRACE(::testing::PrintToString(Start));
-    WriteFile(FileName, Start);
+    WriteBytes(FileName, Start);
     Ini.WriteString("", Key, "v");
     EXPECT_EQ(Ini.ReadString("", Key, "<missing>"), "v");
     EXPECT_EQ(Ini.ReadString("", "K", "<missing>"), "<missing>");
@@ -178,7 +179,7 @@ TEST_F(IniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
 
 // A line break or a separator in a name or value would make or change other keys.
 TEST_F(IniFileTest, RefusesTextThatWouldChangeOtherKeys) {
-  WriteFile(FileName, "[S]\nK=1\n");
+  WriteBytes(FileName, "[S]\nK=1\n");
   EXPECT_THROW(Ini.WriteString("S", "K", "x\n[S]\nEvil=1"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", "K=L", "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S]", "K", "x"), std::invalid_argument);
@@ -189,11 +190,11 @@ TEST_F(IniFileTest, RefusesTextThatWouldChangeOtherKeys) {
   EXPECT_THROW(Ini.WriteString(" S", "K", "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", std::string("K\0L", 3), "x"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", "K", std::string("x\0y", 3)), std::invalid_argument);
-  EXPECT_EQ(ReadFile(FileName), "[S]\nK=1\n");
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nK=1\n");
 }
 
 TEST_F(IniFileTest, RaisesAWriteThatCannotBeDone) {
-  WriteFile(Folder / "plain", "x");
+  WriteBytes(Folder / "plain", "x");
   EXPECT_THROW(TIniFile(Folder / "missing/q.ini").WriteInteger("S", "K", 1), std::runtime_error);
   EXPECT_THROW(TIniFile(Folder / "plain/q.ini").WriteInteger("S", "K", 1), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
@@ -203,17 +204,17 @@ TEST_F(IniFileTest, RaisesAWriteThatCannotBeDone) {
 // temporary file behind.
 TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {
   const std::string Old = "[S]\nK=1\n" + std::string(100, ';') + "\n";
-  WriteFile(FileName, Old);
+  WriteBytes(FileName, Old);
   {
     TFileSizeLimit Limit(64);
     EXPECT_THROW(Ini.WriteString("S", "K", std::string(500, 'y')), std::runtime_error);
   }
-  EXPECT_EQ(ReadFile(FileName), Old);
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(ReadBytes(FileName), Old);
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
 TEST_F(IniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
-  WriteFile(FileName, "[S]\nK=1\n");
+  WriteBytes(FileName, "[S]\nK=1\n");
   ::chmod(FileName.c_str(), 0640);
   struct stat Before {};
   ::stat(FileName.c_str(), &Before);
@@ -222,19 +223,46 @@ TEST_F(IniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
   ::stat(FileName.c_str(), &After);
   EXPECT_NE(Before.st_ino, After.st_ino);
   EXPECT_EQ(After.st_mode & 07777, 0640u);
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
+}
+
+// A new file's mode is the umask's, as for every file the program makes.
+TEST_F(IniFileTest, ANewFileFollowsTheUmask) {
+  for (const mode_t Mask : {022, 027, 077}) {
+    SCOPED_TRACE(Mask);
+    std::filesystem::remove(FileName);
+    const mode_t Old = ::umask(Mask);
+    Ini.WriteInteger("S", "K", 1);
+    ::umask(Old);
+    struct stat Info {};
+    ASSERT_EQ(::stat(FileName.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0666u & ~Mask);
+  }
+}
+
+// The link stays; its target gets the write, replaced atomically beside itself.
+TEST_F(IniFileTest, AWriteGoesThroughALinkToItsTarget) {
+  std::filesystem::create_directory(Folder / "real");
+  WriteBytes(Folder / "real/q.ini", "[S]\nK=1\n");
+  std::filesystem::remove(FileName);
+  std::filesystem::create_symlink("real/q.ini", FileName);
+  Ini.WriteInteger("S", "K", 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(FileName));
+  EXPECT_EQ(ReadBytes(Folder / "real/q.ini"), "[S]\nK=2\n");
+  EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 2);
+  EXPECT_EQ(Entries(Folder / "real"), std::vector<std::string>{"q.ini"});
 }
 
 TEST_F(IniFileTest, AReadOnlyLocationIsNotWritten) {
-  WriteFile(FileName, "[S]\nK=1\n");
+  WriteBytes(FileName, "[S]\nK=1\n");
   {
-    TReadOnlyLocation ReadOnly(Folder.Path);
+    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
     EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
     EXPECT_THROW(Ini.WriteInteger("S", "K", 2), std::runtime_error);
     EXPECT_THROW(Ini.WriteInteger("T", "New", 2), std::runtime_error);
   }
-  EXPECT_EQ(ReadFile(FileName), "[S]\nK=1\n");
-  EXPECT_EQ(Entries(Folder.Path), std::vector<std::string>{"q.ini"});
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nK=1\n");
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
 // A FIFO in the file's place is never opened: reading would block.

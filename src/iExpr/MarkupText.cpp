@@ -1,0 +1,440 @@
+#include "MarkupText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "Parens.h"
+#include "Render.h"
+#include "Utils.h"
+
+namespace {
+
+// How the picture shows a node. Blank: the empty place of a placeholder, a
+// stray parenthesis leaf or a missing child. Nothing: a kind no tokenizer
+// makes, drawn as an operand without text.
+enum class TShape : std::uint8_t { Operand, Blank, Nothing, Infix, Fraction, Power, Prefix, Root };
+constexpr std::size_t ShapeCount = 8;
+
+TShape ShapeOf(const TNode* Node) {
+  if (!Node) return TShape::Blank;
+  switch (Node->Kind) {
+    case nkOperand:
+      return TShape::Operand;
+    case nkEmpty:
+    case nkOpenParen:
+    case nkCloseParen:
+      return TShape::Blank;
+    case nkAdd:
+    case nkSubtract:
+    case nkMultiply:
+    case nkEquals:
+      return TShape::Infix;
+    case nkDivide:
+      return TShape::Fraction;
+    case nkPower:
+      return TShape::Power;
+    case nkNegate:
+    case nkUnaryPlus:
+      return TShape::Prefix;
+    case nkRoot:
+      return TShape::Root;
+    default:
+      return TShape::Nothing;
+  }
+}
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// The character at Text[At], and in Length the bytes it takes: U+FFFD for a
+// byte that starts no UTF-8 character, for a control character (C0, DEL, C1)
+// and for U+FFFE and U+FFFF, which XML cannot hold.
+char32_t CharAt(const std::string& Text, std::size_t At, std::size_t& Length) {
+  Length = Utf8CharLength(Text, At);
+  if (Length == 0) {
+    Length = 1;
+    return Replacement;
+  }
+  char32_t Char = static_cast<unsigned char>(Text[At]);
+  if (Length > 1) {
+    Char &= 0x7F >> Length;
+    for (std::size_t I = 1; I < Length; ++I)
+      Char = Char << 6 | (static_cast<unsigned char>(Text[At + I]) & 0x3F);
+  }
+  if (Char < 0x20 || (Char >= 0x7F && Char < 0xA0) || Char == 0xFFFE || Char == 0xFFFF)
+    return Replacement;
+  return Char;
+}
+
+void AppendUtf8(std::string& Out, char32_t Char) {
+  if (Char < 0x80) {
+    Out += static_cast<char>(Char);
+  } else if (Char < 0x800) {
+    Out += static_cast<char>(0xC0 | Char >> 6);
+    Out += static_cast<char>(0x80 | (Char & 0x3F));
+  } else if (Char < 0x10000) {
+    Out += static_cast<char>(0xE0 | Char >> 12);
+    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
+    Out += static_cast<char>(0x80 | (Char & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | Char >> 18);
+    Out += static_cast<char>(0x80 | (Char >> 12 & 0x3F));
+    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
+    Out += static_cast<char>(0x80 | (Char & 0x3F));
+  }
+}
+
+// The marks KaTeX reads as one with the character before them.
+bool IsCombiningMark(char32_t Char) { return Char >= 0x300 && Char <= 0x36F; }
+
+// The combining marks that KaTeX puts over a character; it rejects the others.
+bool IsAccent(char32_t Char) {
+  switch (Char) {
+    case 0x300:
+    case 0x301:
+    case 0x302:
+    case 0x303:
+    case 0x304:
+    case 0x306:
+    case 0x307:
+    case 0x308:
+    case 0x30A:
+    case 0x30B:
+    case 0x30C:
+    case 0x327:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAsciiAlnum(char32_t Char) {
+  return (Char >= '0' && Char <= '9') || (Char >= 'a' && Char <= 'z') ||
+         (Char >= 'A' && Char <= 'Z');
+}
+
+// Digits, with or without points: written as they are.
+bool IsNumber(const std::string& Text) {
+  bool Digit = false;
+  for (const char C : Text) {
+    if (C >= '0' && C <= '9')
+      Digit = true;
+    else if (C != '.')
+      return false;
+  }
+  return Digit;
+}
+
+// One ASCII character inside \mathrm. TeX's special characters are escaped;
+// those that math mode spaces as operators, relations or punctuation are
+// braced, so that the operand stays one unit with its own spacing.
+void AppendLatexChar(std::string& Out, char C) {
+  switch (C) {
+    case ' ':
+      Out += "\\ ";
+      break;
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '_':
+    case '{':
+    case '}':
+      Out += '\\';
+      Out += C;
+      break;
+    case '\\':
+      Out += "{\\backslash}";
+      break;
+    case '~':
+      Out += "{\\sim}";
+      break;
+    case '^':
+      Out += "{\\hat{}}";
+      break;
+    case ',':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case '<':
+    case '>':
+    case '+':
+    case '-':
+    case '*':
+    case '=':
+    case '|':
+    case '\'':
+    case '"':
+    case '`':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+      Out += '{';
+      Out += C;
+      Out += '}';
+      break;
+    default:
+      Out += C;
+      break;
+  }
+}
+
+// Inside \mathrm, ASCII characters one by one; every other character, with the
+// combining marks that follow it, inside \text, where every renderer takes any
+// character (MathJax fails on some in math mode, KaTeX warns on most). A mark
+// is kept on a letter, a digit or a non-ASCII character when it is an accent
+// KaTeX knows; otherwise it, and every mark after it, becomes U+FFFD, since a
+// mark without its base is no input KaTeX reads. Line and paragraph separators
+// and private-use characters become U+FFFD too: KaTeX reads none of them.
+void AppendLatexText(std::string& Out, const std::string& Text) {
+  if (IsNumber(Text)) {
+    Out += Text;
+    return;
+  }
+  Out += "\\mathrm{";
+  bool InText = false;
+  std::size_t Length = 0;
+  for (std::size_t At = 0; At < Text.size(); At += Length) {
+    char32_t Char = CharAt(Text, At, Length);
+    std::size_t Next = At + Length, NextLength = 0;
+    const bool MarkFollows = Next < Text.size() && IsCombiningMark(CharAt(Text, Next, NextLength));
+    if (Char < 0x80 && !(MarkFollows && IsAsciiAlnum(Char))) {
+      if (InText) Out += '}';
+      InText = false;
+      AppendLatexChar(Out, static_cast<char>(Char));
+      continue;
+    }
+    if (!InText) Out += "\\text{";
+    InText = true;
+    const bool Base =
+        IsAsciiAlnum(Char) || (Char >= 0x80 && Char != Replacement && !IsCombiningMark(Char));
+    if (Char == 0x2028 || Char == 0x2029 || (Char >= 0xE000 && Char <= 0xF8FF) ||
+        IsCombiningMark(Char))
+      Char = Replacement;
+    AppendUtf8(Out, Char);
+    bool Accents = Base;
+    while (Next < Text.size()) {
+      const char32_t Mark = CharAt(Text, Next, NextLength);
+      if (!IsCombiningMark(Mark)) break;
+      Accents = Accents && IsAccent(Mark);
+      AppendUtf8(Out, Accents ? Mark : Replacement);
+      Next += NextLength;
+    }
+    Length = Next - At;
+  }
+  if (InText) Out += '}';
+  Out += '}';
+}
+
+// Text content of a MathML token; returns the number of characters written.
+// Blanks become U+00A0, since a token element drops its outer blanks and
+// collapses inner runs of them.
+std::size_t AppendMathMLContent(std::string& Out, const std::string& Text) {
+  std::size_t Count = 0;
+  for (std::size_t At = 0, Length = 0; At < Text.size(); At += Length, ++Count) {
+    const char32_t Char = CharAt(Text, At, Length);
+    if (Char == '&')
+      Out += "&amp;";
+    else if (Char == '<')
+      Out += "&lt;";
+    else if (Char == '>')
+      Out += "&gt;";
+    else if (Char == ' ')
+      Out += "\u00A0";
+    else
+      AppendUtf8(Out, Char);
+  }
+  return Count;
+}
+
+void AppendMathMLText(std::string& Out, const std::string& Text) {
+  if (IsNumber(Text)) {
+    Out += "<mn>";
+    Out += Text;
+    Out += "</mn>";
+    return;
+  }
+  // One character alone would be drawn italic, as a variable.
+  std::string Content;
+  const std::size_t Count = AppendMathMLContent(Content, Text);
+  Out += Count == 1 ? "<mi mathvariant=\"normal\">" : "<mi>";
+  Out += Content;
+  Out += "</mi>";
+}
+
+// The four signs the picture draws as glyphs, and how each output writes them.
+struct TGlyph {
+  std::string_view Drawn;
+  std::string_view Latex;
+  std::string_view MathML;
+};
+constexpr TGlyph Glyphs[] = {
+    {"\u00D7", "\\times", "<mo>\u00D7</mo>"},
+    {"\uFF0B", "+", "<mo>+</mo>"},
+    {"\uFF0D", "-", "<mo>\u2212</mo>"},
+    {"\uFF1D", "=", "<mo>=</mo>"},
+};
+
+const TGlyph* GlyphOf(const std::string& DisplayText) {
+  for (const TGlyph& Glyph : Glyphs)
+    if (DisplayText == Glyph.Drawn) return &Glyph;
+  return nullptr;
+}
+
+// A sign drawn from any other text (a tree made by hand) is written as that text.
+void AppendLatexSign(std::string& Out, const std::string& DisplayText) {
+  if (const TGlyph* Glyph = GlyphOf(DisplayText))
+    Out += Glyph->Latex;
+  else if (!DisplayText.empty())
+    AppendLatexText(Out, DisplayText);
+}
+
+void AppendMathMLSign(std::string& Out, const std::string& DisplayText) {
+  if (const TGlyph* Glyph = GlyphOf(DisplayText)) {
+    Out += Glyph->MathML;
+  } else {
+    Out += "<mo>";
+    AppendMathMLContent(Out, DisplayText);
+    Out += "</mo>";
+  }
+}
+
+// What one output writes around each shape: Open before the first operand (and
+// before a prefix sign), Middle between the two operands of a fraction or a
+// power (an infix node has its sign there), Close after the last operand.
+struct TMarkup {
+  std::string_view Open[ShapeCount];
+  std::string_view Middle[ShapeCount];
+  std::string_view Close[ShapeCount];
+  std::string_view ParenOpen, ParenClose;  // around an operand the picture encloses
+  std::string_view Blank, Nothing;
+  void (*Operand)(std::string& Out, const std::string& DisplayText);
+  void (*Sign)(std::string& Out, const std::string& DisplayText);
+};
+
+//                              operand blank nothing infix fraction power prefix root
+constexpr TMarkup Latex = {
+    {"", "", "", "", "\\frac{", "{", "", "\\sqrt{"},
+    {"", "", "", "", "}{", "}^{", "", ""},
+    {"", "", "", "", "}", "}", "", "}"},
+    "\\left(",
+    "\\right)",
+    "\\square",
+    "{}",
+    AppendLatexText,
+    AppendLatexSign,
+};
+
+constexpr TMarkup MathML = {
+    {"", "", "", "<mrow>", "<mfrac>", "<msup>", "<mrow>", "<msqrt>"},
+    {"", "", "", "", "", "", "", ""},
+    {"", "", "", "</mrow>", "</mfrac>", "</msup>", "</mrow>", "</msqrt>"},
+    "<mrow><mo stretchy=\"true\">(</mo>",
+    "<mo stretchy=\"true\">)</mo></mrow>",
+    "<mi>\u25A1</mi>",
+    "<mrow></mrow>",
+    AppendMathMLText,
+    AppendMathMLSign,
+};
+
+// Writes a tree without recursion: a stack of what is still to be written,
+// the next step on top. A node's step writes its Open piece and replaces
+// itself by the steps of its parts.
+void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
+  struct TStep {
+    enum TWhat : std::uint8_t { Node, Piece, Sign } What;
+    const TNode* Of;
+    std::string_view Text;
+  };
+  std::vector<TStep> Steps{{TStep::Node, Root, {}}};
+  const auto Push = [&](TStep::TWhat What, const TNode* Of, std::string_view Text = {}) {
+    Steps.push_back({What, Of, Text});
+  };
+  // An operand's steps, pushed last part first, in parentheses where the
+  // picture draws them.
+  const auto PushOperand = [&](const TNode* Operand, TParens Parens) {
+    const bool Enclosed = NeedsParens(Operand, Parens);
+    if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenClose);
+    Push(TStep::Node, Operand);
+    if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenOpen);
+  };
+  while (!Steps.empty()) {
+    const TStep Step = Steps.back();
+    Steps.pop_back();
+    if (Step.What == TStep::Piece) {
+      Out += Step.Text;
+      continue;
+    }
+    const TNode* Node = Step.Of;
+    if (Step.What == TStep::Sign) {
+      Markup.Sign(Out, Node->DisplayText);
+      continue;
+    }
+    const TShape Shape = ShapeOf(Node);
+    switch (Shape) {
+      case TShape::Operand:
+        Markup.Operand(Out, Node->DisplayText);
+        continue;
+      case TShape::Blank:
+        Out += Markup.Blank;
+        continue;
+      case TShape::Nothing:
+        Out += Markup.Nothing;
+        continue;
+      default:
+        break;
+    }
+    const TOperandParens Drawn = ParenRule(Node->Kind).Drawn;
+    const auto Index = static_cast<std::size_t>(Shape);
+    Out += Markup.Open[Index];
+    Push(TStep::Piece, nullptr, Markup.Close[Index]);
+    switch (Shape) {
+      case TShape::Infix:
+        PushOperand(Node->Right.get(), Drawn.Right);
+        Push(TStep::Sign, Node);
+        PushOperand(Node->Left.get(), Drawn.Left);
+        break;
+      case TShape::Fraction:
+      case TShape::Power:
+        PushOperand(Node->Right.get(), Drawn.Right);
+        Push(TStep::Piece, nullptr, Markup.Middle[Index]);
+        PushOperand(Node->Left.get(), Drawn.Left);
+        break;
+      case TShape::Prefix:
+        PushOperand(Node->Left.get(), Drawn.Left);
+        Push(TStep::Sign, Node);
+        break;
+      default:  // TShape::Root
+        PushOperand(Node->Left.get(), Drawn.Left);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string NodeToLatex(const TNode* Node) {
+  std::string Out;
+  WriteTree(Out, Node, Latex);
+  return Out;
+}
+
+std::string NodeToMathML(const TNode* Node) {
+  std::string Out = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  WriteTree(Out, Node, MathML);
+  Out += "</math>";
+  return Out;
+}
+
+std::string LineToLatex(const std::string& Line) {
+  const std::unique_ptr<TNode> Tree = ParseFormulaLine(Line);
+  return Tree ? NodeToLatex(Tree.get()) : std::string();
+}
+
+std::string LineToMathML(const std::string& Line) {
+  const std::unique_ptr<TNode> Tree = ParseFormulaLine(Line);
+  return Tree ? NodeToMathML(Tree.get()) : std::string();
+}

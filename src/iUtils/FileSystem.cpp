@@ -1,0 +1,203 @@
+#include "FileSystem.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "Utils.h"
+
+namespace {
+
+// Closes a descriptor on every way out; Close() reports the result of an explicit close.
+class TFd {
+ public:
+  explicit TFd(int Fd) : FFd(Fd) {}
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  ~TFd() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  int Get() const { return FFd; }
+  int Close() { return ::close(std::exchange(FFd, -1)); }
+
+ private:
+  int FFd;
+};
+
+TFileResult Failure(int Error, std::string Path) { return TFileResult{Error, std::move(Path)}; }
+
+// Writes all of Bytes; the errno value of the failure, else 0.
+int WriteAll(int Fd, const std::string& Bytes) {
+  const char* Data = Bytes.data();
+  std::size_t Left = Bytes.size();
+  while (Left > 0) {
+    const ssize_t Written = ::write(Fd, Data, Left);
+    if (Written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (Written == 0) return EIO;
+    Data += Written;
+    Left -= static_cast<std::size_t>(Written);
+  }
+  return 0;
+}
+
+// Writes, flushes to the disk and closes; the errno value of the first failure, or 0.
+int WriteFlushClose(TFd& Fd, const std::string& Bytes) {
+  if (const int Error = WriteAll(Fd.Get(), Bytes)) return Error;
+  if (::fsync(Fd.Get()) != 0) return errno;
+  if (Fd.Close() != 0) return errno;
+  return 0;
+}
+
+// Makes a rename or a new name in Folder durable. A file system that cannot flush
+// folders still holds the complete file, so a failure here is no failure of the write.
+void FlushFolder(const std::string& Folder) {
+  const std::string Name = Folder.empty() ? std::string(".") : Folder;
+  if (const int Dir = ::open(Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); Dir >= 0) {
+    ::fsync(Dir);
+    ::close(Dir);
+  }
+}
+
+// The file a write to FileName lands in: a symbolic link's resolved target, else
+// FileName itself (also for a link whose target is missing).
+std::string WriteTarget(const std::string& FileName) {
+  struct stat Info {};
+  if (::lstat(FileName.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return FileName;
+  char* Real = ::realpath(FileName.c_str(), nullptr);
+  if (!Real) return FileName;
+  std::string Target = Real;
+  std::free(Real);
+  return Target;
+}
+
+int NotRegularError(mode_t Mode) { return S_ISDIR(Mode) ? EISDIR : EINVAL; }
+
+}  // namespace
+
+bool TFileResult::Missing() const { return Error == ENOENT; }
+
+TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
+  Bytes.clear();
+  // O_NONBLOCK: a FIFO in the file's place must not hang the program.
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) return Failure(errno, FileName);
+  TFd File(Fd);
+  struct stat Info {};
+  if (::fstat(File.Get(), &Info) != 0) return Failure(errno, FileName);
+  if (!S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), FileName);
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(File.Get(), Buffer, sizeof Buffer);
+    if (Got < 0) {
+      if (errno == EINTR) continue;
+      const int Error = errno;
+      Bytes.clear();
+      return Failure(Error, FileName);
+    }
+    if (Got == 0) break;
+    Bytes.append(Buffer, static_cast<std::size_t>(Got));
+  }
+  return TFileResult{0, FileName};
+}
+
+TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes) {
+  const std::string Target = WriteTarget(FileName);
+  struct stat Info {};
+  const bool Exists = ::stat(Target.c_str(), &Info) == 0;
+  if (Exists && !S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), Target);
+  if (Exists && ::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0)
+    return Failure(errno, Target);
+
+  const std::string Folder = ExtractFolder(Target);
+  std::string Temporary;
+  int Fd = -1;
+  for (int Attempt = 0; Fd < 0; ++Attempt) {
+    Temporary = Folder + "." + ExtractFileName(Target) + ".tmp-" + std::to_string(::getpid()) +
+                "-" + std::to_string(Attempt);
+    // A new file's mode is the umask's; an existing one's is set below.
+    Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                Exists ? 0600 : 0666);
+    if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) return Failure(errno, Target);
+  }
+  TFd File(Fd);
+  int Error = 0;
+  if (Exists && ::fchmod(File.Get(), Info.st_mode & 07777) != 0) Error = errno;
+  if (Error == 0) Error = WriteFlushClose(File, Bytes);
+  if (Error == 0 && ::rename(Temporary.c_str(), Target.c_str()) != 0) Error = errno;
+  if (Error != 0) {
+    if (File.Get() >= 0) File.Close();
+    ::unlink(Temporary.c_str());
+    return Failure(Error, Target);
+  }
+  FlushFolder(Folder);
+  return TFileResult{0, Target};
+}
+
+TFileResult WriteNewFile(const std::string& Stem, const std::string& Suffix,
+                         const std::string& Bytes, std::string& Name) {
+  for (int Number = 0;; ++Number) {
+    Name = Number == 0 ? Stem + Suffix : Stem + "." + std::to_string(Number) + Suffix;
+    const int Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (Fd < 0) {
+      if (errno == EEXIST && Number < 1000) continue;
+      return Failure(errno, Name);
+    }
+    TFd File(Fd);
+    if (const int Error = WriteFlushClose(File, Bytes)) {
+      ::unlink(Name.c_str());
+      return Failure(Error, Name);
+    }
+    FlushFolder(ExtractFolder(Name));
+    return TFileResult{0, Name};
+  }
+}
+
+TFileResult MakeFolders(const std::string& Folder, unsigned Mode) {
+  for (std::size_t At = 1; At <= Folder.size(); ++At) {
+    if (At < Folder.size() && Folder[At] != '/') continue;
+    const std::string Part = Folder.substr(0, At);
+    if (::mkdir(Part.c_str(), static_cast<mode_t>(Mode)) != 0 && errno != EEXIST)
+      return Failure(errno, Part);
+  }
+  struct stat Info {};
+  if (::stat(Folder.c_str(), &Info) != 0) return Failure(errno, Folder);
+  if (!S_ISDIR(Info.st_mode)) return Failure(ENOTDIR, Folder);
+  return TFileResult{0, Folder};
+}
+
+std::string HomeFolder() {
+  if (const char* Home = std::getenv("HOME"); Home != nullptr && Home[0] == '/') return Home;
+  std::vector<char> Buffer(16384);
+  passwd Entry{};
+  passwd* Found = nullptr;
+  if (::getpwuid_r(::getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 &&
+      Found != nullptr && Found->pw_dir != nullptr && Found->pw_dir[0] == '/')
+    return Found->pw_dir;
+  return std::string();
+}
+
+std::string UserFolder(TUserFolder Kind) {
+  struct TRule {
+    const char* Variable;
+    const char* BelowHome;
+  };
+  static constexpr TRule Rules[] = {
+      {"XDG_CONFIG_HOME", "/.config"},
+      {"XDG_DATA_HOME", "/.local/share"},
+      {"XDG_STATE_HOME", "/.local/state"},
+  };
+  const TRule& Rule = Rules[static_cast<int>(Kind)];
+  if (const char* Value = std::getenv(Rule.Variable); Value != nullptr && Value[0] == '/')
+    return Value;
+  const std::string Home = HomeFolder();
+  return Home.empty() ? std::string() : Home + Rule.BelowHome;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+// The program's one way of reading, replacing and creating files and folders.
+// Nothing here reports to the user or throws: each request returns what became of
+// it, and each caller words (or keeps silent about) a failure as its file needs.
+// Paths are split with ExtractFolder and ExtractFileName (Utils.h).
+
+// What became of one request: Error is 0 when it was done, else the errno value of
+// the step that failed; Path is the path that step was about (a folder on the way,
+// the target of a link, a temporary file), or the path asked for.
+struct TFileResult {
+  int Error = 0;
+  std::string Path;
+
+  bool Ok() const { return Error == 0; }
+  // No such file (nor a folder on its way): for a read, not a failure but an absence.
+  bool Missing() const;
+};
+
+// Bytes := the whole content of FileName. A folder fails with EISDIR and any other
+// file that is not a regular one (a FIFO, a device) with EINVAL, without blocking.
+TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
+
+// Replaces the content of FileName with Bytes so that the file holds either its old
+// content or the new one, never a part: the bytes go to a new file beside it, named
+// "." + name + ".tmp-" + process id + "-" + n, which is flushed to the disk and then
+// renamed over it; the folder is flushed after the rename. A symbolic link is
+// followed to its target, which is replaced. An existing file keeps its mode; a new
+// one gets 0666 less the umask. A file this process may not write is not replaced
+// (EACCES), nor is anything that is not a regular file (EISDIR for a folder, EINVAL
+// otherwise). On failure the old file is untouched and no temporary file is left.
+TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
+
+// Writes Bytes to a new file, never replacing one, named Stem + Suffix, or
+// Stem + "." + n + Suffix for the first free n, with mode 0600, flushed to the disk.
+// Name := the name it got. A link in the name's place counts as taken.
+TFileResult WriteNewFile(const std::string& Stem, const std::string& Suffix,
+                         const std::string& Bytes, std::string& Name);
+
+// Creates Folder and the missing folders above it, each with Mode (less the umask).
+// Done when Folder is a folder afterwards; ENOTDIR when it is something else.
+TFileResult MakeFolders(const std::string& Folder, unsigned Mode);
+
+// The user's home folder: $HOME when it is an absolute path, else the user
+// database's entry; "" when neither gives one.
+std::string HomeFolder();
+
+// The user's base folders of the XDG base directory rules.
+enum class TUserFolder {
+  Config,  // $XDG_CONFIG_HOME, else ~/.config
+  Data,    // $XDG_DATA_HOME, else ~/.local/share
+  State,   // $XDG_STATE_HOME, else ~/.local/state
+};
+
+// The variable's value when it is an absolute path, else the default below
+// HomeFolder(); "" when there is no home folder either. Creates nothing.
+std::string UserFolder(TUserFolder Kind);

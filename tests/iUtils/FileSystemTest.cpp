@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+#include "TestFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::string& Folder) {
+  std::vector<std::string> Result;
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    Result.push_back(Entry.path().filename().string());
+  std::sort(Result.begin(), Result.end());
+  return Result;
+}
+
+unsigned ModeOf(const std::string& FileName) {
+  struct stat Info {};
+  ::stat(FileName.c_str(), &Info);
+  return Info.st_mode & 07777;
+}
+
+// Sets the process's umask for the object's lifetime.
+class TUmask {
+ public:
+  explicit TUmask(mode_t Mask) : FOld(::umask(Mask)) {}
+  ~TUmask() { ::umask(FOld); }
+
+ private:
+  mode_t FOld;
+};
+
+class TFileSystemTest : public ::testing::Test {
+ protected:
+  TTestFolder Folder;
+  std::string Name = Folder / "file";
+};
+
+TEST_F(TFileSystemTest, ReadsAWholeFileAndTellsAMissingOneFromAFailure) {
+  WriteBytes(Name, std::string("a\0b\r\n", 5) + std::string(200000, 'x'));
+  std::string Bytes = "stale";
+  EXPECT_TRUE(ReadWholeFile(Name, Bytes).Ok());
+  EXPECT_EQ(Bytes, ReadBytes(Name));
+
+  fs::create_directory(Folder / "folder");
+  ASSERT_EQ(::mkfifo((Folder / "fifo").c_str(), 0600), 0);
+  struct {
+    std::string FileName;
+    int Error;
+    bool Missing;
+  } Cases[] = {
+      {Folder / "missing", ENOENT, true}, {Folder / "missing/file", ENOENT, true},
+      {Folder / "folder", EISDIR, false}, {Folder / "fifo", EINVAL, false},  // and does not block
+      {Name + "/below", ENOTDIR, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.FileName);
+    Bytes = "stale";
+    const TFileResult Result = ReadWholeFile(Case.FileName, Bytes);
+    EXPECT_EQ(Result.Error, Case.Error);
+    EXPECT_EQ(Result.Missing(), Case.Missing);
+    EXPECT_EQ(Result.Path, Case.FileName);
+    EXPECT_EQ(Bytes, "");
+  }
+}
+
+TEST_F(TFileSystemTest, AReadWithoutAccessFails) {
+  WriteBytes(Name, "secret");
+  ::chmod(Name.c_str(), 0);
+  TNoWriteAccess NotRoot(Folder.Path());
+  std::string Bytes;
+  EXPECT_EQ(ReadWholeFile(Name, Bytes).Error, EACCES);
+}
+
+TEST_F(TFileSystemTest, AnAtomicWriteReplacesTheFileAndLeavesNothingElse) {
+  EXPECT_TRUE(WriteFileAtomically(Name, "first").Ok());
+  EXPECT_EQ(ReadBytes(Name), "first");
+  struct stat Before {};
+  ::stat(Name.c_str(), &Before);
+  EXPECT_TRUE(WriteFileAtomically(Name, "").Ok());
+  struct stat After {};
+  ::stat(Name.c_str(), &After);
+  EXPECT_NE(Before.st_ino, After.st_ino);  // replaced, not rewritten in place
+  EXPECT_EQ(ReadBytes(Name), "");
+  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+}
+
+TEST_F(TFileSystemTest, ANewFileFollowsTheUmaskAndAnOldOneKeepsItsMode) {
+  {
+    TUmask Mask(027);
+    ASSERT_TRUE(WriteFileAtomically(Name, "new").Ok());
+  }
+  EXPECT_EQ(ModeOf(Name), 0640u);
+  {
+    TUmask Mask(077);
+    ASSERT_TRUE(WriteFileAtomically(Folder / "private", "new").Ok());
+  }
+  EXPECT_EQ(ModeOf(Folder / "private"), 0600u);
+  ::chmod(Name.c_str(), 0604);
+  ASSERT_TRUE(WriteFileAtomically(Name, "again").Ok());
+  EXPECT_EQ(ModeOf(Name), 0604u);
+}
+
+// The link stays a link; its target, also in another folder and named relatively,
+// gets the new content, and the temporary file lies beside the target.
+TEST_F(TFileSystemTest, AWriteThroughALinkReplacesItsTarget) {
+  fs::create_directory(Folder / "real");
+  WriteBytes(Folder / "real/target", "old");
+  ::chmod((Folder / "real/target").c_str(), 0640);
+  fs::create_symlink("real/target", Folder / "link");
+  fs::create_symlink("link", Folder / "second");
+  const TFileResult Result = WriteFileAtomically(Folder / "second", "new");
+  ASSERT_TRUE(Result.Ok());
+  EXPECT_TRUE(fs::is_symlink(Folder / "link"));
+  EXPECT_TRUE(fs::is_symlink(Folder / "second"));
+  EXPECT_EQ(ReadBytes(Folder / "real/target"), "new");
+  EXPECT_EQ(ModeOf(Folder / "real/target"), 0640u);
+  EXPECT_EQ(Result.Path, fs::canonical(Folder / "real/target").string());
+  EXPECT_EQ(Names(Folder / "real"), std::vector<std::string>{"target"});
+}
+
+TEST_F(TFileSystemTest, WhatMayNotBeWrittenIsNotReplaced) {
+  WriteBytes(Name, "old");
+  fs::create_directory(Folder / "folder");
+  ASSERT_EQ(::mkfifo((Folder / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(WriteFileAtomically(Folder / "folder", "x").Error, EISDIR);
+  EXPECT_EQ(WriteFileAtomically(Folder / "fifo", "x").Error, EINVAL);
+  EXPECT_EQ(WriteFileAtomically(Folder / "missing/file", "x").Error, ENOENT);
+  {
+    TNoWriteAccess ReadOnly(Folder.Path());
+    EXPECT_FALSE(WriteFileAtomically(Name, "new").Ok());
+    EXPECT_FALSE(WriteFileAtomically(Folder / "other", "new").Ok());
+  }
+  EXPECT_EQ(ReadBytes(Name), "old");
+  EXPECT_EQ(Names(Folder.Path()), (std::vector<std::string>{"fifo", "file", "folder"}));
+}
+
+// In a folder its owner may write, a file that owner has made read-only stays.
+TEST_F(TFileSystemTest, AFileMadeReadOnlyIsNotReplaced) {
+  WriteBytes(Name, "old");
+  ::chmod(Name.c_str(), 0444);
+  const bool AsRoot = ::geteuid() == 0;  // modes do not bind the superuser: be "nobody"
+  if (AsRoot) {
+    ASSERT_EQ(::chown(Folder.Path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(Name.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  const int Error = WriteFileAtomically(Name, "new").Error;
+  if (AsRoot) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
+  EXPECT_EQ(Error, EACCES);
+  EXPECT_EQ(ReadBytes(Name), "old");
+  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+}
+
+TEST_F(TFileSystemTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
+  WriteBytes(Name, "old");
+  {
+    TFileSizeLimit NearlyFull(4);
+    const TFileResult Result = WriteFileAtomically(Name, "more than four bytes");
+    EXPECT_EQ(Result.Error, EFBIG);
+    EXPECT_EQ(Result.Path, Name);
+  }
+  EXPECT_EQ(ReadBytes(Name), "old");
+  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+}
+
+// A temporary file of another write in the way is left alone.
+TEST_F(TFileSystemTest, TheTemporaryNameIsHiddenAndNeverTaken) {
+  const std::string Taken = Folder / (".file.tmp-" + std::to_string(::getpid()) + "-0");
+  WriteBytes(Taken, "someone else's");
+  ASSERT_TRUE(WriteFileAtomically(Name, "mine").Ok());
+  EXPECT_EQ(ReadBytes(Taken), "someone else's");
+  EXPECT_EQ(ReadBytes(Name), "mine");
+  EXPECT_EQ(Names(Folder.Path()).size(), 2u);
+}
+
+TEST_F(TFileSystemTest, ANewFileTakesTheFirstFreeNumber) {
+  WriteBytes(Folder / "r.dat", "taken");
+  fs::create_symlink(Folder / "elsewhere", Folder / "r.1.dat");  // a link counts as taken
+  std::string Written;
+  ASSERT_TRUE(WriteNewFile(Folder / "r", ".dat", "text", Written).Ok());
+  EXPECT_EQ(Written, Folder / "r.2.dat");
+  EXPECT_EQ(ReadBytes(Written), "text");
+  EXPECT_EQ(ModeOf(Written), 0600u);
+  EXPECT_FALSE(fs::exists(Folder / "elsewhere"));
+  EXPECT_EQ(ReadBytes(Folder / "r.dat"), "taken");
+  EXPECT_EQ(WriteNewFile(Folder / "missing/r", ".dat", "text", Written).Error, ENOENT);
+}
+
+TEST_F(TFileSystemTest, MakesEveryMissingFolderOnTheWay) {
+  TUmask Mask(022);
+  EXPECT_TRUE(MakeFolders(Folder / "a/b/c", 0700).Ok());
+  EXPECT_TRUE(fs::is_directory(Folder / "a/b/c"));
+  EXPECT_EQ(ModeOf(Folder / "a"), 0700u);
+  EXPECT_EQ(ModeOf(Folder / "a/b/c"), 0700u);
+  EXPECT_TRUE(MakeFolders(Folder / "a/b/c/", 0700).Ok());  // there already
+  WriteBytes(Folder / "plain", "");
+  const TFileResult OnAFile = MakeFolders(Folder / "plain", 0700);
+  EXPECT_EQ(OnAFile.Error, ENOTDIR);
+  const TFileResult Below = MakeFolders(Folder / "plain/sub", 0700);
+  EXPECT_EQ(Below.Error, ENOTDIR);
+  EXPECT_EQ(Below.Path, Folder / "plain/sub");
+  {
+    TNoWriteAccess ReadOnly(Folder.Path());
+    const TFileResult Refused = MakeFolders(Folder / "x/y", 0700);
+    EXPECT_EQ(Refused.Error, EACCES);
+    EXPECT_EQ(Refused.Path, Folder / "x");
+  }
+}
+
+TEST(UserFolders, FollowTheXdgVariablesWhenAbsoluteElseTheHomeFolder) {
+  TEnvironment Home("HOME", "/home/someone");
+  struct {
+    TUserFolder Kind;
+    const char* Variable;
+    const char* BelowHome;
+  } Kinds[] = {
+      {TUserFolder::Config, "XDG_CONFIG_HOME", "/home/someone/.config"},
+      {TUserFolder::Data, "XDG_DATA_HOME", "/home/someone/.local/share"},
+      {TUserFolder::State, "XDG_STATE_HOME", "/home/someone/.local/state"},
+  };
+  for (const auto& Kind : Kinds) {
+    SCOPED_TRACE(Kind.Variable);
+    {
+      TEnvironment Set(Kind.Variable, "/xdg");
+      EXPECT_EQ(UserFolder(Kind.Kind), "/xdg");
+    }
+    for (const char* Unusable : {static_cast<const char*>(nullptr), "", "relative"}) {
+      TEnvironment Set(Kind.Variable, Unusable);
+      EXPECT_EQ(UserFolder(Kind.Kind), Kind.BelowHome);
+    }
+  }
+}
+
+// A relative or empty HOME names no folder; the user database's entry stands in.
+TEST(UserFolders, AHomeThatIsNoAbsolutePathIsNotTaken) {
+  EXPECT_EQ(HomeFolder().front(), '/');
+  for (const char* Unusable : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    TEnvironment Home("HOME", Unusable);
+    const std::string Found = HomeFolder();
+    EXPECT_TRUE(Found.empty() || Found.front() == '/') << Found;
+  }
+  TEnvironment Home("HOME", "/home/someone");
+  EXPECT_EQ(HomeFolder(), "/home/someone");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The manual pages against the programs: the renderer's options and exit codes as
+// its --help gives them, the version, and pages that groff reads without a warning.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using ::testing::IsEmpty;
+
+// What Command writes to its standard output (and standard error with "2>&1").
+std::string Output(const std::string& Command) {
+  std::string Text;
+  if (FILE* Pipe = ::popen(Command.c_str(), "r")) {
+    char Buffer[4096];
+    for (std::size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;)
+      Text.append(Buffer, N);
+    ::pclose(Pipe);
+  }
+  return Text;
+}
+
+std::string Page(const std::string& Name) {
+  std::ifstream In(std::string(QUORVEL_MAN_DIR) + "/" + Name, std::ios::binary);
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+// The lines of a page's section Title, without its heading.
+std::vector<std::string> Section(const std::string& Text, const std::string& Title) {
+  std::vector<std::string> Lines;
+  std::istringstream In(Text);
+  bool Inside = false;
+  for (std::string Line; std::getline(In, Line);) {
+    if (Line.rfind(".SH ", 0) == 0) {
+      Inside = Line == ".SH " + Title;
+    } else if (Inside) {
+      Lines.push_back(Line);
+    }
+  }
+  return Lines;
+}
+
+// The first word of each item's tag (the line after ".TP") in a section, with the
+// page's "\-" as "-".
+std::set<std::string> Tags(const std::vector<std::string>& Lines) {
+  std::set<std::string> Words;
+  for (std::size_t I = 0; I + 1 < Lines.size(); ++I) {
+    if (Lines[I] != ".TP") continue;
+    std::istringstream Tag(std::regex_replace(Lines[I + 1], std::regex(R"(\\-)"), "-"));
+    std::string Macro, Word;
+    Tag >> Macro >> Word;
+    Words.insert(Word);
+  }
+  return Words;
+}
+
+std::set<std::string> Matches(const std::string& Text, const std::string& Pattern) {
+  std::set<std::string> Found;
+  const std::regex Expression(Pattern);
+  for (std::sregex_iterator It(Text.begin(), Text.end(), Expression), End; It != End; ++It)
+    Found.insert((*It)[1]);
+  return Found;
+}
+
+const std::string Renderer = std::string("'") + QUORVEL_RENDER + "'";
+
+TEST(ManPages, RendererOptionsAreThoseOfItsHelp) {
+  const std::string Help = Output(Renderer + " --help");
+  const std::set<std::string> HelpOptions = Matches(Help, R"((?:^|\n)  (-[-a-z]+))");
+  ASSERT_THAT(HelpOptions, ::testing::Contains("--help"));
+  EXPECT_EQ(Tags(Section(Page("quorvel-render.1"), "OPTIONS")), HelpOptions);
+}
+
+TEST(ManPages, RendererExitCodesAreThoseOfItsHelp) {
+  const std::string Help = Output(Renderer + " --help");
+  const std::string Codes = Help.substr(Help.find("Exit status:"));
+  EXPECT_EQ(Tags(Section(Page("quorvel-render.1"), "EXIT STATUS")),
+            Matches(Codes, R"([:,] (\d+) )"));
+}
+
+TEST(ManPages, CarryTheProgramsVersion) {
+  const std::string Version = Output(Renderer + " --version");
+  ASSERT_THAT(Version, ::testing::MatchesRegex(R"(quorvel-render [0-9]+\.[0-9]+\.[0-9]+
+)"));
+  const std::string Number = Version.substr(15, Version.size() - 16);
+  for (const char* Name : {"quorvel.1", "quorvel-render.1"}) {
+    const std::string Text = Page(Name);
+    EXPECT_EQ(Text.rfind(".TH ", 0), 0u) << Name;
+    EXPECT_NE(Text.find("\"Quorvel " + Number + "\""), std::string::npos) << Name;
+  }
+}
+
+TEST(ManPages, GroffReadsThemWithoutWarnings) {
+  for (const char* Name : {"quorvel.1", "quorvel-render.1"}) {
+    const std::string Path = std::string(QUORVEL_MAN_DIR) + "/" + Name;
+    EXPECT_THAT(Output("groff -man -ww -z -K utf8 -Tutf8 '" + Path + "' 2>&1"), IsEmpty()) << Name;
+  }
+}
+
+}  // namespace

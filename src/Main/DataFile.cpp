@@ -198,6 +198,11 @@ void TDataFile::Save(const std::string& Text) {
   if (!Written.Ok()) Fail("Cannot write", FFileName, Written.Error);
 }
 
+void TDataFile::SaveInPlace(const std::string& Text) {
+  if (FLoadFailed || FOriginalBytes) Fail("Cannot write", FFileName, EACCES);
+  Check(WriteFileInPlace(FFileName, EncodeDataFile(Text)), "Cannot write");
+}
+
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
                        const std::string& Reason, std::string* RescueFile) {
   if (RescueFile) RescueFile->clear();

@@ -68,6 +68,11 @@ class TDataFile {
   // TFileError; the file is then unchanged.
   void Save(const std::string& Text);
 
+  // Rewrites the file's content with Text in place (WriteFileInPlace), for a file
+  // that may be written in a folder that may not; never while a backup is owed (Save),
+  // as no backup can be made there. Throws TFileError.
+  void SaveInPlace(const std::string& Text);
+
   // Where the last Load's original bytes were backed up; empty when they were not.
   const std::string& BackupName() const { return FBackupName; }
 

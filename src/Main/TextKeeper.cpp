@@ -1,6 +1,8 @@
 #include "TextKeeper.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -68,26 +70,53 @@ void TTextKeeper::UpdateJournal(const std::string& Text) {
 
 TSaveResult TTextKeeper::Save(const std::string& Text) {
   TSaveResult Result;
-  std::string Reason;
   const TFileIdentity Now = FileIdentity(FileName());
+  const bool Untouched = Text == FFileText;  // nothing typed since Load or the last Save
+  std::string Reason;
   if (FSeen && Now.Exists && !(Now == *FSeen)) {
+    // Another program's text is there now; ours is what was read: nothing to keep.
+    if (Untouched) return Result;
     Reason = ChangedOnDiskMessage(FileName());
   } else {
     try {
       FDataFile.Save(Text);
-      FSeen = FileIdentity(FileName());
-      FFileText = Text;
-      FJournal.Remove();
+      Saved(Text);
       return Result;
     } catch (const std::exception& Error) {
       Reason = Error.what();
+    }
+    if (Untouched) {
+      // The data file still holds the text: the failure is told, nothing is rescued.
+      Result.Message = Reason;
+      FJournal.Remove();
+      return Result;
     }
   }
   std::string Rescued;
   Result.Message = RescueText(Text, FileName(), Reason, &Rescued);
   Result.Safety = Rescued.empty() ? TTextSafety::Nowhere : TTextSafety::Rescued;
-  if (!Rescued.empty()) FJournal.Remove();
+  if (Rescued.empty()) return Result;
+  FJournal.Remove();
+  // A file that may be written in a folder that may not: rewritten in place, now that
+  // the rescue file holds the text should that fail halfway.
+  if (Now.Exists && Now == FSeen &&
+      ::faccessat(AT_FDCWD, FileName().c_str(), W_OK, AT_EACCESS) == 0) {
+    try {
+      FDataFile.SaveInPlace(Text);
+      ::unlink(Rescued.c_str());
+      Saved(Text);
+      return TSaveResult{};
+    } catch (const std::exception&) {
+      // The rescue file holds the text, as the message says.
+    }
+  }
   return Result;
+}
+
+void TTextKeeper::Saved(const std::string& Text) {
+  FSeen = FileIdentity(FileName());
+  FFileText = Text;
+  FJournal.Remove();
 }
 
 std::string JournalOfferMessage(const std::string& DataFilePath) {

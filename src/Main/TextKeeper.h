@@ -62,10 +62,15 @@ class TTextKeeper {
   // since Load or the last Save saw it (by device, inode, size and modification time,
   // or it appeared where there was none: another copy or program wrote it, and
   // replacing it would lose that text) or cannot be written; then into the rescue
-  // folder. The journal is removed once the text is safe. Never throws.
+  // folder, and a data file that may be written in a folder that may not is then
+  // rewritten in place. A text that is what the data file held needs no rescue: a
+  // failure is only told. The journal is removed once the text is safe. Never throws.
   TSaveResult Save(const std::string& Text);
 
  private:
+  // The data file holds Text now.
+  void Saved(const std::string& Text);
+
   TDataFile FDataFile;
   TJournal FJournal;
   std::optional<TFileIdentity> FSeen;    // the data file as Load or the last Save left it

@@ -142,6 +142,19 @@ TFileResult WriteFileAtomically(const std::string& FileName, const std::string& 
   return TFileResult{0, Target};
 }
 
+TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes) {
+  const int Fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) return Failure(errno, FileName);
+  TFd File(Fd);
+  struct stat Info {};
+  if (::fstat(File.Get(), &Info) != 0) return Failure(errno, FileName);
+  if (!S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), FileName);
+  int Error = WriteAll(File.Get(), Bytes);
+  if (Error == 0 && ::ftruncate(File.Get(), static_cast<off_t>(Bytes.size())) != 0) Error = errno;
+  if (Error == 0) Error = WriteFlushClose(File, "");
+  return TFileResult{Error, FileName};
+}
+
 TFileResult WriteNewFile(const std::string& Stem, const std::string& Suffix,
                          const std::string& Bytes, std::string& Name) {
   for (int Number = 0;; ++Number) {

@@ -33,6 +33,11 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // otherwise). On failure the old file is untouched and no temporary file is left.
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
 
+// Rewrites the content of the existing regular file FileName with Bytes in place, for
+// a file that may be written in a folder that may not: not atomic, so a failure can
+// leave a part. Flushed to the disk.
+TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes);
+
 // Writes Bytes to a new file, never replacing one, named Stem + Suffix, or
 // Stem + "." + n + Suffix for the first free n, with mode 0600, flushed to the disk.
 // Name := the name it got. A link in the name's place counts as taken.

@@ -206,4 +206,43 @@ TEST_F(TTextKeeperTest, ADataFileChangedOnTheDiskSinceLoadIsNotReplaced) {
   }
 }
 
+TEST_F(TTextKeeperTest, InAFolderThatCannotBeWrittenAnUntouchedTextIsNotRescued) {
+  WriteBytes(Work / "quorvel.dat", "a+b");
+  ::chmod((Work / "quorvel.dat").c_str(), 0444);  // nobody's to write, as the folder
+  TTextKeeper Keeper("quorvel.dat");
+  ASSERT_EQ(Keeper.Load(), "a+b");
+  TSaveResult Result;
+  {
+    TNoWriteAccess ReadOnly(Work.Path());
+    Result = Keeper.Save("a+b");
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::InDataFile);
+  EXPECT_NE(Result.Message.find("quorvel.dat"), std::string::npos);
+  EXPECT_EQ(Result.Message.find("quorvel/"), std::string::npos) << "names no rescue file";
+  EXPECT_TRUE(Rescued().empty());
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "a+b");
+}
+
+TEST_F(TTextKeeperTest, AWritableFileInAFolderThatCannotBeWrittenIsUpdatedInPlace) {
+  WriteBytes(Work / "quorvel.dat", "old text, longer than the new");
+  ::chmod((Work / "quorvel.dat").c_str(), 0666);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  TSaveResult Result;
+  {
+    TNoWriteAccess ReadOnly(Work.Path());
+    Result = Keeper.Save("new\ntext");
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::InDataFile) << Result.Message;
+  EXPECT_EQ(Result.Message, "");
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "new\r\ntext");
+  EXPECT_TRUE(Rescued().empty()) << "the copy kept while the file was rewritten is gone";
+  // Its own write is no change by another program.
+  {
+    TNoWriteAccess ReadOnly(Work.Path());
+    EXPECT_EQ(Keeper.Save("third").Safety, TTextSafety::InDataFile);
+  }
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "third");
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +81,32 @@ std::string WriteTarget(const std::string& FileName) {
   return Target;
 }
 
+// Removes the temporary files that writes to Target left in Folder when their process
+// was killed before the rename: ours by name and owner, of a process that is gone.
+void RemoveLeftovers(const std::string& Folder, const std::string& Target) {
+  const std::string Prefix = "." + ExtractFileName(Target) + ".tmp-";
+  DIR* Dir = ::opendir(Folder.empty() ? "." : Folder.c_str());
+  if (!Dir) return;
+  while (const dirent* Entry = ::readdir(Dir)) {
+    const std::string Name = Entry->d_name;
+    if (Name.compare(0, Prefix.size(), Prefix) != 0) continue;
+    // <pid>-<n>, digits only
+    const std::string Rest = Name.substr(Prefix.size());
+    const std::size_t Dash = Rest.find('-');
+    if (Dash == 0 || Dash == std::string::npos || Dash + 1 == Rest.size() ||
+        Rest.find_first_not_of("0123456789-") != std::string::npos ||
+        Rest.find('-', Dash + 1) != std::string::npos || Dash > 9)
+      continue;
+    const pid_t Pid = static_cast<pid_t>(std::stol(Rest.substr(0, Dash)));
+    if (Pid <= 0 || ::kill(Pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat Info {};
+    const std::string Path = Folder + Name;
+    if (::lstat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::geteuid())
+      ::unlink(Path.c_str());
+  }
+  ::closedir(Dir);
+}
+
 int NotRegularError(mode_t Mode) { return S_ISDIR(Mode) ? EISDIR : EINVAL; }
 
 }  // namespace
@@ -118,6 +146,7 @@ TFileResult WriteFileAtomically(const std::string& FileName, const std::string& 
     return Failure(errno, Target);
 
   const std::string Folder = ExtractFolder(Target);
+  RemoveLeftovers(Folder, Target);
   std::string Temporary;
   int Fd = -1;
   for (int Attempt = 0; Fd < 0; ++Attempt) {

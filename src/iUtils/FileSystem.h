@@ -31,6 +31,8 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // one gets 0666 less the umask. A file this process may not write is not replaced
 // (EACCES), nor is anything that is not a regular file (EISDIR for a folder, EINVAL
 // otherwise). On failure the old file is untouched and no temporary file is left.
+// Temporary files of earlier writes to the same file whose process has ended (killed
+// before its rename) are removed first.
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
 
 // Rewrites the content of the existing regular file FileName with Bytes in place, for

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,6 +184,25 @@ TEST_F(TFileSystemTest, TheTemporaryNameIsHiddenAndNeverTaken) {
   EXPECT_EQ(ReadBytes(Taken), "someone else's");
   EXPECT_EQ(ReadBytes(Name), "mine");
   EXPECT_EQ(Names(Folder.Path()).size(), 2u);
+}
+
+// What a write killed halfway left beside the file goes at the next write, when the
+// process that made it is gone; a running one's, and other files', stay.
+TEST_F(TFileSystemTest, ALeftoverOfAnEndedWriteIsRemoved) {
+  const pid_t Ended = ::fork();
+  if (Ended == 0) ::_exit(0);
+  ::waitpid(Ended, nullptr, 0);
+  const std::string Dead = ".file.tmp-" + std::to_string(Ended) + "-0";
+  const std::string DeadToo = ".file.tmp-" + std::to_string(Ended) + "-12";
+  const std::string Running = ".file.tmp-" + std::to_string(::getppid()) + "-0";
+  const std::string OtherFile = ".other.tmp-" + std::to_string(Ended) + "-0";
+  const std::string NotOurs = ".file.tmp-" + std::to_string(Ended) + "-0x";
+  for (const std::string& Leftover : {Dead, DeadToo, Running, OtherFile, NotOurs})
+    WriteBytes(Folder / Leftover, "part");
+  ASSERT_TRUE(WriteFileAtomically(Name, "whole").Ok());
+  std::vector<std::string> Stay{NotOurs, OtherFile, Running, "file"};
+  std::sort(Stay.begin(), Stay.end());
+  EXPECT_EQ(Names(Folder.Path()), Stay);
 }
 
 TEST_F(TFileSystemTest, ANewFileTakesTheFirstFreeNumber) {

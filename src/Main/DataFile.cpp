@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -95,6 +96,11 @@ std::string WithLineFeeds(const std::string& Text) {
     }
   }
   return Result;
+}
+
+bool IsSymbolicLink(const std::string& FileName) {
+  struct stat Info {};
+  return ::lstat(FileName.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
 }
 
 std::string Timestamp() {
@@ -195,6 +201,11 @@ void TDataFile::Save(const std::string& Text) {
     FOriginalBytes.reset();
   }
   const TFileResult Written = WriteFileAtomically(FFileName, EncodeDataFile(Text));
+  // The file layer refuses a link that another user could have laid.
+  if (Written.Error == EPERM && IsSymbolicLink(FFileName))
+    throw TFileError("\"" + FFileName +
+                     "\" は、ほかのユーザーのリンクか、ほかのユーザーのフォルダーを指すリンクな"
+                     "ので、安全のためその先には書き込みませんでした。");
   if (!Written.Ok()) Fail("Cannot write", FFileName, Written.Error);
 }
 

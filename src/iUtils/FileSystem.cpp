@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -69,16 +70,35 @@ void FlushFolder(const std::string& Folder) {
   }
 }
 
-// The file a write to FileName lands in: a symbolic link's resolved target, else
-// FileName itself (also for a link whose target is missing).
-std::string WriteTarget(const std::string& FileName) {
-  struct stat Info {};
-  if (::lstat(FileName.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return FileName;
-  char* Real = ::realpath(FileName.c_str(), nullptr);
-  if (!Real) return FileName;
-  std::string Target = Real;
+// The file a write to FileName lands in: FileName itself, or for a symbolic link
+// (followed link by link, also to a target that does not exist yet) its final
+// target. A link is followed only when it is this user's own and so is the folder
+// of the file it leads to: else Error is EPERM and Path the link.
+TFileResult WriteTarget(const std::string& FileName) {
+  std::string Path = FileName;
+  for (int Depth = 0;; ++Depth) {
+    struct stat Info {};
+    if (::lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) break;
+    if (Depth == 40) return Failure(ELOOP, FileName);
+    if (Info.st_uid != ::geteuid()) return Failure(EPERM, Path);
+    char Link[PATH_MAX];
+    const ssize_t Length = ::readlink(Path.c_str(), Link, sizeof Link);
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= sizeof Link)
+      return Failure(Length < 0 ? errno : ENAMETOOLONG, Path);
+    const std::string To(Link, static_cast<std::size_t>(Length));
+    Path = To[0] == '/' ? To : ExtractFolder(Path) + To;
+  }
+  if (Path == FileName) return TFileResult{0, FileName};
+  // The folder as the system finds it, so that a rename lands where the link leads.
+  const std::string Folder = ExtractFolder(Path);
+  char* Real = ::realpath(Folder.empty() ? "." : Folder.c_str(), nullptr);
+  if (!Real) return Failure(errno, Path);
+  const std::string RealFolder = Real;
   std::free(Real);
-  return Target;
+  struct stat Info {};
+  if (::stat(RealFolder.c_str(), &Info) != 0) return Failure(errno, RealFolder);
+  if (Info.st_uid != ::geteuid()) return Failure(EPERM, FileName);
+  return TFileResult{0, (RealFolder == "/" ? "" : RealFolder) + "/" + ExtractFileName(Path)};
 }
 
 // Removes the temporary files that writes to Target left in Folder when their process
@@ -138,7 +158,9 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
 }
 
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes) {
-  const std::string Target = WriteTarget(FileName);
+  const TFileResult Followed = WriteTarget(FileName);
+  if (!Followed.Ok()) return Followed;
+  const std::string& Target = Followed.Path;
   struct stat Info {};
   const bool Exists = ::stat(Target.c_str(), &Info) == 0;
   if (Exists && !S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), Target);

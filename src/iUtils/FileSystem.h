@@ -27,7 +27,9 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // content or the new one, never a part: the bytes go to a new file beside it, named
 // "." + name + ".tmp-" + process id + "-" + n, which is flushed to the disk and then
 // renamed over it; the folder is flushed after the rename. A symbolic link is
-// followed to its target, which is replaced. An existing file keeps its mode; a new
+// followed to its target, which is replaced, or made when it does not exist yet:
+// only a link of this user's own that leads into a folder of this user's own, else
+// the link is refused (EPERM, Path the link) as another user could have laid it. An existing file keeps its mode; a new
 // one gets 0666 less the umask. A file this process may not write is not replaced
 // (EACCES), nor is anything that is not a regular file (EISDIR for a folder, EINVAL
 // otherwise). On failure the old file is untouched and no temporary file is left.

@@ -245,4 +245,32 @@ TEST_F(TTextKeeperTest, AWritableFileInAFolderThatCannotBeWrittenIsUpdatedInPlac
   EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "third");
 }
 
+TEST_F(TTextKeeperTest, ADataFileLinkAnotherUserLaidIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  fs::create_directory(Work / "target");
+  fs::create_symlink("target/formulas.dat", Work / "quorvel.dat");
+  ASSERT_EQ(::lchown((Work / "quorvel.dat").c_str(), 65534, 65534), 0);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  const TSaveResult Result = Keeper.Save("a/b");
+  EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+  EXPECT_NE(Result.Message.find("安全のため"), std::string::npos) << Result.Message;
+  EXPECT_TRUE(fs::is_symlink(Work / "quorvel.dat"));
+  EXPECT_TRUE(fs::is_empty(Work / "target"));
+  const std::vector<std::string> Kept = Rescued();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "a/b");
+}
+
+TEST_F(TTextKeeperTest, ADataFileLinkToNothingMakesItsTarget) {
+  fs::create_directory(Work / "target");
+  fs::create_symlink("target/formulas.dat", Work / "quorvel.dat");
+  TTextKeeper Keeper("quorvel.dat");
+  EXPECT_EQ(Keeper.Load(), std::nullopt);
+  EXPECT_EQ(Keeper.Save("a/b").Safety, TTextSafety::InDataFile);
+  EXPECT_TRUE(fs::is_symlink(Work / "quorvel.dat"));
+  EXPECT_EQ(ReadBytes(Work / "target/formulas.dat"), "a/b");
+  EXPECT_TRUE(Rescued().empty());
+}
+
 }  // namespace

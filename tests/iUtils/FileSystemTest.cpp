@@ -129,6 +129,38 @@ TEST_F(TFileSystemTest, AWriteThroughALinkReplacesItsTarget) {
   EXPECT_EQ(Names(Folder / "real"), std::vector<std::string>{"target"});
 }
 
+// A link whose target is missing makes the target; the link stays.
+TEST_F(TFileSystemTest, AWriteThroughALinkToNothingMakesItsTarget) {
+  fs::create_directory(Folder / "real");
+  fs::create_symlink("real/new", Folder / "link");
+  ASSERT_TRUE(WriteFileAtomically(Folder / "link", "text").Ok());
+  EXPECT_TRUE(fs::is_symlink(Folder / "link"));
+  EXPECT_EQ(ReadBytes(Folder / "real/new"), "text");
+  fs::create_symlink(Folder / "missing/new", Folder / "nowhere");
+  EXPECT_EQ(WriteFileAtomically(Folder / "nowhere", "text").Error, ENOENT);
+  EXPECT_TRUE(fs::is_symlink(Folder / "nowhere"));
+}
+
+// Another user's link, or a link into another user's folder, could lead the write
+// anywhere: refused, with the target and the link untouched.
+TEST_F(TFileSystemTest, ALinkOrATargetFolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's files needs root";
+  fs::create_directory(Folder / "theirs");
+  WriteBytes(Folder / "theirs/target", "theirs");
+  fs::create_symlink("theirs/target", Folder / "to-their-folder");
+  ASSERT_EQ(::chown((Folder / "theirs").c_str(), 65534, 65534), 0);
+  fs::create_directory(Folder / "mine");
+  fs::create_symlink("mine/target", Folder / "their-link");
+  ASSERT_EQ(::lchown((Folder / "their-link").c_str(), 65534, 65534), 0);
+  for (const char* Link : {"to-their-folder", "their-link"}) {
+    const TFileResult Result = WriteFileAtomically(Folder / Link, "mine");
+    EXPECT_EQ(Result.Error, EPERM) << Link;
+    EXPECT_TRUE(fs::is_symlink(Folder / Link)) << Link;
+  }
+  EXPECT_EQ(ReadBytes(Folder / "theirs/target"), "theirs");
+  EXPECT_TRUE(fs::is_empty(Folder / "mine"));
+}
+
 TEST_F(TFileSystemTest, WhatMayNotBeWrittenIsNotReplaced) {
   WriteBytes(Name, "old");
   fs::create_directory(Folder / "folder");

@@ -253,8 +253,11 @@ void TMainForm::ConnectHandlers() {
   JournalTimer->setInterval(1000);
   connect(Mem1->document(), &QTextDocument::contentsChanged, JournalTimer,
           qOverload<>(&QTimer::start));
-  connect(JournalTimer, &QTimer::timeout, this,
-          [this] { TextKeeper.UpdateJournal(Mem1Text()); });
+  connect(JournalTimer, &QTimer::timeout, this, [this] {
+    // A text that a close left safe (in a rescue file, say) needs no journal.
+    if (const std::string Text = Mem1Text(); Text != TextSafeAtClose)
+      TextKeeper.UpdateJournal(Text);
+  });
 }
 
 // Window-wide keys for the buttons and for closing, named in the buttons' tooltips.

@@ -62,6 +62,24 @@ touch "$scratch"/var/lib/dpkg/{status,available}
 dpkg --root="$scratch" --log=/dev/null --force-depends -i "$deb" >/dev/null 2>"$work/dpkg.log" ||
   { cat "$work/dpkg.log"; fail "dpkg -i"; }
 [ -x "$scratch/usr/bin/quorvel" ] || fail "dpkg -i installed no quorvel"
+
+# Run as root from the package, the program keeps its settings in the user's folder,
+# never beside itself in a folder that the package owns.
+home=$work/home
+mkdir -p "$home/run" && chmod 700 "$home/run"
+(cd "$home" && exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" \
+   XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
+   "$scratch/usr/bin/quorvel" 2>"$work/quorvel.log") &
+pid=$!
+for _ in $(seq 500); do  # until it catches SIGTERM, that is until its window is up
+  caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+  (( (16#${caught:-0} >> 14) & 1 )) && break
+  sleep 0.02
+done
+kill -TERM "$pid"
+wait "$pid" || { cat "$work/quorvel.log"; fail "quorvel ended with status $?"; }
+[ -f "$home/config/quorvel/quorvel.ini" ] || fail "no settings in \$XDG_CONFIG_HOME/quorvel"
+[ ! -e "$scratch/usr/bin/quorvel.ini" ] || fail "the installed program wrote usr/bin/quorvel.ini"
 dpkg --root="$scratch" --log=/dev/null --purge quorvel >/dev/null || fail "dpkg --purge"
 left=$(cd "$scratch" && find . -mindepth 1 -not -path './var' -not -path './var/lib' \
          -not -path './var/lib/dpkg' -not -path './var/lib/dpkg/*')

@@ -12,7 +12,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-liberation2
@@ -22,6 +21,7 @@ packages=(
   dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
   # typing into the program's window on a display of its own, for the tests labelled xvfb
   xdotool
+  qt6-translations-l10n  # Qt's own texts (edit box menus, standard dialogs) in the user's language
 )
 
 install_missing() {

@@ -1,6 +1,16 @@
-// A render as the main window does it: clear the paint box's area of the
-// screen-sized surface, RenderFormula, copy the paint box's area out. The
-// baseline draws the very marks of each render with no parsing or layout.
+// A render as the main window does it on every key release: clear the paint
+// box's area of the screen-sized surface, RenderFormula, copy the paint box's
+// area out. The baseline draws the very marks of the same renders through the
+// same canvas (and so the same glyph runs) with no parsing or layout: the cost
+// of the pixels alone.
+//
+//   typical             36 small and medium formulas, rendered in turn
+//   sum/N               a+a+...+a, N terms
+//   distinct/N          x1+x2+...+xN, N distinct operands
+//   quotients/N         1/2/3/.../N
+//   <shape>/N           each deep shape, N levels
+//
+// Time per formula; the counter "marks" is the number of marks a render draws.
 
 #include <benchmark/benchmark.h>
 
@@ -17,38 +27,41 @@
 
 namespace {
 
-const TRect kPaintBox{0, 0, 279, 90};
+const TRect PaintBox{0, 0, 279, 90};
 
 struct TSurfaces {
   TSurfaces() {
-    TBitmap window;
-    Surface = CreateScreenBitmap(window.Canvas());
+    TBitmap Window;
+    Surface = CreateScreenBitmap(Window.Canvas());
   }
   std::unique_ptr<TBitmap> Surface;
   TBitmap PaintBox{279, 90};
 };
 
 TSurfaces& Surfaces() {
-  static TSurfaces surfaces;
-  return surfaces;
+  static TSurfaces Shared;
+  return Shared;
 }
 
-void BM_Render(benchmark::State& state, const std::string& formula) {
-  TSurfaces& s = Surfaces();
-  TCanvas& canvas = s.Surface->Canvas();
-  std::string linear;
-  TRect rect;
-  for (auto _ : state) {
-    ClearCanvasRect(canvas, kPaintBox);
-    linear.clear();
-    rect = kPaintBox;
-    RenderFormula(formula, linear, canvas, rect);
-    CopyCanvasRect(canvas, s.PaintBox.Canvas(), kPaintBox, 0, 0);
-    benchmark::DoNotOptimize(rect);
+void BM_Render(benchmark::State& State, const std::vector<std::string>& Formulas) {
+  TSurfaces& S = Surfaces();
+  TCanvas& Canvas = S.Surface->Canvas();
+  std::string Linear;
+  TRect Rect;
+  for (auto _ : State) {
+    for (const std::string& Formula : Formulas) {
+      ClearCanvasRect(Canvas, PaintBox);
+      Linear.clear();
+      Rect = PaintBox;
+      RenderFormula(Formula, Linear, Canvas, Rect);
+      CopyCanvasRect(Canvas, S.PaintBox.Canvas(), PaintBox, 0, 0);
+      benchmark::DoNotOptimize(Rect);
+    }
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(formula.size()));
-  state.counters["width"] = RectWidth(rect);
-  state.counters["height"] = RectHeight(rect);
+  std::int64_t Bytes = 0;
+  for (const std::string& Formula : Formulas) Bytes += static_cast<std::int64_t>(Formula.size());
+  State.SetBytesProcessed(State.iterations() * Bytes);
+  State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(Formulas.size()));
 }
 
 // One mark of a render, as the typesetter asked for it.
@@ -58,91 +71,168 @@ struct TMark {
   std::string S;
 };
 
-// Passes every call on and keeps the marks.
+// Passes the measures on and keeps the marks.
 class TMarkRecorder : public TCanvas {
  public:
-  explicit TMarkRecorder(TCanvas& real) : Real(real) { Font = real.Font; }
-  std::int32_t TextWidth(const std::string& t) override { return Real.TextWidth(t); }
-  std::int32_t TextHeight(const std::string& t) override { return Real.TextHeight(t); }
-  void TextOut(std::int32_t x, std::int32_t y, const std::string& t) override {
-    Marks.push_back({TMark::Text, {{x, y}}, t});
+  explicit TMarkRecorder(TCanvas& Real) : FReal(Real) { Font = Real.Font; }
+  std::int32_t TextWidth(const std::string& T) override { return FReal.TextWidth(T); }
+  std::int32_t TextHeight(const std::string& T) override { return FReal.TextHeight(T); }
+  void TextOut(std::int32_t X, std::int32_t Y, const std::string& T) override {
+    Marks.push_back({TMark::Text, {{X, Y}}, T});
   }
-  void MoveTo(std::int32_t x, std::int32_t y) override { Pen = {x, y}; }
-  void LineTo(std::int32_t x, std::int32_t y) override {
-    Marks.push_back({TMark::Line, {Pen, {x, y}}, {}});
-    Pen = {x, y};
+  void MoveTo(std::int32_t X, std::int32_t Y) override { FPen = {X, Y}; }
+  void LineTo(std::int32_t X, std::int32_t Y) override {
+    Marks.push_back({TMark::Line, {FPen, {X, Y}}, {}});
+    FPen = {X, Y};
   }
-  void PolyBezier(const TPoint (&p)[4]) override {
-    Marks.push_back({TMark::Bezier, {p[0], p[1], p[2], p[3]}, {}});
+  void PolyBezier(const TPoint (&P)[4]) override {
+    Marks.push_back({TMark::Bezier, {P[0], P[1], P[2], P[3]}, {}});
   }
   void FillRect(const TRect&) override {}
   void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
   std::vector<TMark> Marks;
 
  private:
-  TCanvas& Real;
-  TPoint Pen;
+  TCanvas& FReal;
+  TPoint FPen;
 };
 
-void BM_Baseline(benchmark::State& state, const std::string& formula) {
-  TSurfaces& s = Surfaces();
-  TCanvas& canvas = s.Surface->Canvas();
-  TMarkRecorder recorder(canvas);
-  std::string linear;
-  TRect rect = kPaintBox;
-  RenderFormula(formula, linear, recorder, rect);
-  for (auto _ : state) {
-    ClearCanvasRect(canvas, kPaintBox);
-    for (const TMark& m : recorder.Marks) {
-      switch (m.Kind) {
-        case TMark::Text:
-          canvas.TextOut(m.P[0].X, m.P[0].Y, m.S);
-          break;
-        case TMark::Line:
-          DrawSegment(canvas, m.P[0], m.P[1]);
-          break;
-        case TMark::Bezier:
-          canvas.PolyBezier({m.P[0], m.P[1], m.P[2], m.P[3]});
-          break;
-      }
-    }
-    CopyCanvasRect(canvas, s.PaintBox.Canvas(), kPaintBox, 0, 0);
+void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formulas) {
+  TSurfaces& S = Surfaces();
+  TCanvas& Canvas = S.Surface->Canvas();
+  std::vector<std::vector<TMark>> Marks;
+  std::size_t Count = 0;
+  for (const std::string& Formula : Formulas) {
+    TMarkRecorder Recorder(Canvas);
+    std::string Linear;
+    TRect Rect = PaintBox;
+    RenderFormula(Formula, Linear, Recorder, Rect);
+    Count += Recorder.Marks.size();
+    Marks.push_back(std::move(Recorder.Marks));
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(formula.size()));
-  state.counters["marks"] = static_cast<double>(recorder.Marks.size());
+  for (auto _ : State) {
+    for (const std::vector<TMark>& Render : Marks) {
+      ClearCanvasRect(Canvas, PaintBox);
+      for (const TMark& M : Render) {
+        switch (M.Kind) {
+          case TMark::Text:
+            Canvas.TextOut(M.P[0].X, M.P[0].Y, M.S);
+            break;
+          case TMark::Line:
+            DrawSegment(Canvas, M.P[0], M.P[1]);
+            break;
+          case TMark::Bezier:
+            Canvas.PolyBezier({M.P[0], M.P[1], M.P[2], M.P[3]});
+            break;
+        }
+      }
+      CopyCanvasRect(Canvas, S.PaintBox.Canvas(), PaintBox, 0, 0);
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(Formulas.size()));
+  State.counters["marks"] = static_cast<double>(Count) / static_cast<double>(Formulas.size());
 }
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
+// Head followed by Tail (GCC 12 warns wrongly about "a" + a std::string).
+std::string Then(std::string Head, const std::string& Tail) {
+  Head += Tail;
+  return Head;
 }
 
-std::string Sum(int terms) { return "a" + Repeat("+a", terms - 1); }
-
-// 1/(1+1/(1+ ... 1/(1+x) ... ))
-std::string ContinuedFraction(int depth) {
-  return Repeat("1/(1+", depth) + "x" + std::string(depth, ')');
+std::string Repeat(const std::string& Piece, int Times) {
+  std::string Out;
+  Out.reserve(Piece.size() * static_cast<std::size_t>(Times));
+  for (int I = 0; I < Times; ++I) Out += Piece;
+  return Out;
 }
 
-void Register(const std::string& name, const std::string& formula) {
-  benchmark::RegisterBenchmark(("BM_Render/" + name).c_str(), BM_Render, formula)
+std::string Numbered(const std::string& Prefix, const std::string& Sign, int Terms) {
+  std::string Out = Prefix + "1";
+  for (int I = 2; I <= Terms; ++I) Out += Sign + Prefix + std::to_string(I);
+  return Out;
+}
+
+const std::vector<std::string> Typical = {
+    "a+b",
+    "(a+b)^2",
+    "-b+|(b^2-4*a*c)/(2*a)",
+    "x=(-b+|(b^2-4*a*c))/(2*a)-(p+q)^2*r/s^-n",
+    "E=m*c^2",
+    "a^2+b^2=c^2",
+    "sin(x)^2+cos(x)^2=1",
+    "1/2+1/3+1/6=1",
+    "(x+1)*(x-1)=x^2-1",
+    "f(x)=a*x^2+b*x+c",
+    "|2",
+    "|(x^2+y^2)",
+    "e^(i*pi)+1=0",
+    "(a+b)/(c+d)",
+    "1/(1+1/(1+1/(1+x)))",
+    "F=G*m1*m2/r^2",
+    "v=v0+a*t",
+    "s=v0*t+a*t^2/2",
+    "P(A|B)=P(B|A)*P(A)/P(B)",
+    "n!/(k!*(n-k)!)",
+    "(1+1/n)^n",
+    "x1+x2+x3+x4+x5",
+    "-(a-b)*(c+d)",
+    "a/b/c/d",
+    "2^3^2",
+    "2^(3^2)",
+    "T=2*pi*|(l/g)",
+    "R=1/(1/R1+1/R2)",
+    "y=m*x+b",
+    "A=pi*r^2",
+    "(a*b)^n=a^n*b^n",
+    "log(x*y)=log(x)+log(y)",
+    "PV=n*R*T",
+    "a--b",
+    "|x+1",
+    "z=|(x^2+y^2)/(2*x*y)",
+};
+
+void Register(const std::string& Name, const std::vector<std::string>& Formulas) {
+  benchmark::RegisterBenchmark(("BM_Render/" + Name).c_str(), BM_Render, Formulas)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(("BM_Baseline/" + name).c_str(), BM_Baseline, formula)
+  benchmark::RegisterBenchmark(("BM_Baseline/" + Name).c_str(), BM_Baseline, Formulas)
       ->Unit(benchmark::kMicrosecond);
 }
+
+void Register(const std::string& Name, const std::string& Formula) {
+  Register(Name, std::vector<std::string>{Formula});
+}
+
+// The deep shapes, each nesting one level per repetition.
+struct TShape {
+  const char* Name;
+  std::string (*Make)(int Depth);
+};
+
+const TShape Shapes[] = {
+    {"fractions", [](int N) { return Then("a", Repeat("/b", N)); }},  // ((a/b)/b)/b...
+    {"continued", [](int N) { return Repeat("1/(1+", N) + "x" + Repeat(")", N); }},
+    {"powers", [](int N) { return Then("a", Repeat("^b", N)); }},  // ((a^b)^b)^b...
+    {"exponents", [](int N) { return Repeat("a^(", N) + "b" + Repeat(")", N); }},
+    {"roots", [](int N) { return Repeat("|", N) + "x"; }},
+    {"parentheses", [](int N) { return Repeat("a*(", N) + "b" + Repeat(")", N); }},
+    {"differences", [](int N) { return Repeat("a-(", N) + "b" + Repeat(")", N); }},
+    {"signs", [](int N) { return Repeat("-", N) + "x"; }},
+};
 
 void RegisterAll() {
+  Register("typical", Typical);
   Register("a+b", "a+b");
-  Register("(a+b)^2", "(a+b)^2");
   Register("quadratic", "-b+|(b^2-4*a*c)/(2*a)");
-  Register("mixed40", "x=(-b+|(b^2-4*a*c))/(2*a)-(p+q)^2*r/s^-n");
-  for (int n : {10, 100, 1000, 10000}) Register("sum/" + std::to_string(n), Sum(n));
-  for (int n : {10, 100, 1000}) Register("fraction/" + std::to_string(n), ContinuedFraction(n));
-  for (int n : {1000, 10000, 100000}) {
-    Register("roots/" + std::to_string(n), std::string(n, '|') + "x");
-    Register("negations/" + std::to_string(n), std::string(n, '-') + "x");
+  for (int N : {1000, 10000, 100000}) {
+    const std::string Size = std::to_string(N);
+    Register("sum/" + Size, Then("a", Repeat("+a", N - 1)));
+    Register("distinct/" + Size, Numbered("x", "+", N));
+    Register("quotients/" + Size, Numbered("", "/", N));
+  }
+  for (const TShape& Shape : Shapes) {
+    for (int N : {1000, 10000, 100000}) {
+      Register(std::string(Shape.Name) + "/" + std::to_string(N), Shape.Make(N));
+    }
   }
 }
 
@@ -150,7 +240,7 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QGuiApplication App(argc, argv);
   InstallFontSubstitutions();
   RegisterAll();
   benchmark::Initialize(&argc, argv);

@@ -41,14 +41,14 @@ void Check(bool ok, const char* what) {
 // no blank, holds no token byte, and is drawn as typed.
 void CheckToken(const TNode& t) {
   Check(!t.Text.empty() && !t.Left && !t.Right, "token is a childless node with text");
-  const auto at = quorvel_test::kTokenBytes.find(t.Text[0]);
+  const auto at = quorvel_test::TokenBytes.find(t.Text[0]);
   if (t.Kind == nkOperand) {
     Check(t.Text[0] != ' ' && at == std::string::npos, "operand starts with an operand byte");
-    Check(t.Text.find_first_of(quorvel_test::kTokenBytes) == std::string::npos,
+    Check(t.Text.find_first_of(quorvel_test::TokenBytes) == std::string::npos,
           "operand holds no token byte");
     Check(t.DisplayText == t.Text, "operand is drawn as typed");
   } else {
-    Check(t.Text.size() == 1 && at != std::string::npos && quorvel_test::kTokenKinds[at] == t.Kind,
+    Check(t.Text.size() == 1 && at != std::string::npos && quorvel_test::TokenKinds[at] == t.Kind,
           "token byte has its kind");
   }
 }

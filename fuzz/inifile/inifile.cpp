@@ -1,49 +1,44 @@
-// A hostile settings file, then one write of fuzzed names and value: the write
-// must read back as written, and every key stored before must read back as it was.
+// A hostile settings file, then one write of fuzzed names and value: the write must
+// read back as written, every other key must read back as it was, and the old
+// file's bytes must be changed within one line at most.
+#include "IniFile.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
-
-// The reader is used as a header with its template bodies, as IniFile.cpp does.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
-#include "IniFile.h"
 
 namespace {
 
+// In memory where the system offers it: every write flushes its file to the disk.
 const std::string& FileName() {
-  static const std::string Name = "/tmp/quorvel-fuzz-" + std::to_string(::getpid()) + ".ini";
+  static const std::string Name =
+      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvel-fuzz-" +
+      std::to_string(::getpid()) + ".ini";
   return Name;
+}
+
+std::string FileBytes() {
+  std::ifstream In(FileName(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 struct TEntry {
   std::string Section, Key, Value;
 };
 
-// Every section and key of the file as the settings class would find them.
+// Every section and key of the file as the settings class reads them.
 std::vector<TEntry> Entries(const TIniFile& Ini) {
-  std::ifstream In(FileName(), std::ios::binary);
-  const std::string Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  CSimpleIniA Parsed;
-  Parsed.LoadData(Data.data(), Data.size());
-  CSimpleIniA::TNamesDepend Sections;
-  Parsed.GetAllSections(Sections);
   std::vector<TEntry> Result;
-  for (const auto& Section : Sections) {
-    CSimpleIniA::TNamesDepend Keys;
-    Parsed.GetAllKeys(Section.pItem, Keys);
-    for (const auto& Key : Keys)
-      Result.push_back({Section.pItem, Key.pItem, Ini.ReadString(Section.pItem, Key.pItem, "")});
-  }
+  for (const std::string& Section : Ini.ReadSections())
+    for (const std::string& Key : Ini.ReadSection(Section))
+      Result.push_back({Section, Key, Ini.ReadString(Section, Key, "")});
   return Result;
 }
 
@@ -62,6 +57,21 @@ std::string Trimmed(const std::string& Text) {
   return Text.substr(First, Text.find_last_not_of(" \t") - First + 1);
 }
 
+// Whether After is Before with bytes changed, added or removed within one line of
+// Before only: the bytes of Before that After does not share at its start or its end
+// hold no line break.
+bool ChangedWithinOneLine(const std::string& Before, const std::string& After) {
+  std::size_t Prefix = 0;
+  while (Prefix < Before.size() && Prefix < After.size() && Before[Prefix] == After[Prefix])
+    ++Prefix;
+  std::size_t Suffix = 0;
+  while (Suffix < Before.size() - Prefix && Suffix < After.size() - Prefix &&
+         Before[Before.size() - 1 - Suffix] == After[After.size() - 1 - Suffix])
+    ++Suffix;
+  const std::string Lost = Before.substr(Prefix, Before.size() - Prefix - Suffix);
+  return Lost.find_first_of("\r\n") == std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -78,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TIniFile Ini(FileName());
   (void)Ini.ReadInteger(Section, Key, 0);
   try {
-    Ini.WriteString("Fuzz", "Start", "1");  // the file as the class writes it
+    Ini.WriteString("Fuzz", "Start", "1");
   } catch (const std::exception&) {
     std::abort();
   }
   const std::vector<TEntry> Before = Entries(Ini);
+  const std::string OldBytes = FileBytes();
   try {
     Ini.WriteString(Section, Key, Value);
   } catch (const std::invalid_argument&) {
@@ -95,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (SameName(E.Section, Section) && SameName(E.Key, Key)) continue;
     if (Ini.ReadString(E.Section, E.Key, "<missing>") != E.Value) std::abort();
   }
+  if (!ChangedWithinOneLine(OldBytes, FileBytes())) std::abort();
   return 0;
 }

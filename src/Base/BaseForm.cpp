@@ -1,6 +1,7 @@
 #include "BaseForm.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <type_traits>
@@ -19,6 +22,7 @@
 #include "FileSystem.h"
 #include "SysCommand.h"
 #include "Utils.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -34,20 +38,37 @@ QStringList& CommandLineOverride() {
 
 std::string ToBytes(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
-// True when FileName can be written by replacing it from its folder.
-bool CanWriteBeside(const std::string& FileName) {
-  const std::string Folder = ExtractFolder(FileName);
-  if (Folder.empty() || ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-    return false;
-  return ::faccessat(AT_FDCWD, FileName.c_str(), F_OK, 0) != 0 ||
-         ::faccessat(AT_FDCWD, FileName.c_str(), W_OK, AT_EACCESS) == 0;
+// True when a file may be put into Folder (by this process, as it is now).
+bool CanCreateIn(const std::string& Folder) {
+  return !Folder.empty() && ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// The settings file in the user's configuration folder; "" when there is none.
-std::string UserSettingsFile(const std::string& Beside) {
-  const std::string Config = UserFolder(TUserFolder::Config);
-  return Config.empty() ? std::string() : Config + "/quorvel/" + ExtractFileName(Beside);
+// True when something, also a link, bears the name.
+bool Exists(const std::string& FileName) {
+  struct stat Info {};
+  return ::lstat(FileName.c_str(), &Info) == 0;
 }
+
+// Holds Form's settings file for one restore or save: read once at its start and
+// written once at its end when changed. Every error is swallowed, as the wrappers'.
+class THeldSettings {
+ public:
+  explicit THeldSettings(TIniFile* File) : FFile(File) {
+    if (FFile) FFile->BeginUpdate();
+  }
+  THeldSettings(const THeldSettings&) = delete;
+  THeldSettings& operator=(const THeldSettings&) = delete;
+  ~THeldSettings() {
+    try {
+      if (FFile) FFile->EndUpdate();
+    } catch (...) {
+      // A failed write leaves the file as it was; nothing is reported.
+    }
+  }
+
+ private:
+  TIniFile* FFile;
+};
 
 // The one guard of the six settings wrappers: Operation(file, section, Ident,
 // Argument) on Form's settings file, every error caught. A reader's result, or its
@@ -176,18 +197,21 @@ TBaseForm::TBaseForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
 
 TBaseForm::~TBaseForm() { Destroy(); }
 
+const bool TBaseForm::InstalledBuild = QUORVEL_INSTALLED_BUILD;
+
 std::string TBaseForm::SettingsFileName() {
   if (!SettingsFileOverride().empty()) return SettingsFileOverride();
-  return SettingsFileFor(ExeFullPath());
+  return SettingsFileFor(ExeFullPath(), InstalledBuild);
 }
 
-// An installed program's folder is no place for a user's settings; there they go
-// to the user's configuration folder, so that they still persist.
-std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath) {
+// A read-only file beside the program is the user's frozen layout: it is read and
+// never moved aside. An installed program must not write into its own folder.
+std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath, bool Installed) {
   const std::string Beside = ChangeFileExt(ProgramPath, ".ini");
-  if (CanWriteBeside(Beside)) return Beside;
-  const std::string User = UserSettingsFile(Beside);
-  return User.empty() ? Beside : User;
+  if (!Installed && (Exists(Beside) || CanCreateIn(ExtractFolder(Beside)))) return Beside;
+  const std::string Config = UserFolder(TUserFolder::Config);
+  if (Config.empty()) return Installed ? std::string() : Beside;
+  return Config + "/quorvel/" + ExtractFileName(Beside);
 }
 
 void TBaseForm::SetSettingsFileName(const std::string& FileName) {
@@ -224,7 +248,8 @@ void TBaseForm::FormCreate() {
   const std::string FileName = SettingsFileName();
   // The user's configuration folder may not exist yet; a failure is left to the
   // writes, which fail silently.
-  if (SettingsFileOverride().empty() && FileName != ChangeFileExt(ExeFullPath(), ".ini"))
+  if (SettingsFileOverride().empty() && !FileName.empty() &&
+      FileName != ChangeFileExt(ExeFullPath(), ".ini"))
     MakeFolders(ExtractFolder(FileName), 0700);
   IniFile = std::make_unique<TIniFile>(FileName);
   setWindowTitle(QGuiApplication::applicationDisplayName());
@@ -260,15 +285,18 @@ void TBaseForm::showEvent(QShowEvent* Event) {
 // is first shown under many window managers, so an outer size could not be set
 // back exactly and would grow the window by its frame at every start.
 void TBaseForm::RestoreSettings() {
+  const THeldSettings Held(IniFile.get());
   const std::string Name = objectName().toStdString();
   move(x(), IniReadInteger(Name + "_1", y()));
   move(IniReadInteger(Name + "_2", x()), y());
   resize(IniReadInteger(Name + "_3", width()), height());
   resize(width(), IniReadInteger(Name + "_4", height()));
+  PlaceOnScreens();
   EachKeptControl(*this, FComponents, &TControlKind::Restore);
 }
 
 void TBaseForm::SaveSettings() {
+  const THeldSettings Held(IniFile.get());
   const std::string Name = objectName().toStdString();
   IniWriteInteger(Name + "_1", y());
   IniWriteInteger(Name + "_2", x());
@@ -351,7 +379,35 @@ void TBaseForm::dragMoveEvent(QDragMoveEvent* Event) { TakeDrag(*this, Event, th
 
 void TBaseForm::dropEvent(QDropEvent* Event) { TakeDrag(*this, Event, this); }
 
+// The window comes back where its frame was left. Before the window is first
+// mapped its frame is unknown: it is placed as if it had none, and placed again
+// once it is exposed and the window manager has told the frame.
+void TBaseForm::PlaceOnScreens() {
+  FPlacement = TWindowBounds{x(), y(), width(), height()};
+  ApplyPlacement();
+}
+
+void TBaseForm::ApplyPlacement() {
+  if (!FPlacement) return;
+  const QMargins Frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  resize(FPlacement->Width, FPlacement->Height);  // within the window's own limits
+  const QSize Outer = size().grownBy(Frame);
+  std::vector<TRect> Areas;
+  for (const QScreen* Screen : QGuiApplication::screens()) {
+    const QRect A = Screen->availableGeometry();
+    Areas.push_back(TRect{A.left(), A.top(), A.left() + A.width(), A.top() + A.height()});
+  }
+  const TWindowBounds Placed = PlaceWindow(
+      TWindowBounds{FPlacement->Left, FPlacement->Top, Outer.width(), Outer.height()}, Areas);
+  setGeometry(QRect(QPoint(Placed.Left, Placed.Top), QSize(Placed.Width, Placed.Height)) - Frame);
+}
+
 bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Expose && Watched == windowHandle() && FPlacement &&
+      windowHandle()->isExposed()) {
+    ApplyPlacement();
+    FPlacement.reset();
+  }
   bool Handled = false;
   AppMessage(Event, Handled);
   if (Handled || MenuKeyOpensSystemMenu(Watched, Event)) return true;
@@ -359,22 +415,25 @@ bool TBaseForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Type != QEvent::KeyPress && Type != QEvent::DragEnter && Type != QEvent::DragMove &&
       Type != QEvent::Drop)
     return false;
+  // A key from the window system reaches a window before its widgets: a new key.
+  if (Type == QEvent::KeyPress && Watched->isWindowType()) FLastKey.reset();
   auto* Receiver = qobject_cast<QWidget*>(Watched);
   if (!Receiver || Receiver->window() != this) return false;
   if (Type == QEvent::KeyPress) return PreviewKey(Receiver, static_cast<QKeyEvent*>(Event));
   return TakeDrag(*this, static_cast<QDropEvent*>(Event), Receiver);
 }
 
-// A key press not taken by the focused control travels on to its parents, and
-// this filter sees it at each; it is previewed only at its first stop.
+// A key press not taken by the focused control travels on to its parents, one at
+// a time, and this filter sees it at each; it is previewed only at its first stop.
+// The same key arriving at the parent of its last stop is taken as travelling on;
+// an event's address says nothing, as a new event may reuse it.
 bool TBaseForm::PreviewKey(QWidget* Receiver, QKeyEvent* Event) {
-  if (Event == FLastKey && FLastKeyReceiver && Receiver != FLastKeyReceiver &&
-      Receiver->isAncestorOf(FLastKeyReceiver)) {
-    FLastKeyReceiver = Receiver;
-    return false;
-  }
-  FLastKey = Event;
-  FLastKeyReceiver = Receiver;
+  const TKeySeen Seen{Event->key(),          Event->modifiers(), Event->text(),
+                      Event->isAutoRepeat(), Event->timestamp(), Receiver};
+  const bool TravelsOn = FLastKey && FLastKey->Receiver && !FLastKey->Receiver->isWindow() &&
+                         Receiver == FLastKey->Receiver->parentWidget() && FLastKey->SameKey(Seen);
+  FLastKey = Seen;
+  if (TravelsOn) return false;
   int Key = Event->key();
   FormKeyDown(Key, Event->modifiers());
   return Key == 0;

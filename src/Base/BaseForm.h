@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
 #include "Controls.h"
 #include "IniFile.h"
+#include "WindowPlacement.h"
 
 class QContextMenuEvent;
 class QDropEvent;
@@ -62,18 +64,26 @@ class TBaseForm : public QWidget {
   // The components registered with AddComponent, in order.
   const std::vector<QPointer<QObject>>& Components() const { return FComponents; }
 
-  // The settings file: the program's path with the extension ".ini"; where the
-  // program's folder cannot be written, $XDG_CONFIG_HOME (else ~/.config) +
-  // "/quorvel/" + that file's name. An override, when set, wins.
+  // Whether this is a build made for installation (CMake QUORVEL_INSTALLED_BUILD).
+  static const bool InstalledBuild;
+  // The settings file: SettingsFileFor the program, as this build is; an override,
+  // when set, wins.
   static std::string SettingsFileName();
-  // The settings file for a program at ProgramPath by the rule above, no override.
-  static std::string SettingsFileFor(const std::string& ProgramPath);
+  // The settings file of a program at ProgramPath. Run where it was built, the
+  // program keeps it beside itself (its path with the extension ".ini") whenever that
+  // file exists or its folder can be written, else in the user's configuration
+  // folder: $XDG_CONFIG_HOME (else ~/.config) + "/quorvel/" + that file's name. An
+  // installed program never uses its own folder, only the latter ("" when the user
+  // has no home folder).
+  static std::string SettingsFileFor(const std::string& ProgramPath, bool Installed);
   // Replaces the settings file of windows created afterwards; "" restores the rule.
   static void SetSettingsFileName(const std::string& FileName);
   // Replaces the command-line arguments that ReadCommandLine takes in (index 0 is
-  // the program and is skipped); an empty list restores the real ones. For tests.
+  // the program and is skipped): the program's entry hands over the arguments that
+  // Qt never sees; tests set their own. An empty list restores Qt's.
   static void SetCommandLine(const QStringList& Arguments);
 
+  // Each reads the settings file once; a save replaces it once.
   void RestoreSettings();
   void SaveSettings();
 
@@ -142,6 +152,11 @@ class TBaseForm : public QWidget {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  // Places the window by the bounds it now has, taken as its frame's position and
+  // its client's size, moved onto the screens where they would not lie wholly on
+  // them (PlaceWindow).
+  void PlaceOnScreens();
+  void ApplyPlacement();
   QWidget* ComponentAt(const QPoint& ClientPoint) const;
   bool PreviewKey(QWidget* Receiver, QKeyEvent* Event);
   void ShowAboutBox();
@@ -151,8 +166,21 @@ class TBaseForm : public QWidget {
   bool FDestroyed = false;
   QMenu* FSystemMenu = nullptr;
   QPointer<QDialog> FAboutBox;
-  // The key press last previewed and where it was, so that its trip up to the
-  // parents of the focused control is previewed only once.
-  const QEvent* FLastKey = nullptr;
-  QPointer<QWidget> FLastKeyReceiver;
+  // The bounds to place the window by once its frame is known.
+  std::optional<TWindowBounds> FPlacement;
+  // The key press last seen and where, so that its trip up to the parents of the
+  // focused control is previewed only once.
+  struct TKeySeen {
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    QString Text;
+    bool AutoRepeat;
+    quint64 Timestamp;
+    QPointer<QWidget> Receiver;
+    bool SameKey(const TKeySeen& Other) const {
+      return Key == Other.Key && Modifiers == Other.Modifiers && Text == Other.Text &&
+             AutoRepeat == Other.AutoRepeat && Timestamp == Other.Timestamp;
+    }
+  };
+  std::optional<TKeySeen> FLastKey;
 };

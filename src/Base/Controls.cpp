@@ -7,8 +7,8 @@
 #include <algorithm>
 
 TRadioGroup::TRadioGroup(QWidget* Parent)
-    : QGroupBox(Parent), Group(new QButtonGroup(this)), Column(new QVBoxLayout(this)) {
-  Group->setExclusive(true);
+    : QGroupBox(Parent), FGroup(new QButtonGroup(this)), FColumn(new QVBoxLayout(this)) {
+  FGroup->setExclusive(true);
 }
 
 TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidget* Parent)
@@ -19,26 +19,26 @@ TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidg
 
 void TRadioGroup::AddItem(const QString& Caption) {
   auto* Button = new QRadioButton(Caption, this);
-  Group->addButton(Button, static_cast<int>(Group->buttons().size()));
-  Column->addWidget(Button);
+  FGroup->addButton(Button, static_cast<int>(FGroup->buttons().size()));
+  FColumn->addWidget(Button);
 }
 
-int TRadioGroup::ItemCount() const { return static_cast<int>(Group->buttons().size()); }
+int TRadioGroup::ItemCount() const { return static_cast<int>(FGroup->buttons().size()); }
 
-int TRadioGroup::ItemIndex() const { return Group->checkedId(); }
+int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
 
 void TRadioGroup::SetItemIndex(int Index) {
   Index = std::min(Index, ItemCount() - 1);
   if (Index < 0) {
     // An exclusive group keeps one button checked; unchecking needs it lifted.
-    if (QAbstractButton* Checked = Group->checkedButton()) {
-      Group->setExclusive(false);
+    if (QAbstractButton* Checked = FGroup->checkedButton()) {
+      FGroup->setExclusive(false);
       Checked->setChecked(false);
-      Group->setExclusive(true);
+      FGroup->setExclusive(true);
     }
     return;
   }
-  Group->button(Index)->setChecked(true);
+  FGroup->button(Index)->setChecked(true);
 }
 
 namespace {

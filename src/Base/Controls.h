@@ -53,8 +53,8 @@ class TRadioGroup : public QGroupBox {
   void SetItemIndex(int Index);
 
  private:
-  QButtonGroup* Group;
-  QVBoxLayout* Column;
+  QButtonGroup* FGroup;
+  QVBoxLayout* FColumn;
 };
 
 // Page control: pages with tabs; keeps ActivePageIndex.

@@ -1,17 +1,11 @@
 #include "IniFile.h"
 
-// Settings are bytes, read and written unchanged: no character conversion.
-#define SI_NO_CONVERSION
-// The template bodies are compiled here (the header keeps them behind this).
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
-#include <string_view>
+#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "FileSystem.h"
 
@@ -23,6 +17,42 @@ std::runtime_error FileError(const std::string& What, const std::string& FileNam
   return std::runtime_error(What + " " + FileName + ": " + std::strerror(Error));
 }
 
+bool IsBlankByte(char C) { return C == ' ' || C == '\t'; }
+
+std::string_view Trimmed(std::string_view Text) {
+  while (!Text.empty() && IsBlankByte(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsBlankByte(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+std::string WithoutNul(std::string_view Text) {
+  std::string Result(Text);
+  std::erase(Result, '\0');
+  return Result;
+}
+
+char Lower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+bool SameName(std::string_view A, std::string_view B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
+                                            [](char X, char Y) { return Lower(X) == Lower(Y); });
+}
+
+// Names in the order of their first appearance, each once (its first spelling).
+class TNameList {
+ public:
+  void Add(const std::string& Name) {
+    std::string Key = Name;
+    std::transform(Key.begin(), Key.end(), Key.begin(), Lower);
+    if (FSeen.insert(std::move(Key)).second) FNames.push_back(Name);
+  }
+  std::vector<std::string> Take() { return std::move(FNames); }
+
+ private:
+  std::unordered_set<std::string> FSeen;
+  std::vector<std::string> FNames;
+};
+
 // The file's bytes; "" for a missing file. Throws when it exists but cannot be
 // read, or is no regular file (a FIFO or a device is never read).
 std::string ReadSettingsBytes(const std::string& FileName) {
@@ -33,80 +63,18 @@ std::string ReadSettingsBytes(const std::string& FileName) {
   return Bytes;
 }
 
-// The file's text without what the reader would misread: a leading UTF-8 byte
-// order mark (it would hide the first section), NUL bytes (they would end the
-// text early), and section lines without their "]" (the reader would file the
-// following keys under a section named by the rest of the file, and write that).
-std::string Cleaned(const std::string& Data) {
-  std::string Text = Data.starts_with(Utf8Bom) ? Data.substr(Utf8Bom.size()) : Data;
-  std::erase(Text, '\0');
-  std::string Result;
-  Result.reserve(Text.size());
-  std::size_t Start = 0;
-  while (Start < Text.size()) {
-    std::size_t End = Text.find_first_of("\r\n", Start);
-    End = End == std::string::npos ? Text.size() : Text.find_first_not_of("\r\n", End);
-    if (End == std::string::npos) End = Text.size();
-    const std::string_view Line(Text.data() + Start, End - Start);
-    const std::size_t First = Line.find_first_not_of(" \t");
-    const bool Unclosed = First != std::string_view::npos && Line[First] == '[' &&
-                          Line.find(']') == std::string_view::npos;
-    if (!Unclosed) Result.append(Line);
-    Start = End;
-  }
-  return Result;
-}
-
-bool IsBlank(std::string_view Line) {
-  return Line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-bool IsCommentOrBlank(std::string_view Line) {
-  const std::size_t First = Line.find_first_not_of(" \t");
-  return First == std::string_view::npos || Line[First] == ';' || Line[First] == '#';
-}
-
-// The comment lines that end Text after its last other line, each with a line
-// break. The reader keeps a comment only with the section or key that follows it,
-// so it would drop these; a text of nothing but comments is kept as the file's own.
-std::string TrailingComments(const std::string& Text) {
-  std::vector<std::string_view> Lines;
-  for (std::size_t At = 0; At < Text.size();) {
-    std::size_t End = Text.find_first_of("\r\n", At);
-    if (End == std::string::npos) End = Text.size();
-    Lines.emplace_back(Text.data() + At, End - At);
-    At = End + 1;
-  }
-  std::size_t First = Lines.size();
-  while (First > 0 && IsCommentOrBlank(Lines[First - 1])) --First;
-  if (First == 0) return std::string();
-  std::string Comments;
-  for (std::size_t I = First; I < Lines.size(); ++I)
-    if (!IsBlank(Lines[I])) Comments.append(Lines[I]).append("\n");
-  return Comments;
-}
-
-// Text must have been Cleaned, so a mark still in front belongs to a key's name; the
-// parser would drop it as the file's own, so it is put behind a blank line.
-void LoadInto(CSimpleIniA& Ini, const std::string& Text) {
-  const std::string Shielded = Text.starts_with(Utf8Bom) ? "\n" + Text : std::string();
-  const std::string& Data = Shielded.empty() ? Text : Shielded;
-  if (Ini.LoadData(Data.data(), Data.size()) < 0) throw std::runtime_error("cannot parse settings");
-}
-
-// A line break would start a line of its own; a NUL byte would end the text.
+// A line break would start a line of its own; a NUL byte would be dropped.
 bool HasLineBreak(const std::string& Text) {
   return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
 bool HasOuterBlank(const std::string& Text) {
-  return !Text.empty() &&
-         (Text.front() == ' ' || Text.front() == '\t' || Text.back() == ' ' || Text.back() == '\t');
+  return !Text.empty() && (IsBlankByte(Text.front()) || IsBlankByte(Text.back()));
 }
 
-// Whether Section and Ident would be read back as the same section and key: the
-// reader drops blanks around names, takes a line that starts with ";" or "#" for
-// a comment and one that starts with "[" for a section.
+// Whether Section and Ident would be read back as the same section and key: names
+// lose the blanks around them, a line that starts with ";" or "#" is a comment and
+// one that starts with "[" a section line.
 bool CanStore(const std::string& Section, const std::string& Ident, const std::string& Value) {
   if (HasLineBreak(Section) || HasLineBreak(Ident) || HasLineBreak(Value)) return false;
   if (Section.find(']') != std::string::npos || HasOuterBlank(Section)) return false;
@@ -114,8 +82,7 @@ bool CanStore(const std::string& Section, const std::string& Ident, const std::s
   return Ident.front() != ';' && Ident.front() != '#' && Ident.front() != '[';
 }
 
-// A whole decimal number in 32 bits, an optional sign in front; blanks around it
-// are dropped by the reader already.
+// A whole decimal number in 32 bits, an optional sign in front.
 bool ParseInteger(const std::string& Text, std::int32_t& Value) {
   const char* First = Text.data();
   const char* Last = First + Text.size();
@@ -132,18 +99,148 @@ bool ParseInteger(const std::string& Text, std::int32_t& Value) {
 
 }  // namespace
 
+TIniText::TIniText(std::string_view Bytes) {
+  if (Bytes.starts_with(Utf8Bom)) {
+    FMark = Utf8Bom;
+    Bytes.remove_prefix(Utf8Bom.size());
+  }
+  while (!Bytes.empty()) {
+    const std::size_t Break = static_cast<std::size_t>(
+        std::find_if(Bytes.begin(), Bytes.end(), [](char C) { return C == '\r' || C == '\n'; }) -
+        Bytes.begin());
+    std::size_t Next = Break;
+    if (Next < Bytes.size()) Next += Bytes.substr(Next, 2) == "\r\n" ? 2 : 1;
+    FLines.push_back(
+        Parse(std::string(Bytes.substr(0, Break)), std::string(Bytes.substr(Break, Next - Break))));
+    Bytes.remove_prefix(Next);
+  }
+}
+
+TIniText::TLine TIniText::Parse(std::string Text, std::string End) {
+  TLine Line{std::move(Text), std::move(End), TKind::Other, std::string()};
+  const bool HasNul = Line.Text.find('\0') != std::string::npos;
+  const std::string Clean = HasNul ? WithoutNul(Line.Text) : std::string();
+  const std::string_view Content = Trimmed(HasNul ? std::string_view(Clean) : Line.Text);
+  if (Content.empty()) {
+    Line.Kind = TKind::Blank;
+  } else if (Content.front() == '[') {
+    Line.Kind = TKind::Section;
+    Line.Name = Trimmed(Content.substr(1, Content.find(']') - 1));
+  } else if (Content.front() == ';' || Content.front() == '#') {
+    Line.Kind = TKind::Comment;
+  } else if (const std::size_t Equals = Content.find('='); Equals != std::string_view::npos) {
+    Line.Name = Trimmed(Content.substr(0, Equals));
+    if (!Line.Name.empty()) Line.Kind = TKind::Key;
+  }
+  return Line;
+}
+
+std::string TIniText::ValueOf(const TLine& Line) {
+  const std::string Clean = WithoutNul(Line.Text);
+  return std::string(Trimmed(std::string_view(Clean).substr(Clean.find('=') + 1)));
+}
+
+std::string TIniText::LineBreak() const {
+  for (const TLine& Line : FLines)
+    if (!Line.End.empty()) return Line.End;
+  return "\n";
+}
+
+std::optional<std::string> TIniText::Value(std::string_view Section, std::string_view Ident) const {
+  bool Inside = Section.empty();
+  for (const TLine& Line : FLines) {
+    if (Line.Kind == TKind::Section)
+      Inside = SameName(Line.Name, Section);
+    else if (Inside && Line.Kind == TKind::Key && SameName(Line.Name, Ident))
+      return ValueOf(Line);
+  }
+  return std::nullopt;
+}
+
+void TIniText::SetValue(std::string_view Section, std::string_view Ident, std::string_view Value) {
+  bool Inside = Section.empty();
+  bool Found = Inside;         // a section of that name
+  std::size_t After = 0;       // where a new key of it goes
+  bool FirstSection = Inside;  // within the first section of that name
+  for (std::size_t I = 0; I < FLines.size(); ++I) {
+    TLine& Line = FLines[I];
+    if (Line.Kind == TKind::Section) {
+      Inside = SameName(Line.Name, Section);
+      FirstSection = Inside && !Found;
+      Found = Found || Inside;
+      if (FirstSection) After = I + 1;
+    } else if (Inside && Line.Kind == TKind::Key && SameName(Line.Name, Ident)) {
+      // The key and the blanks around "=" stay as they are.
+      const std::size_t Start = Line.Text.find_first_not_of(" \t", Line.Text.find('=') + 1);
+      Line.Text.resize(std::min(Start, Line.Text.size()));
+      Line.Text += Value;
+      return;
+    } else if (FirstSection && Line.Kind != TKind::Blank && Line.Kind != TKind::Comment) {
+      After = I + 1;
+    }
+  }
+  const std::string Break = LineBreak();
+  std::vector<TLine> Added;
+  if (!Found) {
+    After = FLines.size();
+    Added.push_back(Parse("[" + std::string(Section) + "]", Break));
+  }
+  Added.push_back(Parse(std::string(Ident) + "=" + std::string(Value), Break));
+  if (After > 0 && FLines[After - 1].End.empty()) FLines[After - 1].End = Break;
+  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(After),
+                std::make_move_iterator(Added.begin()), std::make_move_iterator(Added.end()));
+}
+
+std::vector<std::string> TIniText::Sections() const {
+  TNameList Names;
+  bool AnySection = false;
+  for (const TLine& Line : FLines) {
+    if (Line.Kind == TKind::Section) {
+      AnySection = true;
+      Names.Add(Line.Name);
+    } else if (Line.Kind == TKind::Key && !AnySection) {
+      Names.Add(std::string());
+    }
+  }
+  return Names.Take();
+}
+
+std::vector<std::string> TIniText::Keys(std::string_view Section) const {
+  TNameList Names;
+  bool Inside = Section.empty();
+  for (const TLine& Line : FLines) {
+    if (Line.Kind == TKind::Section)
+      Inside = SameName(Line.Name, Section);
+    else if (Inside && Line.Kind == TKind::Key)
+      Names.Add(Line.Name);
+  }
+  return Names.Take();
+}
+
+std::string TIniText::Bytes() const {
+  std::string Body;
+  for (const TLine& Line : FLines) Body.append(Line.Text).append(Line.End);
+  // A key whose name begins with the mark's bytes, put first into a file without a
+  // mark, needs one in front: a reader takes the first mark for the file's own.
+  const bool NeedsMark = !FMark.empty() || Body.starts_with(Utf8Bom);
+  return (NeedsMark ? std::string(Utf8Bom) : std::string()) + Body;
+}
+
 TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
+
+const TIniText& TIniFile::Text(std::optional<TIniText>& Loaded) const {
+  if (FUpdates == 0) return Loaded.emplace(ReadSettingsBytes(FFileName));
+  if (!FHeld) throw std::runtime_error("cannot read " + FFileName);
+  return *FHeld;
+}
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) const {
-  CSimpleIniA Ini;
-  Ini.SetUnicode(false);
-  LoadInto(Ini, Cleaned(ReadSettingsBytes(FFileName)));
-  const char* Value = Ini.GetValue(Section.c_str(), Ident.c_str(), nullptr);
+  std::optional<TIniText> Loaded;
+  std::optional<std::string> Value = Text(Loaded).Value(Section, Ident);
   if (!Value) return Default;
-  std::string Text(Value);
-  if (Text.size() > MaxTextBytes) Text.resize(MaxTextBytes);
-  return Text;
+  if (Value->size() > MaxTextBytes) Value->resize(MaxTextBytes);
+  return std::move(*Value);
 }
 
 std::int32_t TIniFile::ReadInteger(const std::string& Section, const std::string& Ident,
@@ -156,23 +253,29 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bo
   return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
+std::vector<std::string> TIniFile::ReadSections() const {
+  std::optional<TIniText> Loaded;
+  return Text(Loaded).Sections();
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& Section) const {
+  std::optional<TIniText> Loaded;
+  return Text(Loaded).Keys(Section);
+}
+
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
   if (!CanStore(Section, Ident, Value))
     throw std::invalid_argument("a settings key or value that would change other keys");
-  CSimpleIniA Ini;
-  Ini.SetUnicode(false);
-  Ini.SetSpaces(false);
-  const std::string Old = Cleaned(ReadSettingsBytes(FFileName));
-  LoadInto(Ini, Old);
-  if (Ini.SetValue(Section.c_str(), Ident.c_str(), Value.c_str()) < 0)
-    throw std::runtime_error("cannot set " + Ident);
-  std::string Data;
-  if (Ini.Save(Data) < 0) throw std::runtime_error("cannot format settings");
-  // A key of the unnamed section whose name begins with the byte-order mark's bytes
-  // comes first in the file, where the reader drops one mark: give it one to drop.
-  if (Data.starts_with(Utf8Bom)) Data.insert(0, Utf8Bom);
-  const TFileResult Written = WriteFileAtomically(FFileName, Data + TrailingComments(Old));
+  if (FUpdates > 0) {
+    if (!FHeld) throw std::runtime_error("cannot read " + FFileName);
+    FHeld->SetValue(Section, Ident, Value);
+    FHeldChanged = true;
+    return;
+  }
+  TIniText Content(ReadSettingsBytes(FFileName));
+  Content.SetValue(Section, Ident, Value);
+  const TFileResult Written = WriteFileAtomically(FFileName, Content.Bytes());
   if (!Written.Ok()) throw FileError("cannot write", Written.Path, Written.Error);
 }
 
@@ -183,4 +286,23 @@ void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident
 
 void TIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
   WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+void TIniFile::BeginUpdate() {
+  if (FUpdates++ > 0) return;
+  FHeldChanged = false;
+  FHeld.reset();
+  try {
+    FHeld.emplace(ReadSettingsBytes(FFileName));
+  } catch (...) {
+    // Reads and writes of this update fail one by one, as they would outside it.
+  }
+}
+
+void TIniFile::EndUpdate() {
+  if (FUpdates == 0 || --FUpdates > 0) return;
+  std::optional<TIniText> Held = std::exchange(FHeld, std::nullopt);
+  if (!Held || !std::exchange(FHeldChanged, false)) return;
+  const TFileResult Written = WriteFileAtomically(FFileName, Held->Bytes());
+  if (!Written.Ok()) throw FileError("cannot write", Written.Path, Written.Error);
 }

@@ -9,19 +9,21 @@
 #include <utility>
 
 #include "FileSystem.h"
+#include "Messages.h"
 #include "Utils.h"
 
 namespace {
 
-std::string Quoted(const std::string& FileName) { return "\"" + FileName + "\""; }
+// The words of a failure (Messages.h), given the file's name and the system's reason.
+using TMessage = std::string (*)(const std::string& FileName, const std::string& Reason);
 
-[[noreturn]] void Fail(const std::string& What, const std::string& FileName, int Error) {
-  throw TFileError(What + " " + Quoted(FileName) + ": " + std::strerror(Error));
+[[noreturn]] void Fail(TMessage Message, const std::string& FileName, int Error) {
+  throw TFileError(Message(FileName, std::strerror(Error)));
 }
 
-// Throws the failure of Result, if any, as "What "path": reason".
-void Check(const TFileResult& Result, const std::string& What) {
-  if (!Result.Ok()) Fail(What, Result.Path, Result.Error);
+// Throws the failure of Result, if any, in the words of Message.
+void Check(const TFileResult& Result, TMessage Message) {
+  if (!Result.Ok()) Fail(Message, Result.Path, Result.Error);
 }
 
 bool IsUtf8(const std::string& Bytes) {
@@ -117,7 +119,7 @@ std::optional<std::string> ReadDataBytes(const std::string& FileName) {
   std::string Bytes;
   const TFileResult Read = ReadWholeFile(FileName, Bytes);
   if (Read.Missing()) return std::nullopt;
-  Check(Read, "Cannot read");
+  Check(Read, CannotReadText);
   return Bytes;
 }
 
@@ -125,7 +127,7 @@ std::string WriteNewDataFile(const std::string& Stem, const std::string& Suffix,
                              const std::string& Bytes) {
   std::string Name;
   const TFileResult Written = WriteNewFile(Stem, Suffix, Bytes, Name);
-  Check(Written, "Cannot write");
+  Check(Written, CannotWriteText);
   return Name;
 }
 
@@ -166,13 +168,11 @@ std::string EncodeDataFile(const std::string& Text) {
 
 std::string UserDataFolder(bool Create) {
   const std::string Base = UserFolder(TUserFolder::Data);
-  if (Base.empty()) throw TFileError("Cannot find the home folder");
+  if (Base.empty()) throw TFileError(NoHomeFolderText());
   const std::string Folder = Base + "/quorvel";
   if (!Create) return Folder;
   const TFileResult Made = MakeFolders(Folder, 0700);
-  if (!Made.Ok())
-    Fail(Made.Error == ENOTDIR ? "Cannot use the folder" : "Cannot create the folder", Made.Path,
-         Made.Error);
+  if (!Made.Ok()) Fail(CannotMakeFolderText, Made.Path, Made.Error);
   return Folder;
 }
 
@@ -192,8 +192,12 @@ std::optional<std::string> TDataFile::Load() {
 void TDataFile::Save(const std::string& Text) {
   if (FLoadFailed) {
     // The text shown is not the file's: its bytes are kept before it is replaced,
-    // and a file that still cannot be read is not replaced at all.
-    FOriginalBytes = ReadDataBytes(FFileName);
+    // and a file that still cannot be read is not replaced at all: the text could
+    // not be written.
+    std::string Bytes;
+    const TFileResult Read = ReadWholeFile(FFileName, Bytes);
+    if (!Read.Ok() && !Read.Missing()) Fail(CannotWriteText, FFileName, Read.Error);
+    if (!Read.Missing()) FOriginalBytes = std::move(Bytes);
     FLoadFailed = false;
   }
   if (FOriginalBytes) {
@@ -203,15 +207,13 @@ void TDataFile::Save(const std::string& Text) {
   const TFileResult Written = WriteFileAtomically(FFileName, EncodeDataFile(Text));
   // The file layer refuses a link that another user could have laid.
   if (Written.Error == EPERM && IsSymbolicLink(FFileName))
-    throw TFileError("\"" + FFileName +
-                     "\" は、ほかのユーザーのリンクか、ほかのユーザーのフォルダーを指すリンクな"
-                     "ので、安全のためその先には書き込みませんでした。");
-  if (!Written.Ok()) Fail("Cannot write", FFileName, Written.Error);
+    throw TFileError(UnsafeLinkText(FFileName));
+  if (!Written.Ok()) Fail(CannotWriteText, FFileName, Written.Error);
 }
 
 void TDataFile::SaveInPlace(const std::string& Text) {
-  if (FLoadFailed || FOriginalBytes) Fail("Cannot write", FFileName, EACCES);
-  Check(WriteFileInPlace(FFileName, EncodeDataFile(Text)), "Cannot write");
+  if (FLoadFailed || FOriginalBytes) Fail(CannotWriteText, FFileName, EACCES);
+  Check(WriteFileInPlace(FFileName, EncodeDataFile(Text)), CannotWriteText);
 }
 
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
@@ -222,8 +224,8 @@ std::string RescueText(const std::string& Text, const std::string& DataFileName,
     std::string Name = WriteNewDataFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(), ".dat",
                                         EncodeDataFile(Text));
     if (RescueFile) *RescueFile = Name;
-    return Reason + "\n\nThe text was saved to " + Name + ".";
+    return Reason + "\n\n" + TextSavedToText(Name);
   } catch (const std::exception& Error) {
-    return Reason + "\n\nThe text could not be saved elsewhere either: " + Error.what();
+    return Reason + "\n\n" + TextNotSavedText(Error.what());
   }
 }

@@ -37,87 +37,88 @@ QString ColorName(std::uint32_t Color) { return QColor(QRgb(Color)).name(); }
 
 TFontChooser::TFontChooser(const TFont& Font, QWidget* Parent)
     : QDialog(Parent),
-      FaceBox(new QComboBox(this)),
-      HeightBox(new QSpinBox(this)),
-      BoldBox(new QCheckBox("太字", this)),
-      ItalicBox(new QCheckBox("斜体", this)),
-      UnderlineBox(new QCheckBox("下線", this)),
-      StrikeOutBox(new QCheckBox("取り消し線", this)),
-      ColorButton(new QPushButton(this)),
-      Sample(new QLabel("1/2+√x  あア亜", this)),
-      Color(Font.Color & 0xFFFFFF) {
+      FFaceBox(new QComboBox(this)),
+      FHeightBox(new QSpinBox(this)),
+      FBoldBox(new QCheckBox("太字", this)),
+      FItalicBox(new QCheckBox("斜体", this)),
+      FUnderlineBox(new QCheckBox("下線", this)),
+      FStrikeOutBox(new QCheckBox("取り消し線", this)),
+      FColorButton(new QPushButton(this)),
+      FSample(new QLabel("1/2+√x  あア亜", this)),
+      FColor(Font.Color & 0xFFFFFF) {
   setWindowTitle("フォント");
 
   // Any face may be named; an installed one is offered, and a name the program
   // maps to an installed face ("ＭＳ ゴシック") stays as it was given.
-  FaceBox->setEditable(true);
-  FaceBox->addItems(QFontDatabase::families());
-  FaceBox->setCurrentText(QString::fromStdString(Font.Name));
-  HeightBox->setRange(1, 999);
-  HeightBox->setSuffix(" px");
-  HeightBox->setValue(Font.Height);
-  BoldBox->setChecked(Font.Bold);
-  ItalicBox->setChecked(Font.Italic);
-  UnderlineBox->setChecked(Font.Underline);
-  StrikeOutBox->setChecked(Font.StrikeOut);
-  Sample->setMinimumSize(240, 60);
-  Sample->setFrameShape(QFrame::StyledPanel);
-  Sample->setAlignment(Qt::AlignCenter);
-  Sample->setAutoFillBackground(true);
-  QPalette White = Sample->palette();
+  FFaceBox->setEditable(true);
+  FFaceBox->addItems(QFontDatabase::families());
+  FFaceBox->setCurrentText(QString::fromStdString(Font.Name));
+  FHeightBox->setRange(1, 999);
+  FHeightBox->setSuffix(" px");
+  FHeightBox->setValue(Font.Height);
+  FBoldBox->setChecked(Font.Bold);
+  FItalicBox->setChecked(Font.Italic);
+  FUnderlineBox->setChecked(Font.Underline);
+  FStrikeOutBox->setChecked(Font.StrikeOut);
+  FSample->setMinimumSize(240, 60);
+  FSample->setFrameShape(QFrame::StyledPanel);
+  FSample->setAlignment(Qt::AlignCenter);
+  FSample->setAutoFillBackground(true);
+  QPalette White = FSample->palette();
   White.setColor(QPalette::Window, Qt::white);
-  Sample->setPalette(White);
+  FSample->setPalette(White);
 
   auto* Form = new QFormLayout;
-  Form->addRow("フォント名", FaceBox);
-  Form->addRow("サイズ", HeightBox);
+  Form->addRow("フォント名", FFaceBox);
+  Form->addRow("サイズ", FHeightBox);
   auto* Styles = new QHBoxLayout;
-  for (QCheckBox* Box : {BoldBox, ItalicBox, UnderlineBox, StrikeOutBox}) Styles->addWidget(Box);
+  for (QCheckBox* Box : {FBoldBox, FItalicBox, FUnderlineBox, FStrikeOutBox})
+    Styles->addWidget(Box);
   Form->addRow("スタイル", Styles);
-  Form->addRow("色", ColorButton);
+  Form->addRow("色", FColorButton);
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   Buttons->button(QDialogButtonBox::Cancel)->setText("キャンセル");
   auto* Column = new QVBoxLayout(this);
   Column->addLayout(Form);
-  Column->addWidget(Sample, 1);
+  Column->addWidget(FSample, 1);
   Column->addWidget(Buttons);
 
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(ColorButton, &QPushButton::clicked, this, &TFontChooser::ChooseColor);
-  connect(FaceBox, &QComboBox::currentTextChanged, this, &TFontChooser::ShowSample);
-  connect(HeightBox, &QSpinBox::valueChanged, this, &TFontChooser::ShowSample);
-  for (QCheckBox* Box : {BoldBox, ItalicBox, UnderlineBox, StrikeOutBox})
+  connect(FColorButton, &QPushButton::clicked, this, &TFontChooser::ChooseColor);
+  connect(FFaceBox, &QComboBox::currentTextChanged, this, &TFontChooser::ShowSample);
+  connect(FHeightBox, &QSpinBox::valueChanged, this, &TFontChooser::ShowSample);
+  for (QCheckBox* Box : {FBoldBox, FItalicBox, FUnderlineBox, FStrikeOutBox})
     connect(Box, &QCheckBox::toggled, this, &TFontChooser::ShowSample);
   ShowSample();
 }
 
 TFont TFontChooser::ChosenFont() const {
   TFont Font;
-  Font.Name = FaceBox->currentText().toStdString();
-  Font.Height = HeightBox->value();
-  Font.Bold = BoldBox->isChecked();
-  Font.Italic = ItalicBox->isChecked();
-  Font.Underline = UnderlineBox->isChecked();
-  Font.StrikeOut = StrikeOutBox->isChecked();
-  Font.Color = Color;
+  Font.Name = FFaceBox->currentText().toStdString();
+  Font.Height = FHeightBox->value();
+  Font.Bold = FBoldBox->isChecked();
+  Font.Italic = FItalicBox->isChecked();
+  Font.Underline = FUnderlineBox->isChecked();
+  Font.StrikeOut = FStrikeOutBox->isChecked();
+  Font.Color = FColor;
   return Font;
 }
 
 void TFontChooser::ShowSample() {
-  ColorButton->setText(ColorName(Color));
+  FColorButton->setText(ColorName(FColor));
   QPixmap Swatch(16, 16);
-  Swatch.fill(QColor(QRgb(Color)));
-  ColorButton->setIcon(Swatch);
-  Sample->setFont(ToQFont(ChosenFont()));
-  QPalette Palette = Sample->palette();
-  Palette.setColor(QPalette::WindowText, QColor(QRgb(Color)));
-  Sample->setPalette(Palette);
+  Swatch.fill(QColor(QRgb(FColor)));
+  FColorButton->setIcon(Swatch);
+  FSample->setFont(ToQFont(ChosenFont()));
+  QPalette Palette = FSample->palette();
+  Palette.setColor(QPalette::WindowText, QColor(QRgb(FColor)));
+  FSample->setPalette(Palette);
 }
 
 void TFontChooser::ChooseColor() {
-  QColor Chosen = QColorDialog::getColor(QColor(QRgb(Color)), this, "色");
+  QColor Chosen = QColorDialog::getColor(QColor(QRgb(FColor)), this, "色");
   if (!Chosen.isValid()) return;
-  Color = Chosen.rgb() & 0xFFFFFF;
+  FColor = Chosen.rgb() & 0xFFFFFF;
   ShowSample();
 }

@@ -45,13 +45,13 @@ class TFontChooser : public QDialog {
   void ShowSample();
   void ChooseColor();
 
-  QComboBox* FaceBox;
-  QSpinBox* HeightBox;
-  QCheckBox* BoldBox;
-  QCheckBox* ItalicBox;
-  QCheckBox* UnderlineBox;
-  QCheckBox* StrikeOutBox;
-  QPushButton* ColorButton;
-  QLabel* Sample;
-  std::uint32_t Color;
+  QComboBox* FFaceBox;
+  QSpinBox* FHeightBox;
+  QCheckBox* FBoldBox;
+  QCheckBox* FItalicBox;
+  QCheckBox* FUnderlineBox;
+  QCheckBox* FStrikeOutBox;
+  QPushButton* FColorButton;
+  QLabel* FSample;
+  std::uint32_t FColor;
 };

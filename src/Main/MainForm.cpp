@@ -20,6 +20,7 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "MarkupText.h"
+#include "Messages.h"
 #include "QtCanvas.h"
 #include "QtFont.h"
 #include "Render.h"
@@ -61,8 +62,8 @@ const char* const LabelCaptions[8] = {
     "ルートのひげの基本長",
 };
 
-QPlainTextEdit* NewMemo(QWidget* Parent, const char* Name) {
-  auto* Memo = Named(new QPlainTextEdit(Parent), Name);
+TMemo* NewMemo(QWidget* Parent, const char* Name) {
+  auto* Memo = Named(new TMemo(Parent), Name);
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -115,6 +116,8 @@ TMainForm::~TMainForm() {
   // The components outlive this part of the window: they must not call it any more.
   delete Mem1Hook;
   PB1->OnPaint = nullptr;
+  Mem1->OnClick = nullptr;
+  Mem1->OnChange = nullptr;
 }
 
 void TMainForm::CreateComponents() {
@@ -246,7 +249,8 @@ void TMainForm::ConnectHandlers() {
   Mem1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
   Mem1->installEventFilter(Mem1Hook);
-  Mem1->viewport()->installEventFilter(Mem1Hook);
+  Mem1->OnClick = [this] { Mem1Click(); };
+  Mem1->OnChange = [this] { Mem1Change(); };
   // A second after the last change, so that typing is not slowed by writing.
   JournalTimer = new QTimer(this);
   JournalTimer->setSingleShot(true);
@@ -276,23 +280,10 @@ void TMainForm::CreateShortcuts() {
 }
 
 bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
-  if (Watched == Mem1) {
-    if (Event->type() == QEvent::KeyPress) {
-      // Shift+Enter would put a line separator inside a line; every line break in
-      // the box is a real one.
-      auto* Key = static_cast<QKeyEvent*>(Event);
-      if (Key->matches(QKeySequence::InsertLineSeparator)) {
-        Mem1->textCursor().insertBlock();
-        Mem1->ensureCursorVisible();
-        return true;
-      }
-    } else if (Event->type() == QEvent::KeyRelease) {
-      // A key held down repeats its press; it is released once.
-      if (!static_cast<QKeyEvent*>(Event)->isAutoRepeat()) Mem1KeyUp();
-    }
-  } else if (Watched == Mem1->viewport() && Event->type() == QEvent::MouseButtonRelease) {
-    Mem1Click();
-  }
+  // A key held down repeats its press; it is released once.
+  if (Watched == Mem1 && Event->type() == QEvent::KeyRelease &&
+      !static_cast<QKeyEvent*>(Event)->isAutoRepeat())
+    Mem1KeyUp();
   return false;
 }
 
@@ -306,6 +297,7 @@ void TMainForm::FormCreate() {
   TBitmap WindowCanvas;
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
+  ScreenSize = QSize(Surface->Width(), Surface->Height());
   AddCopyAsTextItems();
 }
 
@@ -341,8 +333,14 @@ void TMainForm::AddCopyAsTextItems() {
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
-  if (std::optional<std::string> Text = TextKeeper.Load())
-    Mem1->setPlainText(QString::fromStdString(*Text));
+  // Errors are shown here: none may pass through Qt's event code.
+  try {
+    if (std::optional<std::string> Text = TextKeeper.Load())
+      Mem1->SetText(QString::fromStdString(*Text));
+  } catch (const std::exception& Error) {
+    ShowErrorBox(Error.what());
+    return;
+  }
   OfferJournal();
   ApplyLayoutSettings();
 }
@@ -350,9 +348,14 @@ void TMainForm::FormShow() {
 void TMainForm::OfferJournal() {
   const std::optional<std::string> Left = TextKeeper.JournalLeftBehind();
   if (!Left) return;
-  if (ShowQuestionBox(JournalOfferMessage(TextKeeper.Journal().DataFilePath()),
-                      RestoreJournalButton, KeepJournalAsideButton)) {
-    Mem1->setPlainText(QString::fromStdString(*Left));
+  std::string Folder;
+  try {
+    Folder = UserDataFolder(false);
+  } catch (const TFileError&) {
+  }
+  if (ShowQuestionBox(JournalOfferText(TextKeeper.Journal().DataFilePath(), Folder),
+                      RestoreJournalText(), KeepJournalAsideText())) {
+    Mem1->SetText(QString::fromStdString(*Left));
     TextKeeper.UpdateJournal(*Left);  // this copy's journal from now on
   } else if (const std::string Message = TextKeeper.KeepAside(*Left); !Message.empty()) {
     ShowErrorBox(Message);
@@ -365,7 +368,7 @@ TTextSafety TMainForm::SaveText(bool CanStayOpen) {
   if (Result.Safety == TTextSafety::InDataFile) TextSafeAtClose = Text;
   if (Result.Message.empty()) return Result.Safety;
   ShowErrorBox(Result.Safety == TTextSafety::Nowhere && CanStayOpen
-                   ? StaysOpenMessage(Result.Message)
+                   ? StaysOpenText(Result.Message)
                    : Result.Message);
   if (Result.Safety != TTextSafety::Nowhere) {
     TextSafeAtClose = Text;
@@ -407,6 +410,11 @@ std::string TMainForm::CurrentLine() const {
 
 void TMainForm::RenderCurrentLine() {
   const std::string Text = CurrentLine();
+  if (Surface->Width() > ScreenSize.width() || Surface->Height() > ScreenSize.height()) {
+    // Grown for the copy of a formula larger than the screen: back to the screen's size.
+    Surface->SetSize(ScreenSize.width(), ScreenSize.height());
+    DrawnRect = TRect{};
+  }
   TRect R = PB1->ClientRect();
   // Clears also what earlier, larger formulas left outside the paint box, so that a
   // copied picture holds nothing but this formula.
@@ -435,6 +443,8 @@ void TMainForm::Mem1KeyUp() { RenderCurrentLine(); }
 
 void TMainForm::Mem1Click() { RenderCurrentLine(); }
 
+void TMainForm::Mem1Change() { RenderCurrentLine(); }
+
 void TMainForm::BitBtn1Click() { ApplyLayoutSettings(); }
 
 void TMainForm::BitBtn2Click() {
@@ -448,10 +458,23 @@ void TMainForm::BitBtn3Click() {
   if (CurrentLine().empty()) return;
   const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
   if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
+  // Errors are shown here: none may pass through Qt's event code.
+  if (!TBitmap::AllowsPicture(Width, Height))
+    return ShowErrorBox(PictureTooLargeText(Width, Height));
+  if (Width > Surface->Width() || Height > Surface->Height()) {
+    // The whole formula, as the renderer gives it: drawn again on a surface as large.
+    Surface->SetSize(std::max(Width, Surface->Width()), std::max(Height, Surface->Height()));
+    if (Surface->Image().isNull()) {
+      RenderCurrentLine();  // on a surface of the screen's size again
+      return ShowErrorBox(NoMemoryForPictureText(Width, Height));
+    }
+    std::string LinearText;
+    TRect R = PB1->ClientRect();
+    RenderFormula(CurrentLine(), LinearText, Surface->Canvas(), R);
+    DrawnRect = Union(PB1->ClientRect(), R);
+  }
   TBitmap Picture(Width, Height);
-  if (Picture.Image().isNull())
-    throw std::runtime_error("The picture of " + std::to_string(Width) + " x " +
-                             std::to_string(Height) + " pixels is too large to copy");
+  if (Picture.Image().isNull()) return ShowErrorBox(NoMemoryForPictureText(Width, Height));
   CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), FormulaRect, 0, 0);
   QApplication::clipboard()->setImage(Picture.Image());
 }

@@ -15,6 +15,7 @@
 #include "Canvas.h"
 #include "Controls.h"
 #include "FontDialog.h"
+#include "Memo.h"
 #include "TextKeeper.h"
 
 class QLabel;
@@ -60,13 +61,13 @@ class TMainForm : public TBaseForm {
   TPageControl* Page;        // the two pages "MAIN" (Tab1) and "CONF" (Tab2)
   QWidget* Tab1;             // "MAIN": Mem1 over Page12
   QWidget* Tab2;             // "CONF": the eight layout parameters and BitBtn1
-  QPlainTextEdit* Mem1;      // the formulas, one per line; the caret's line is typeset
+  TMemo* Mem1;               // the formulas, one per line; the caret's line is typeset
   QSplitter* SP1;            // sets the height of Mem1 against Page12
   TPageControl* Page12;      // the two views of the caret's line, "BMP" and "STR"
   QWidget* Tab11;            // "BMP": holds PB1
   QWidget* Tab12;            // "STR": holds Mem2
   TPaintBox* PB1;            // shows the top-left part of Surface, the formula's picture
-  QPlainTextEdit* Mem2;      // the formula's linear text, replaced by every render
+  TMemo* Mem2;               // the formula's linear text, replaced by every render
   TFontDialog* FontDialog1;  // chooses Surface's font (BitBtn2)
   // Spin01 .. Spin08: the k-th sets layout parameter k, applied by BitBtn1;
   // Lbl01 .. Lbl08: the k-th names the parameter of the k-th spin edit.
@@ -94,7 +95,11 @@ class TMainForm : public TBaseForm {
   std::string CurrentLine() const;
 
   void Mem1KeyUp();
+  // A left click, after Mem1 has moved the caret.
   void Mem1Click();
+  // Mem1's text changed by anything but a key (input method, paste, undo, drop):
+  // rendered as a key release would.
+  void Mem1Change();
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
@@ -130,7 +135,7 @@ class TMainForm : public TBaseForm {
   // settings then stay as they are on the disk. Returns where the text is.
   TTextSafety SaveText(bool CanStayOpen);
 
-  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases and clicks to the handlers
+  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
   TTextKeeper TextKeeper;
   // Restarted by every change of Mem1's text; when it runs out, the journal is written.
   QTimer* JournalTimer = nullptr;
@@ -138,4 +143,6 @@ class TMainForm : public TBaseForm {
   std::optional<std::string> TextSafeAtClose;
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect DrawnRect;
+  // Surface's size as made; a copy grows it for a formula larger than that.
+  QSize ScreenSize;
 };

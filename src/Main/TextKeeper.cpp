@@ -6,21 +6,13 @@
 
 #include <utility>
 
-namespace {
-
-// The messages of this file, in the window's language.
-std::string ChangedOnDiskMessage(const std::string& FileName) {
-  return "\"" + FileName +
-         "\" は表示した後にほかのプログラムによって書き換えられたため、上書きしませんでした。";
-}
-
-}  // namespace
+#include "Messages.h"
 
 bool TFileIdentity::operator==(const TFileIdentity& Other) const {
   if (Exists != Other.Exists) return false;
-  return !Exists || (Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
-                     Modified.tv_sec == Other.Modified.tv_sec &&
-                     Modified.tv_nsec == Other.Modified.tv_nsec);
+  return !Exists ||
+         (Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
+          Modified.tv_sec == Other.Modified.tv_sec && Modified.tv_nsec == Other.Modified.tv_nsec);
 }
 
 TFileIdentity FileIdentity(const std::string& FileName) {
@@ -74,9 +66,7 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
   const bool Untouched = Text == FFileText;  // nothing typed since Load or the last Save
   std::string Reason;
   if (FSeen && Now.Exists && !(Now == *FSeen)) {
-    // Another program's text is there now; ours is what was read: nothing to keep.
-    if (Untouched) return Result;
-    Reason = ChangedOnDiskMessage(FileName());
+    Reason = ChangedOnDiskText(FileName());
   } else {
     try {
       FDataFile.Save(Text);
@@ -117,23 +107,4 @@ void TTextKeeper::Saved(const std::string& Text) {
   FSeen = FileIdentity(FileName());
   FFileText = Text;
   FJournal.Remove();
-}
-
-std::string JournalOfferMessage(const std::string& DataFilePath) {
-  std::string Folder;
-  try {
-    Folder = UserDataFolder(false);
-  } catch (const TFileError&) {
-  }
-  return "前回 Quorvel が正しく終了しなかったため、\"" + DataFilePath +
-         "\" に保存されていない入力内容が残っています。\n\n"
-         "「" + RestoreJournalButton + "」: その内容を入力欄に戻します。\n"
-         "「" + KeepJournalAsideButton + "」: 日付の付いたファイルとして " + Folder +
-         " に残します。";
-}
-
-std::string StaysOpenMessage(const std::string& Message) {
-  return Message +
-         "\n\n入力内容をどこにも保存できなかったため、ウィンドウを閉じません。"
-         "内容をコピーするか、ディスクに空きを作ってから、もう一度閉じてください。";
 }

@@ -76,10 +76,3 @@ class TTextKeeper {
   std::optional<TFileIdentity> FSeen;    // the data file as Load or the last Save left it
   std::optional<std::string> FFileText;  // the text the data file holds then, when known
 };
-
-// The window's words about the text's safety, in one place.
-std::string JournalOfferMessage(const std::string& DataFilePath);
-inline constexpr const char* RestoreJournalButton = "復元する";
-inline constexpr const char* KeepJournalAsideButton = "別に保存する";
-// Message, then that the window stays open as the text is safe nowhere.
-std::string StaysOpenMessage(const std::string& Message);

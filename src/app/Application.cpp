@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
@@ -43,12 +44,30 @@ int& RequireDisplay(int& Argc) {
   return Argc;
 }
 
+// The argument count that Qt is given: the program's name alone. Qt keeps the
+// reference for the application's lifetime.
+int& QtArgumentCount(int argc) {
+  static int Count;
+  Count = argc > 0 ? 1 : 0;
+  return Count;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(RequireDisplay(argc), argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(RequireDisplay(QtArgumentCount(argc)), argv) {
   qInstallMessageHandler(QtMessages);
   // Wayland compositors and docks match the window to its desktop entry by this name.
   setDesktopFileName(QUORVEL_APP_ID);
+  for (int I = 0; I < argc; ++I) FProgramArguments.push_back(QString::fromLocal8Bit(argv[I]));
+  LoadQtTranslations(QLocale::system());
+}
+
+bool TApplication::LoadQtTranslations(const QLocale& Locale) {
+  removeTranslator(&FQtTexts);
+  if (!FQtTexts.load(Locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  return installTranslator(&FQtTexts);
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
@@ -76,7 +95,7 @@ void OnClosingSignal(int) {
 
 }  // namespace
 
-TSignalCloser::TSignalCloser(QWidget* Window) : Window_(Window) {
+TSignalCloser::TSignalCloser(QWidget* Window) : FWindow(Window) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, SignalSockets) != 0)
     return;  // no clean close on signals, the program runs all the same
   auto* Notifier = new QSocketNotifier(SignalSockets[0], QSocketNotifier::Read, this);
@@ -107,11 +126,11 @@ void TSignalCloser::CloseWindow() {
   // handler finish before the window goes.
   QWidget* Closed = nullptr;
   while (QWidget* Modal = QApplication::activeModalWidget()) {
-    if (Modal == Closed || Modal == Window_) break;
+    if (Modal == Closed || Modal == FWindow) break;
     Closed = Modal;
     Modal->close();
   }
-  if (Window_) Window_->close();
+  if (FWindow) FWindow->close();
 }
 
 namespace {

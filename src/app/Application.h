@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 class TMainForm;
@@ -11,10 +12,26 @@ class TMainForm;
 // standard error box (ShowErrorBox) with the error's message; the rest of that
 // handler is skipped and the program goes on. When no display can be opened, the
 // process ends with one line on standard error and exit status 1.
+//
+// Qt is given the program's name only, so that none of Qt's own options
+// (-platform, -qwindowtitle, -reverse, ...) act: every argument is a path, for
+// ProgramArguments to hand on.
 class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);
   bool notify(QObject* Receiver, QEvent* Event) override;
+
+  // Every argument of the program, the program itself first.
+  const QStringList& ProgramArguments() const { return FProgramArguments; }
+
+  // Qt's own texts (the edit boxes' menus, the standard dialogs) in the language of
+  // Locale, in place of those loaded before; false, and Qt's English, where Qt has
+  // none for it. The constructor loads them for the user's locale.
+  bool LoadQtTranslations(const QLocale& Locale);
+
+ private:
+  QStringList FProgramArguments;
+  QTranslator FQtTexts;
 };
 
 // While it exists, SIGTERM, SIGHUP and SIGINT close Window as its close box does (a
@@ -29,7 +46,7 @@ class TSignalCloser : public QObject {
  private:
   void CloseWindow();
 
-  QPointer<QWidget> Window_;
+  QPointer<QWidget> FWindow;
 };
 
 // While it exists, an end of the process that Window sees no close for first saves

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     return 0;
 
   TApplication Application(argc, argv);
+  TBaseForm::SetCommandLine(Application.ProgramArguments());
   // The title, before any window: the main window takes its caption from it. Only
   // the name: a display name set would be appended to every other window's caption
   // ("バージョン情報 — Quorvel"), and the display name falls back to the name.

@@ -47,6 +47,8 @@ class TMeasuring : public TNodeView {
   // The width of DisplayText, kept for the drawing.
   TInt DisplayWidth() { return FEntry.TextWidth = FCanvas.TextWidth(Node.DisplayText); }
   TInt TextHeight() { return FCanvas.TextHeight(Node.Text); }
+  TInt EmptyTextWidth() { return FCanvas.TextWidth(std::string()); }
+  TInt EmptyTextHeight() { return FCanvas.TextHeight(std::string()); }
 
  private:
   TLayoutTree::TEntry& FEntry;
@@ -230,6 +232,44 @@ void DrawRoot(TDrawing& D) {
 // nkEmpty, and a stray nkOpenParen or nkCloseParen: a blank ParenWidth square.
 TBox MeasureBlank(TMeasuring& M) { return {M.P.ParenWidth, M.P.ParenWidth}; }
 
+// Each kind's two rules. A stray parenthesis and a placeholder draw nothing.
+struct TKindRules {
+  TBox (*Measure)(TMeasuring&);
+  void (*Draw)(TDrawing&);
+};
+
+void DrawNothing(TDrawing&) {}
+
+// A code no tokenizer makes: an operand without text, drawn as nothing.
+TBox MeasureUnknown(TMeasuring& M) { return {M.EmptyTextWidth(), M.EmptyTextHeight()}; }
+
+TKindRules RulesOf(std::uint8_t Kind) {
+  switch (Kind) {
+    case nkOperand:
+      return {MeasureOperand, DrawOperand};
+    case nkAdd:
+    case nkSubtract:
+    case nkEquals:
+    case nkMultiply:
+      return {MeasureInfix, DrawInfix};
+    case nkDivide:
+      return {MeasureFraction, DrawFraction};
+    case nkPower:
+      return {MeasurePower, DrawPower};
+    case nkNegate:
+    case nkUnaryPlus:
+      return {MeasurePrefix, DrawPrefix};
+    case nkRoot:
+      return {MeasureRoot, DrawRoot};
+    case nkEmpty:
+    case nkOpenParen:
+    case nkCloseParen:
+      return {MeasureBlank, DrawNothing};
+    default:
+      return {MeasureUnknown, DrawNothing};
+  }
+}
+
 }  // namespace
 
 bool UsesLeft(std::uint8_t Kind) { return Kind >= nkAdd && Kind <= nkEquals; }
@@ -238,40 +278,7 @@ bool UsesRight(std::uint8_t Kind) { return UsesLeft(Kind) && Kind != nkRoot; }
 
 void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& Canvas) {
   TMeasuring M(Tree, Entry, Canvas);
-  TBox Box;
-  switch (Entry.Node->Kind) {
-    case nkOperand:
-      Box = MeasureOperand(M);
-      break;
-    case nkAdd:
-    case nkSubtract:
-    case nkEquals:
-    case nkMultiply:
-      Box = MeasureInfix(M);
-      break;
-    case nkDivide:
-      Box = MeasureFraction(M);
-      break;
-    case nkPower:
-      Box = MeasurePower(M);
-      break;
-    case nkNegate:
-    case nkUnaryPlus:
-      Box = MeasurePrefix(M);
-      break;
-    case nkRoot:
-      Box = MeasureRoot(M);
-      break;
-    case nkEmpty:
-    case nkOpenParen:
-    case nkCloseParen:
-      Box = MeasureBlank(M);
-      break;
-    default:
-      // A code no tokenizer makes: an operand without text.
-      Box = {Canvas.TextWidth(std::string()), Canvas.TextHeight(std::string())};
-      break;
-  }
+  const TBox Box = RulesOf(Entry.Node->Kind).Measure(M);
   Entry.Width = SaturateInt32(Box.Width);
   Entry.Height = SaturateInt32(Box.Height);
 }
@@ -279,31 +286,5 @@ void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& 
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
                  std::int32_t X, std::int32_t Y, std::vector<TStep>& Steps) {
   TDrawing D(Tree, Entry, Canvas, X, Y, Steps);
-  switch (Entry.Node->Kind) {
-    case nkOperand:
-      DrawOperand(D);
-      break;
-    case nkAdd:
-    case nkSubtract:
-    case nkEquals:
-    case nkMultiply:
-      DrawInfix(D);
-      break;
-    case nkDivide:
-      DrawFraction(D);
-      break;
-    case nkPower:
-      DrawPower(D);
-      break;
-    case nkNegate:
-    case nkUnaryPlus:
-      DrawPrefix(D);
-      break;
-    case nkRoot:
-      DrawRoot(D);
-      break;
-    default:
-      // A blank box; a code no tokenizer makes draws nothing either.
-      break;
-  }
+  RulesOf(Entry.Node->Kind).Draw(D);
 }

@@ -125,8 +125,8 @@ class TParser {
   // is the first operand, or the Right of the pending operator. The next token,
   // if an operator of the level, takes what was built so far as its Left and
   // waits for its own Right; any other token is pushed back and ends the rule.
-  std::unique_ptr<TNode> ResumeLoop(std::unique_ptr<TNode> Value,
-                                    bool (*Continues)(const TNode&), TRule Operand) {
+  std::unique_ptr<TNode> ResumeLoop(std::unique_ptr<TNode> Value, bool (*Continues)(const TNode&),
+                                    TRule Operand) {
     std::unique_ptr<TNode> Left = std::move(FFrames.back().Pending);
     if (Left) {
       Left->Right = std::move(Value);

@@ -40,18 +40,18 @@ class TCanvas {
   std::uint32_t PenColor = 0x000000;    // 0xRRGGBB, one pixel wide
   std::uint32_t BrushColor = 0xFFFFFF;  // 0xRRGGBB, solid
 
-  // Advance width and cell height of `text` in Font.
-  virtual std::int32_t TextWidth(const std::string& text) = 0;
-  virtual std::int32_t TextHeight(const std::string& text) = 0;
-  // Opaque text: fills the cell (TextWidth x TextHeight at (x, y)) with the brush,
+  // Advance width and cell height of Text in Font.
+  virtual std::int32_t TextWidth(const std::string& Text) = 0;
+  virtual std::int32_t TextHeight(const std::string& Text) = 0;
+  // Opaque text: fills the cell (TextWidth x TextHeight at (X, Y)) with the brush,
   // then draws the text in Font's colour.
-  virtual void TextOut(std::int32_t x, std::int32_t y, const std::string& text) = 0;
-  virtual void MoveTo(std::int32_t x, std::int32_t y) = 0;
-  // Draws from the pen position to (x, y) without the end pixel; the pen stays there.
-  virtual void LineTo(std::int32_t x, std::int32_t y) = 0;
+  virtual void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) = 0;
+  virtual void MoveTo(std::int32_t X, std::int32_t Y) = 0;
+  // Draws from the pen position to (X, Y) without the end pixel; the pen stays there.
+  virtual void LineTo(std::int32_t X, std::int32_t Y) = 0;
   // One cubic Bezier: start, two control points, end.
-  virtual void PolyBezier(const TPoint (&points)[4]) = 0;
-  virtual void FillRect(const TRect& rect) = 0;
-  // Copies the pixels of `sourceRect` of `source` to `dest` (same size) on this canvas.
-  virtual void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) = 0;
+  virtual void PolyBezier(const TPoint (&Points)[4]) = 0;
+  virtual void FillRect(const TRect& Rect) = 0;
+  // Copies the pixels of SourceRect of Source to Dest (same size) on this canvas.
+  virtual void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) = 0;
 };

@@ -22,11 +22,11 @@ void ClearCanvasRect(TCanvas& Canvas, const TRect& R) {
 
 void CopyCanvasRect(TCanvas& Source, TCanvas& Dest, const TRect& R, std::int32_t DX,
                     std::int32_t DY) {
-  const std::int32_t width = RectWidth(R);
-  const std::int32_t height = RectHeight(R);
-  const std::int32_t left = SaturateInt32(std::int64_t{R.Left} + DX);
-  const std::int32_t top = SaturateInt32(std::int64_t{R.Top} + DY);
-  const TRect dest{left, top, SaturateInt32(std::int64_t{left} + width),
-                   SaturateInt32(std::int64_t{top} + height)};
-  Dest.CopyRect(dest, Source, TRect{0, 0, width, height});
+  const std::int32_t Width = RectWidth(R);
+  const std::int32_t Height = RectHeight(R);
+  const std::int32_t Left = SaturateInt32(std::int64_t{R.Left} + DX);
+  const std::int32_t Top = SaturateInt32(std::int64_t{R.Top} + DY);
+  const TRect Block{Left, Top, SaturateInt32(std::int64_t{Left} + Width),
+                    SaturateInt32(std::int64_t{Top} + Height)};
+  Dest.CopyRect(Block, Source, TRect{0, 0, Width, Height});
 }

@@ -6,12 +6,12 @@
 // Layout and surface arithmetic is done in 64 bits and brought back to 32 bits
 // here, wherever a value is stored or passed on: extreme sizes stick at the
 // limits instead of wrapping.
-constexpr std::int32_t SaturateInt32(std::int64_t value) {
-  if (value > std::numeric_limits<std::int32_t>::max()) {
+constexpr std::int32_t SaturateInt32(std::int64_t Value) {
+  if (Value > std::numeric_limits<std::int32_t>::max()) {
     return std::numeric_limits<std::int32_t>::max();
   }
-  if (value < std::numeric_limits<std::int32_t>::min()) {
+  if (Value < std::numeric_limits<std::int32_t>::min()) {
     return std::numeric_limits<std::int32_t>::min();
   }
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(Value);
 }

@@ -7,87 +7,88 @@
 
 TBitmapCanvas::~TBitmapCanvas() { EndPainting(); }
 
-const QImage* TBitmapCanvas::SourceImage() const { return &Owner.Image_; }
+const QImage* TBitmapCanvas::SourceImage() const { return &FOwner.FImage; }
 
 void TBitmapCanvas::EndPainting() {
-  if (Painter_) Painter_.reset();
+  if (FPainter) FPainter.reset();
 }
 
-QSize TBitmapCanvas::DeviceSize() const { return Owner.Image_.size(); }
+QSize TBitmapCanvas::DeviceSize() const { return FOwner.FImage.size(); }
 
 QPainter& TBitmapCanvas::Painter() {
-  if (!Painter_) {
-    Painter_.emplace(&Owner.Image_);
-    Painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  if (!FPainter) {
+    FPainter.emplace(&FOwner.FImage);
+    FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+    PainterRestarted();
   }
-  return *Painter_;
+  return *FPainter;
 }
 
-void TBitmapCanvas::FillDeviceRect(const QRect& rect, QRgb color) {
-  QImage& image = Owner.Image_;
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::fill(line + rect.left(), line + rect.left() + rect.width(), color);
+void TBitmapCanvas::FillDeviceRect(const QRect& Rect, QRgb Color) {
+  QImage& Image = FOwner.FImage;
+  for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y) {
+    auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+    std::fill(Line + Rect.left(), Line + Rect.left() + Rect.width(), Color);
   }
 }
 
-void TBitmapCanvas::Blit(const QPoint& to, const QImage& source, const QRect& from) {
-  QImage& image = Owner.Image_;
-  const std::size_t bytes = std::size_t(from.width()) * sizeof(QRgb);
-  if (&source == &image) {
+void TBitmapCanvas::Blit(const QPoint& To, const QImage& Source, const QRect& From) {
+  QImage& Image = FOwner.FImage;
+  const std::size_t Bytes = std::size_t(From.width()) * sizeof(QRgb);
+  if (&Source == &Image) {
     // Rows in the order that never reads a row already overwritten.
-    const bool down = to.y() > from.y();
-    for (int k = 0; k < from.height(); ++k) {
-      const int row = down ? from.height() - 1 - k : k;
-      std::memmove(reinterpret_cast<QRgb*>(image.scanLine(to.y() + row)) + to.x(),
-                   reinterpret_cast<const QRgb*>(image.constScanLine(from.y() + row)) + from.x(),
-                   bytes);
+    const bool Down = To.y() > From.y();
+    for (int K = 0; K < From.height(); ++K) {
+      const int Row = Down ? From.height() - 1 - K : K;
+      std::memmove(reinterpret_cast<QRgb*>(Image.scanLine(To.y() + Row)) + To.x(),
+                   reinterpret_cast<const QRgb*>(Image.constScanLine(From.y() + Row)) + From.x(),
+                   Bytes);
     }
     return;
   }
   // No QImage copies: copying an image that a painter is active on copies
   // all its pixels.
-  const QImage* rgb = &source;
-  QImage converted;
-  if (source.format() != QImage::Format_RGB32) {
-    converted = source.convertToFormat(QImage::Format_RGB32);
-    rgb = &converted;
+  const QImage* Rgb = &Source;
+  QImage Converted;
+  if (Source.format() != QImage::Format_RGB32) {
+    Converted = Source.convertToFormat(QImage::Format_RGB32);
+    Rgb = &Converted;
   }
-  for (int row = 0; row < from.height(); ++row) {
-    std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(to.y() + row)) + to.x(),
-                reinterpret_cast<const QRgb*>(rgb->constScanLine(from.y() + row)) + from.x(),
-                bytes);
+  for (int Row = 0; Row < From.height(); ++Row) {
+    std::memcpy(reinterpret_cast<QRgb*>(Image.scanLine(To.y() + Row)) + To.x(),
+                reinterpret_cast<const QRgb*>(Rgb->constScanLine(From.y() + Row)) + From.x(),
+                Bytes);
   }
 }
 
-TBitmap::TBitmap(std::int32_t width, std::int32_t height) { SetSize(width, height); }
+TBitmap::TBitmap(std::int32_t Width, std::int32_t Height) { SetSize(Width, Height); }
 
-void TBitmap::SetWidth(std::int32_t width) { SetSize(width, Height()); }
+void TBitmap::SetWidth(std::int32_t Width) { SetSize(Width, Height()); }
 
-void TBitmap::SetHeight(std::int32_t height) { SetSize(Width(), height); }
+void TBitmap::SetHeight(std::int32_t Height) { SetSize(Width(), Height); }
 
-void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
-  width = std::clamp(width, std::int32_t{0}, MaxSide);
-  height = std::clamp(height, std::int32_t{0}, MaxSide);
-  if (width == Width_ && height == Height_) return;
-  Canvas_.EndPainting();
-  Width_ = width;
-  Height_ = height;
-  if (width == 0 || height == 0) {
-    Image_ = QImage();
+void TBitmap::SetSize(std::int32_t Width, std::int32_t Height) {
+  Width = std::clamp(Width, std::int32_t{0}, MaxSide);
+  Height = std::clamp(Height, std::int32_t{0}, MaxSide);
+  if (Width == FWidth && Height == FHeight) return;
+  FCanvas.EndPainting();
+  FWidth = Width;
+  FHeight = Height;
+  if (Width == 0 || Height == 0) {
+    FImage = QImage();
     return;
   }
-  Image_ = QImage(width, height, QImage::Format_RGB32);
+  FImage = QImage(Width, Height, QImage::Format_RGB32);
   // An allocation that failed leaves a null image: a 0 x 0 bitmap.
-  if (!Image_.isNull()) Image_.fill(Qt::white);
+  if (!FImage.isNull()) FImage.fill(Qt::white);
 }
 
-std::unique_ptr<TBitmap> CreateScreenBitmap(TCanvas& canvas) {
-  auto bitmap = std::make_unique<TBitmap>();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize size = screen ? screen->size() : QSize();
-  bitmap->SetWidth(size.width());
-  bitmap->SetHeight(size.height());
-  bitmap->Canvas().Font = canvas.Font;
-  return bitmap;
+std::unique_ptr<TBitmap> CreateScreenBitmap(TCanvas& Canvas) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  const QSize Size = Screen ? Screen->size() : QSize();
+  Bitmap->SetWidth(Size.width());
+  Bitmap->SetHeight(Size.height());
+  Bitmap->Canvas().Font = Canvas.Font;
+  return Bitmap;
 }

@@ -13,7 +13,7 @@ class TBitmap;
 // The canvas of a TBitmap: draws straight into its image.
 class TBitmapCanvas : public TQtCanvas {
  public:
-  explicit TBitmapCanvas(TBitmap& owner) : Owner(owner) {}
+  explicit TBitmapCanvas(TBitmap& Owner) : FOwner(Owner) {}
   ~TBitmapCanvas() override;
   const QImage* SourceImage() const override;
   // Ends the painter that texts use, before the image changes size.
@@ -22,12 +22,13 @@ class TBitmapCanvas : public TQtCanvas {
  protected:
   QSize DeviceSize() const override;
   QPainter& Painter() override;
-  void FillDeviceRect(const QRect& rect, QRgb color) override;
-  void Blit(const QPoint& to, const QImage& image, const QRect& from) override;
+  void FillDeviceRect(const QRect& Rect, QRgb Color) override;
+  void Blit(const QPoint& To, const QImage& Image, const QRect& From) override;
+  bool OwnsPainter() const override { return true; }
 
  private:
-  TBitmap& Owner;
-  std::optional<QPainter> Painter_;
+  TBitmap& FOwner;
+  std::optional<QPainter> FPainter;
 };
 
 // An off-screen picture: a 32-bit QImage and its canvas. Sizes are brought into
@@ -36,31 +37,38 @@ class TBitmapCanvas : public TQtCanvas {
 class TBitmap {
  public:
   static constexpr std::int32_t MaxSide = 32767;
+  // The most pixels of a picture the programs make: a larger one is refused
+  // rather than allocated.
+  static constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
+  // True when a Width x Height picture is within MaxSide and MaxPixels.
+  static constexpr bool AllowsPicture(std::int64_t Width, std::int64_t Height) {
+    return Width <= MaxSide && Height <= MaxSide && Width * Height <= MaxPixels;
+  }
 
-  explicit TBitmap(std::int32_t width = 0, std::int32_t height = 0);
+  explicit TBitmap(std::int32_t Width = 0, std::int32_t Height = 0);
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  std::int32_t Width() const { return Width_; }
-  std::int32_t Height() const { return Height_; }
-  void SetWidth(std::int32_t width);
-  void SetHeight(std::int32_t height);
-  void SetSize(std::int32_t width, std::int32_t height);
+  std::int32_t Width() const { return FWidth; }
+  std::int32_t Height() const { return FHeight; }
+  void SetWidth(std::int32_t Width);
+  void SetHeight(std::int32_t Height);
+  void SetSize(std::int32_t Width, std::int32_t Height);
 
-  TBitmapCanvas& Canvas() { return Canvas_; }
+  TBitmapCanvas& Canvas() { return FCanvas; }
   // Once texts were drawn a QPainter stays active on the image: reading it is
   // fine, but call Canvas().EndPainting() before another QPainter paints on it.
-  const QImage& Image() const { return Image_; }
+  const QImage& Image() const { return FImage; }
 
  private:
   friend class TBitmapCanvas;
-  std::int32_t Width_ = 0;
-  std::int32_t Height_ = 0;
-  QImage Image_;  // null while either side is 0
-  TBitmapCanvas Canvas_{*this};
+  std::int32_t FWidth = 0;
+  std::int32_t FHeight = 0;
+  QImage FImage;  // null while either side is 0
+  TBitmapCanvas FCanvas{*this};
 };
 
 // A white bitmap as large as the primary screen (0 x 0 without one), its width
-// and then its height set, whose font is then copied from `canvas`. Needs a
+// and then its height set, whose font is then copied from Canvas. Needs a
 // QGuiApplication.
-std::unique_ptr<TBitmap> CreateScreenBitmap(TCanvas& canvas);
+std::unique_ptr<TBitmap> CreateScreenBitmap(TCanvas& Canvas);

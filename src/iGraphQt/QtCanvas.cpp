@@ -13,8 +13,6 @@ namespace {
 constexpr std::int64_t kTextMargin = 4096;
 // Overhang of a glyph beyond its advance cell that we still keep.
 constexpr std::int64_t kGlyphOverhang = 64;
-// Advances remembered before the memory starts afresh.
-constexpr std::size_t kMaxRememberedAdvances = 4096;
 
 QRgb ToQRgb(std::uint32_t rgb) { return qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
@@ -45,19 +43,35 @@ const QFontMetrics& TQtCanvas::Metrics() {
     CachedMetrics.emplace(CachedFont);
     CachedHeight = CachedMetrics->height();
     CachedAscent = CachedMetrics->ascent();
-    Advances.clear();
+    Glyphs.Reset(CachedFont);
   }
   return *CachedMetrics;
 }
 
 std::int32_t TQtCanvas::Advance(const std::string& text) {
-  const QFontMetrics& metrics = Metrics();
-  const auto it = Advances.find(text);
-  if (it != Advances.end()) return it->second;
-  const std::int32_t advance = metrics.horizontalAdvance(QString::fromStdString(text));
-  if (Advances.size() >= kMaxRememberedAdvances) Advances.clear();
-  Advances.emplace(text, advance);
-  return advance;
+  Metrics();
+  return Glyphs.Find(text).Advance;
+}
+
+void TQtCanvas::DrawShaped(std::int64_t x, std::int64_t baseline, const std::string& text) {
+  const TGlyphCache::TShaped& shaped = Glyphs.Shape(text);
+  QPainter& painter = Painter();
+  const QRgb color = ToQRgb(Font.Color);
+  const bool decorated = Font.Underline || Font.StrikeOut;
+  if (!shaped.Plain || decorated) {
+    painter.setFont(CachedFont);
+    painter.setPen(QColor(color));
+    PainterPen = OwnsPainter() ? std::optional<QRgb>(color) : std::nullopt;
+    painter.drawText(QPoint(static_cast<int>(x), static_cast<int>(baseline)),
+                     QString::fromStdString(text));
+    return;
+  }
+  if (PainterPen != color) {
+    painter.setPen(QColor(color));
+    if (OwnsPainter()) PainterPen = color;
+  }
+  const QPointF origin(static_cast<qreal>(x), static_cast<qreal>(baseline));
+  for (const QGlyphRun& run : shaped.Runs) painter.drawGlyphRun(origin, run);
 }
 
 std::int32_t TQtCanvas::TextWidth(const std::string& text) { return Advance(text); }
@@ -74,12 +88,11 @@ void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text)
   const QRect cell = ClipToDevice(x, y, std::int64_t{x} + width, std::int64_t{y} + height, size);
   if (cell.isEmpty()) return;
   FillDeviceRect(cell, ToQRgb(BrushColor));
-  QString q = QString::fromStdString(text);
-
   // A cell that reaches far beyond the device: keep only the characters near it,
   // placed where they stand in the whole text (the advances add up).
   std::int64_t left = x;
   if (left < -kTextMargin || left + width > size.width() + kTextMargin) {
+    const QString q = QString::fromStdString(text);
     QString kept;
     std::int64_t keptLeft = left;
     std::int64_t pos = left;
@@ -97,13 +110,10 @@ void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text)
       i += len;
     }
     if (kept.isEmpty()) return;
-    q = kept;
-    left = keptLeft;
+    DrawShaped(keptLeft, std::int64_t{y} + CachedAscent, kept.toStdString());
+    return;
   }
-  QPainter& painter = Painter();
-  painter.setFont(CachedFont);
-  painter.setPen(QColor(ToQRgb(Font.Color)));
-  painter.drawText(QPoint(static_cast<int>(left), static_cast<int>(y) + CachedAscent), q);
+  DrawShaped(left, std::int64_t{y} + CachedAscent, text);
 }
 
 void TQtCanvas::MoveTo(std::int32_t x, std::int32_t y) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "Canvas.h"
+#include "GlyphCache.h"
 
 // TCanvas over a Qt paint device. Every mark is clipped to the device before it
 // reaches Qt, and marks wholly outside it are dropped: QPainter is unreliable
@@ -41,12 +42,17 @@ class TQtCanvas : public TCanvas {
   virtual void FillDeviceRect(const QRect& rect, QRgb color) = 0;
   // Copies `from` of `image` to `to` inside the device; both lie inside.
   virtual void Blit(const QPoint& to, const QImage& image, const QRect& from) = 0;
+  // Whether Painter() is ours alone, so that its pen stays as we set it until
+  // PainterRestarted is called.
+  virtual bool OwnsPainter() const { return false; }
+  void PainterRestarted() { PainterPen.reset(); }
 
  private:
   const QFontMetrics& Metrics();
-  // The advance of `text` in Font, remembered per font: measuring a text with
-  // Qt shapes it, which costs more than the rest of a render.
+  // The advance of `text` in Font, remembered with its glyphs.
   std::int32_t Advance(const std::string& text);
+  // Draws `text` with its baseline's left end at (x, baseline) as drawText does.
+  void DrawShaped(std::int64_t x, std::int64_t baseline, const std::string& text);
   void SetPixel(std::int64_t x, std::int64_t y, QRgb color);
   void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb color);
 
@@ -57,7 +63,8 @@ class TQtCanvas : public TCanvas {
   std::optional<QFontMetrics> CachedMetrics;
   std::int32_t CachedHeight = 0;
   std::int32_t CachedAscent = 0;
-  std::unordered_map<std::string, std::int32_t> Advances;
+  TGlyphCache Glyphs;
+  std::optional<QRgb> PainterPen;  // the pen the painter has, where known
 };
 
 // TCanvas over a QPainter that paints a widget; the painter must stay active

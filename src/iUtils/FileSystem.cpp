@@ -158,6 +158,7 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
 }
 
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes) {
+  if (FileName.empty()) return Failure(ENOENT, FileName);
   const TFileResult Followed = WriteTarget(FileName);
   if (!Followed.Ok()) return Followed;
   const std::string& Target = Followed.Path;

@@ -53,7 +53,7 @@ constexpr const char* kUsage =
     "written, 2 unusable options.\n";
 
 // Pictures larger than this many pixels are refused rather than allocated.
-constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
+constexpr std::int64_t kMaxPicturePixels = TBitmap::MaxPixels;
 
 struct TOptions {
   TFont Font;

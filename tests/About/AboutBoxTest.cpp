@@ -28,8 +28,8 @@ constexpr std::int64_t GiB = 1024 * MiB;
 TMemoryStatus Figures;
 TMemoryStatus FakeFigures() { return Figures; }
 
-class AboutBoxTest : public ::testing::Test {
- protected:
+class TAboutBoxTest : public ::testing::Test {
+ public:
   void SetUp() override {
     Figures = {};
     Previous = SetMemoryStatusSource(&FakeFigures);
@@ -70,7 +70,7 @@ class AboutBoxTest : public ::testing::Test {
   TAboutBox Box;
 };
 
-struct MemoryCase {
+struct TMemoryCase {
   const char* Name;
   TMemoryStatus Status;
   const char* Physical;
@@ -78,8 +78,8 @@ struct MemoryCase {
   const char* Heap;
 };
 
-TEST_F(AboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
-  const MemoryCase Cases[] = {
+TEST_F(TAboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
+  const TMemoryCase Cases[] = {
       {"one space before a 25-character text",
        {300 * MiB, 1024 * MiB, 0, 0, 1234567},
        "PHYSICAL: 300.0MB/1024.0MB",
@@ -101,7 +101,7 @@ TEST_F(AboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
        "PAGEFILE:      0.5KB/1.0KB",
        "ALLOCMEMSIZE:12345678901234"},
   };
-  for (const MemoryCase& Case : Cases) {
+  for (const TMemoryCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     ShowWith(Case.Status);
     EXPECT_EQ(Box.Label1->text().toStdString(), Case.Physical);
@@ -111,7 +111,7 @@ TEST_F(AboutBoxTest, MemoryLinesStandFlushInTwentySixColumns) {
   }
 }
 
-TEST_F(AboutBoxTest, EveryShowTakesFreshFiguresAndKeepsTheName) {
+TEST_F(TAboutBoxTest, EveryShowTakesFreshFiguresAndKeepsTheName) {
   EXPECT_EQ(Box.lblCopy->text().toStdString(), ExeBaseName());
   Box.lblCopy->setText(QStringLiteral("set once"));
   ShowWith({300 * MiB, 1024 * MiB, 0, 0, 1});
@@ -122,7 +122,7 @@ TEST_F(AboutBoxTest, EveryShowTakesFreshFiguresAndKeepsTheName) {
   EXPECT_EQ(Box.lblCopy->text(), QStringLiteral("set once"));
 }
 
-TEST_F(AboutBoxTest, OnlyEscapeCloses) {
+TEST_F(TAboutBoxTest, OnlyEscapeCloses) {
   ShowWith({});
   for (int Code : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A, Qt::Key_F4}) {
     Key(Code);
@@ -138,7 +138,7 @@ TEST_F(AboutBoxTest, OnlyEscapeCloses) {
   EXPECT_FALSE(Box.isVisible());
 }
 
-TEST_F(AboutBoxTest, ModalShowEndsWithEscapeOrTheCloseButton) {
+TEST_F(TAboutBoxTest, ModalShowEndsWithEscapeOrTheCloseButton) {
   bool WasShown = false;
   QTimer::singleShot(0, &Box, [&] {
     WasShown = Box.isVisible() && Box.isModal();
@@ -158,14 +158,14 @@ TEST_F(AboutBoxTest, ModalShowEndsWithEscapeOrTheCloseButton) {
   EXPECT_FALSE(Box.isVisible());
 }
 
-TEST_F(AboutBoxTest, PartsStandWhereTheFormPutsThem) {
-  struct Place {
+TEST_F(TAboutBoxTest, PartsStandWhereTheFormPutsThem) {
+  struct TPlace {
     QWidget* Part;
     const char* Name;
     QWidget* Parent;
     QRect Rect;
   };
-  const Place Places[] = {
+  const TPlace Places[] = {
       {Box.Image1, "Image1", &Box, {0, 0, 67, 143}},
       {Box.pnlHeader, "pnlHeader", &Box, {67, 0, 219, 143}},
       {Box.Panel1, "Panel1", Box.pnlHeader, {5, 5, 209, 40}},
@@ -178,7 +178,7 @@ TEST_F(AboutBoxTest, PartsStandWhereTheFormPutsThem) {
   ShowWith({});
   EXPECT_EQ(Box.size(), QSize(286, 143));
   EXPECT_EQ(Box.objectName(), QStringLiteral("AboutBox"));
-  for (const Place& P : Places) {
+  for (const TPlace& P : Places) {
     SCOPED_TRACE(P.Name);
     EXPECT_EQ(P.Part->objectName().toStdString(), P.Name);
     EXPECT_EQ(P.Part->parentWidget(), P.Parent);
@@ -190,7 +190,7 @@ TEST_F(AboutBoxTest, PartsStandWhereTheFormPutsThem) {
   EXPECT_EQ(Box.LblURL->alignment(), Qt::AlignCenter);
 }
 
-TEST_F(AboutBoxTest, LooksAsTheFormSays) {
+TEST_F(TAboutBoxTest, LooksAsTheFormSays) {
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
   EXPECT_EQ(Box.windowTitle(), QString::fromUtf8("バージョン情報"));
   const Qt::WindowFlags Flags = Box.windowFlags();
@@ -217,7 +217,7 @@ TEST_F(AboutBoxTest, LooksAsTheFormSays) {
   EXPECT_EQ(Emblem.toImage().pixelColor(0, 0).alpha(), 0);
 }
 
-TEST_F(AboutBoxTest, TextsFitTheirLabelsInTheProgramsFaces) {
+TEST_F(TAboutBoxTest, TextsFitTheirLabelsInTheProgramsFaces) {
   ShowWith({1073636966, 1024 * MiB, 1073636966, 1024 * MiB, 12345678});
   EXPECT_EQ(QFontInfo(Box.Label1->font()).family(), QStringLiteral("Liberation Mono"));
   EXPECT_EQ(QFontInfo(Box.LblURL->font()).family(), QStringLiteral("IPAGothic"));
@@ -227,7 +227,7 @@ TEST_F(AboutBoxTest, TextsFitTheirLabelsInTheProgramsFaces) {
   }
 }
 
-TEST_F(AboutBoxTest, CentredFirstThenWhereItWasLeft) {
+TEST_F(TAboutBoxTest, CentredFirstThenWhereItWasLeft) {
   ShowWith({});
   const QRect Screen = Box.screen()->availableGeometry();
   // The frame is centred; its width is known only once the window manager framed it.
@@ -239,7 +239,7 @@ TEST_F(AboutBoxTest, CentredFirstThenWhereItWasLeft) {
   EXPECT_EQ(Box.pos(), Screen.topLeft() + QPoint(10, 20));
 }
 
-TEST_F(AboutBoxTest, ClickingTheAddressOpensItAndLeavesTheBoxOpen) {
+TEST_F(TAboutBoxTest, ClickingTheAddressOpensItAndLeavesTheBoxOpen) {
   ShowWith({});
   const QPoint Middle = Box.LblURL->rect().center();
   Click(Box.LblURL, Middle, Qt::RightButton);

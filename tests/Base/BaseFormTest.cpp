@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
 
 #include "BaseForm.h"
+#include "FileSystem.h"
 #include "SettingsText.h"
 #include "TestFolder.h"
 #include "TestForm.h"
@@ -16,8 +21,8 @@
 
 namespace {
 
-class BaseFormTest : public ::testing::Test {
- protected:
+class TBaseFormTest : public ::testing::Test {
+ public:
   void SetUp() override {
     TBaseForm::SetSettingsFileName(FileName);
     TBaseForm::SetCommandLine({"quorvel"});
@@ -42,7 +47,7 @@ const std::vector<std::string> FirstKeys = {"TestForm_1", "TestForm_2", "TestFor
                                             "Edit1",      "Check1",     "Radio1",     "Group1",
                                             "Page1",      "Tabs1",      "Track1",     "Spin1"};
 
-TEST_F(BaseFormTest, CreatesShowsAndDestroysInTheBaseOrder) {
+TEST_F(TBaseFormTest, CreatesShowsAndDestroysInTheBaseOrder) {
   std::vector<std::string> Log;
   auto Form = std::make_unique<TTestForm>(&Log);
   EXPECT_EQ(Log, std::vector<std::string>{"create"});
@@ -61,7 +66,7 @@ TEST_F(BaseFormTest, CreatesShowsAndDestroysInTheBaseOrder) {
   EXPECT_EQ(Log, (std::vector<std::string>{"create", "show", "show", "destroy"}));
 }
 
-TEST_F(BaseFormTest, FirstStartKeepsTheDesignAndWritesEveryKeyInOrder) {
+TEST_F(TBaseFormTest, FirstStartKeepsTheDesignAndWritesEveryKeyInOrder) {
   auto Form = Start();
   EXPECT_EQ(Form->geometry(), QRect(100, 120, 400, 320));
   EXPECT_EQ(Form->Edit1->text(), "designed");
@@ -82,7 +87,7 @@ TEST_F(BaseFormTest, FirstStartKeepsTheDesignAndWritesEveryKeyInOrder) {
                                       "Page1=0", "Tabs1=0", "Track1=10", "Spin1=5"}));
 }
 
-TEST_F(BaseFormTest, AFreshWindowGetsBackWhatTheLastOneKept) {
+TEST_F(TBaseFormTest, AFreshWindowGetsBackWhatTheLastOneKept) {
   QPoint Kept;
   {
     auto Form = Start();
@@ -115,7 +120,7 @@ TEST_F(BaseFormTest, AFreshWindowGetsBackWhatTheLastOneKept) {
 }
 
 // Neither the place nor the size creeps from one start to the next.
-TEST_F(BaseFormTest, GeometryStaysPutOverManyStarts) {
+TEST_F(TBaseFormTest, GeometryStaysPutOverManyStarts) {
   QRect First;
   for (int Run = 0; Run < 4; ++Run) {
     auto Form = Start();
@@ -129,7 +134,7 @@ TEST_F(BaseFormTest, GeometryStaysPutOverManyStarts) {
 }
 
 // A second show reads the file again: values changed since are set back.
-TEST_F(BaseFormTest, EveryShowRestoresTheStoredValues) {
+TEST_F(TBaseFormTest, EveryShowRestoresTheStoredValues) {
   WriteBytes(FileName, "[TestForm]\nSpin1=20\n");
   auto Form = Start();
   Form->Spin1->SetValue(40);
@@ -138,7 +143,7 @@ TEST_F(BaseFormTest, EveryShowRestoresTheStoredValues) {
   EXPECT_EQ(Form->Spin1->Value(), 20);
 }
 
-TEST_F(BaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
+TEST_F(TBaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
   WriteBytes(FileName, "[TestForm]\nTestForm_3=500\n");
   auto Form = Start();
   EXPECT_EQ(Form->geometry(), QRect(100, 120, 500, 320));
@@ -148,17 +153,21 @@ TEST_F(BaseFormTest, AFileWithOnlyTheWidthSetsOnlyTheWidth) {
 
 // Each stored text in turn; every value the window reads is compared with the
 // design or with the value the text must give.
-TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
-  struct Case {
+TEST_F(TBaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
+  struct TCase {
     std::string Stored;
     std::function<void(TTestForm&)> Check;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"TestForm_3=abc", [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(400, 320)); }},
       {"TestForm_3=10\nTestForm_4=-5",
        [](TTestForm& F) { EXPECT_EQ(F.size(), QSize(300, 200)); }},  // raised to the minimum
-      {"TestForm_1=-30000\nTestForm_2=90000",
-       [](TTestForm& F) { EXPECT_EQ(F.pos(), QPoint(90000, -30000)); }},  // applied unchecked
+      {"TestForm_1=-30000\nTestForm_2=90000",  // brought back onto the screen, whole
+       [](TTestForm& F) {
+         const QRect Area = F.screen()->availableGeometry();
+         EXPECT_EQ(F.frameGeometry().topRight(), Area.topRight());
+         EXPECT_EQ(F.size(), QSize(400, 320));
+       }},
       {"Check1=2", [](TTestForm& F) { EXPECT_TRUE(F.Check1->isChecked()); }},
       {"Check1=yes", [](TTestForm& F) { EXPECT_FALSE(F.Check1->isChecked()); }},
       {"Radio1=1\nCheck1=0", [](TTestForm& F) { EXPECT_TRUE(F.Radio1->isChecked()); }},
@@ -172,10 +181,12 @@ TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
       {"Tabs1=-3", [](TTestForm& F) { EXPECT_EQ(F.Tabs1->TabIndex(), 0); }},
       {"Edit1=" + std::string(5000, 'e'),
        [](TTestForm& F) { EXPECT_EQ(F.Edit1->text().size(), 2047); }},
-      {"garbage\n=x\n[broken\n\x01\xff\nspin1 = 12",  // keys without regard to case
+      {"garbage\n=x\n\x01\xff\nspin1 = 12",  // keys without regard to case
        [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 12); }},
+      {"[broken\nSpin1=12",  // a section line, however broken, ends the window's section
+       [](TTestForm& F) { EXPECT_EQ(F.Spin1->Value(), 5); }},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Stored);
     WriteBytes(FileName, "[TestForm]\n" + C.Stored + "\n");
     auto Form = Start();
@@ -184,7 +195,7 @@ TEST_F(BaseFormTest, HostileValuesYieldTheDesignOrARangedValue) {
 }
 
 // A spin edit holding no number is saved as its minimum.
-TEST_F(BaseFormTest, SavesWhatTheControlsReport) {
+TEST_F(TBaseFormTest, SavesWhatTheControlsReport) {
   {
     auto Form = Start();
     Form->Spin1->findChild<QLineEdit*>()->setText("");
@@ -193,7 +204,7 @@ TEST_F(BaseFormTest, SavesWhatTheControlsReport) {
   EXPECT_EQ(Ini.ReadString("TestForm", "Spin1", "?"), "0");
 }
 
-TEST_F(BaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
+TEST_F(TBaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
   WriteBytes(FileName, "; kept\n[Other]\nA=1\n[TestForm]\nSpin1=7\nOld=x\n[Last]\nB=2\n");
   Start().reset();
   const std::string Text = ReadBytes(FileName);
@@ -207,7 +218,7 @@ TEST_F(BaseFormTest, KeepsOtherSectionsAndAppendsNewKeysToItsSection) {
 }
 
 // Writes fail silently one by one; the old file stays as it was.
-TEST_F(BaseFormTest, AnUnwritableFileIsLeftAsItWas) {
+TEST_F(TBaseFormTest, AnUnwritableFileIsLeftAsItWas) {
   const std::string Old = "[TestForm]\nSpin1=7\n";
   WriteBytes(FileName, Old);
   {
@@ -227,17 +238,105 @@ TEST_F(BaseFormTest, AnUnwritableFileIsLeftAsItWas) {
   EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"quorvel.ini"});
 }
 
-TEST_F(BaseFormTest, AMissingFolderGetsNoFile) {
+// Counts, for one name in a folder, the opens of the file and the files renamed
+// onto it (each an atomic replace), as the kernel reports them.
+class TFileWatch {
+ public:
+  TFileWatch(const std::filesystem::path& Folder, std::string Name)
+      : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), FName(std::move(Name)) {
+    if (FFd < 0 || ::inotify_add_watch(FFd, Folder.c_str(), IN_OPEN | IN_MOVED_TO) < 0)
+      throw std::runtime_error("no inotify");
+  }
+  ~TFileWatch() { ::close(FFd); }
+  TFileWatch(const TFileWatch&) = delete;
+  TFileWatch& operator=(const TFileWatch&) = delete;
+
+  struct TCounts {
+    int Opens = 0;
+    int Replaces = 0;
+    bool operator==(const TCounts&) const = default;
+  };
+  // What happened since the last call.
+  TCounts Take() {
+    TCounts Counts;
+    alignas(inotify_event) char Buffer[65536];
+    for (ssize_t Got; (Got = ::read(FFd, Buffer, sizeof Buffer)) > 0;) {
+      for (char* At = Buffer; At < Buffer + Got;) {
+        const auto* Event = reinterpret_cast<const inotify_event*>(At);
+        if (Event->len > 0 && FName == Event->name) {
+          Counts.Opens += (Event->mask & IN_OPEN) != 0;
+          Counts.Replaces += (Event->mask & IN_MOVED_TO) != 0;
+        }
+        At += sizeof(inotify_event) + Event->len;
+      }
+    }
+    return Counts;
+  }
+
+ private:
+  int FFd;
+  std::string FName;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TFileWatch::TCounts& Counts) {
+  return Out << Counts.Opens << " opens, " << Counts.Replaces << " replaces";
+}
+
+// Every show reads the file once; a save reads it once and replaces it once, and
+// every value it wrote reads back.
+TEST_F(TBaseFormTest, ARestoreReadsTheFileOnceAndASaveWritesItOnce) {
+  WriteBytes(FileName, "[Other]\nA=1\n[TestForm]\nSpin1=7\nTestForm_3=450\n");
+  TFileWatch Watch(Folder.Path(), "quorvel.ini");
+  auto Form = Start();
+  EXPECT_EQ(Watch.Take(), (TFileWatch::TCounts{1, 0}));
+  EXPECT_EQ(Form->Spin1->Value(), 7);
+  EXPECT_EQ(Form->width(), 450);
+  Form->hide();
+  Form->show();
+  EXPECT_EQ(Watch.Take(), (TFileWatch::TCounts{1, 0}));
+  Form->Spin1->SetValue(8);
+  Form->Check1->setChecked(true);
+  Form.reset();
+  EXPECT_EQ(Watch.Take(), (TFileWatch::TCounts{1, 1}));
+  TIniFile Ini(FileName);
+  EXPECT_EQ(Ini.ReadInteger("TestForm", "Spin1", 0), 8);
+  EXPECT_TRUE(Ini.ReadBool("TestForm", "Check1", false));
+  EXPECT_EQ(Ini.ReadInteger("TestForm", "TestForm_3", 0), 450);
+  EXPECT_EQ(Ini.ReadInteger("Other", "A", 0), 1);
+  // The keys there keep their lines; the new ones follow in the order of the save.
+  EXPECT_EQ(Ini.ReadSection("TestForm"),
+            (std::vector<std::string>{"Spin1", "TestForm_3", "TestForm_1", "TestForm_2",
+                                      "TestForm_4", "Edit1", "Check1", "Radio1", "Group1", "Page1",
+                                      "Tabs1", "Track1"}));
+}
+
+// A settings file of someone else's that this user may only read: the window reads
+// it, the writes at close fail without a word and leave it as it was.
+TEST_F(TBaseFormTest, AFileThatCannotBeWrittenIsStillRead) {
+  const std::string Old = "[TestForm]\nSpin1=7\n";
+  WriteBytes(FileName, Old);
+  ::chmod(FileName.c_str(), 0444);
+  TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
+  auto Form = Start();
+  EXPECT_EQ(Form->Spin1->Value(), 7);
+  Form->Spin1->SetValue(9);
+  Form.reset();
+  EXPECT_EQ(ReadBytes(FileName), Old);
+}
+
+TEST_F(TBaseFormTest, AMissingFolderGetsNoFile) {
   TBaseForm::SetSettingsFileName(Folder / "missing/quorvel.ini");
   Start().reset();
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
 }
 
 TEST(SettingsFile, LiesBesideTheProgramWhereThatFolderCanBeWritten) {
-  EXPECT_EQ(TBaseForm::SettingsFileName(), ChangeFileExt(ExeFullPath(), ".ini"));
+  if (!TBaseForm::InstalledBuild) {
+    EXPECT_EQ(TBaseForm::SettingsFileName(), ChangeFileExt(ExeFullPath(), ".ini"));
+  }
   TTestFolder Folder;
-  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "quorvel"), Folder / "quorvel.ini");
-  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "my.prog.bin"), Folder / "my.prog.ini");
+  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "quorvel", false), Folder / "quorvel.ini");
+  EXPECT_EQ(TBaseForm::SettingsFileFor(Folder / "my.prog.bin", false), Folder / "my.prog.ini");
 }
 
 TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWritten) {
@@ -249,15 +348,15 @@ TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWrit
     TNoWriteAccess ReadOnly(Program.Path(), TNoWriteAccess::FolderAndFiles);
     {
       TEnvironment Config("XDG_CONFIG_HOME", "/cfg");
-      FromConfig = TBaseForm::SettingsFileFor(Program / "quorvel");
+      FromConfig = TBaseForm::SettingsFileFor(Program / "quorvel", false);
     }
     {
       TEnvironment Config("XDG_CONFIG_HOME", nullptr);
-      FromHome = TBaseForm::SettingsFileFor(Program / "quorvel");
+      FromHome = TBaseForm::SettingsFileFor(Program / "quorvel", false);
     }
     {
       TEnvironment Config("XDG_CONFIG_HOME", "relative");  // not absolute: not taken
-      FromRelative = TBaseForm::SettingsFileFor(Program / "quorvel");
+      FromRelative = TBaseForm::SettingsFileFor(Program / "quorvel", false);
     }
   }
   EXPECT_EQ(FromConfig, "/cfg/quorvel/quorvel.ini");
@@ -265,18 +364,59 @@ TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWrit
   EXPECT_EQ(FromRelative, "/home/someone/.config/quorvel/quorvel.ini");
 }
 
-void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
+// A file beside the program is used whenever it exists, also where it or its folder
+// cannot be written (a layout the user froze); an installed program never looks
+// there.
+TEST(SettingsFile, AFileBesideTheProgramIsUsedWheneverItExists) {
+  TTestFolder Program;
+  WriteBytes(Program / "quorvel", "");
+  WriteBytes(Program / "quorvel.ini", "[MainForm]\nSpin01=9\n");
+  ::chmod((Program / "quorvel.ini").c_str(), 0444);
+  TEnvironment Home("HOME", "/home/someone");
+  TEnvironment Config("XDG_CONFIG_HOME", "/cfg");
+  const std::string User = "/cfg/quorvel/quorvel.ini";
+  struct {
+    const char* Name;
+    bool ReadOnlyFolder;
+    bool FileThere;
+    bool Installed;
+    std::string Expected;
+  } Cases[] = {
+      {"a read-only file", false, true, false, Program / "quorvel.ini"},
+      {"a file in a read-only folder", true, true, false, Program / "quorvel.ini"},
+      {"no file, a writable folder", false, false, false, Program / "quorvel.ini"},
+      {"no file, a read-only folder", true, false, false, User},
+      {"installed, a file there", false, true, true, User},
+      {"installed, a writable folder", false, false, true, User},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (!Case.FileThere) std::filesystem::rename(Program / "quorvel.ini", Program / "aside");
+    std::string Found;
+    if (Case.ReadOnlyFolder) {
+      TNoWriteAccess ReadOnly(Program.Path(), TNoWriteAccess::FolderAndFiles);
+      Found = TBaseForm::SettingsFileFor(Program / "quorvel", Case.Installed);
+    } else {
+      Found = TBaseForm::SettingsFileFor(Program / "quorvel", Case.Installed);
+    }
+    if (!Case.FileThere) std::filesystem::rename(Program / "aside", Program / "quorvel.ini");
+    EXPECT_EQ(Found, Case.Expected);
+  }
+}
+
+void PressKey(QWidget* Receiver, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+              const QString& Text = {}) {
+  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers, Text);
   QApplication::sendEvent(Receiver, &Press);
 }
 
-TEST_F(BaseFormTest, EscClosesTheWindowFromAnyControl) {
-  struct Case {
+TEST_F(TBaseFormTest, EscClosesTheWindowFromAnyControl) {
+  struct TCase {
     const char* Name;
     std::function<QWidget*(TTestForm&)> Receiver;
     Qt::KeyboardModifiers Modifiers;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"edit", [](TTestForm& F) { return F.Edit1; }, Qt::NoModifier},
       {"edit with Shift", [](TTestForm& F) { return F.Edit1; }, Qt::ShiftModifier},
       {"memo", [](TTestForm& F) { return F.Memo1->viewport(); }, Qt::NoModifier},
@@ -286,7 +426,7 @@ TEST_F(BaseFormTest, EscClosesTheWindowFromAnyControl) {
        Qt::NoModifier},
       {"window", [](TTestForm& F) { return &F; }, Qt::NoModifier},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto Form = Start();
     PressKey(C.Receiver(*Form), Qt::Key_Escape, C.Modifiers);
@@ -295,7 +435,7 @@ TEST_F(BaseFormTest, EscClosesTheWindowFromAnyControl) {
   }
 }
 
-TEST_F(BaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
+TEST_F(TBaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
   auto Form = Start();
   Form->CloseOnEscape = false;
   PressKey(Form->Edit1, Qt::Key_Escape);
@@ -303,8 +443,18 @@ TEST_F(BaseFormTest, EscDoesNothingWhileCloseOnEscapeIsOff) {
   EXPECT_TRUE(Form->isVisible());
 }
 
+// A key that a control takes ends its trip there: the next key pressed on the
+// window itself is a new one, though it may lie where the last one lay.
+TEST_F(TBaseFormTest, EscOnTheWindowAfterAKeyTakenByAControlCloses) {
+  auto Form = Start();
+  PressKey(Form->Edit1, Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_EQ(Form->Edit1->text(), "designeda");
+  PressKey(Form.get(), Qt::Key_Escape);
+  EXPECT_EQ(Form->ClosedCount, 1);
+}
+
 // The window sees each key once, before the control, which still gets it.
-TEST_F(BaseFormTest, KeysAreSeenOnceAndStillReachTheControl) {
+TEST_F(TBaseFormTest, KeysAreSeenOnceAndStillReachTheControl) {
   auto Form = Start();
   QTest::keyClicks(Form->Edit1, "ab");
   EXPECT_EQ(Form->Edit1->text(), "designedab");
@@ -315,17 +465,17 @@ TEST_F(BaseFormTest, KeysAreSeenOnceAndStillReachTheControl) {
   EXPECT_EQ(Form->KeyCount, 4);
 }
 
-class IntakeTest : public BaseFormTest {
- protected:
+class TIntakeTest : public TBaseFormTest {
+ public:
   void SetUp() override {
-    BaseFormTest::SetUp();
+    TBaseFormTest::SetUp();
     std::filesystem::create_directories(Folder / "dir");
     for (const char* Name : {"a.txt", "b.txt", "c.txt"}) WriteBytes(Folder / Name, "x");
   }
   QString Q(const std::string& Path) { return QString::fromStdString(Path); }
 };
 
-TEST_F(IntakeTest, TakesInTheCommandLineOnEveryShow) {
+TEST_F(TIntakeTest, TakesInTheCommandLineOnEveryShow) {
   TBaseForm::SetCommandLine({"quorvel", Q(Folder / "dir"), Q(Folder / "a.txt"),
                              Q(Folder / "missing"), Q(Folder / "a.txt"), ""});
   auto Form = Start();
@@ -340,7 +490,7 @@ TEST_F(IntakeTest, TakesInTheCommandLineOnEveryShow) {
   EXPECT_EQ(Form->FileList.size(), 2u);  // replaced, not added to
 }
 
-TEST_F(IntakeTest, CallsFilesReceivedAlsoWithoutPaths) {
+TEST_F(TIntakeTest, CallsFilesReceivedAlsoWithoutPaths) {
   TBaseForm::SetCommandLine({"quorvel", Q(Folder / "missing")});
   auto Form = Start();
   ASSERT_EQ(Form->Intakes.size(), 1u);
@@ -352,7 +502,7 @@ TEST_F(IntakeTest, CallsFilesReceivedAlsoWithoutPaths) {
   EXPECT_EQ(Form->Intakes.size(), 2u);
 }
 
-TEST_F(IntakeTest, ARelativePathIsKeptAsGiven) {
+TEST_F(TIntakeTest, ARelativePathIsKeptAsGiven) {
   const auto Here = std::filesystem::current_path();
   std::filesystem::current_path(Folder.Path());
   TBaseForm::SetCommandLine({"quorvel", "a.txt", "./dir/"});
@@ -379,7 +529,7 @@ void Drop(QWidget* Receiver, QPoint Point, const std::vector<std::string>& Paths
   EXPECT_TRUE(DropEvent.isAccepted());
 }
 
-TEST_F(IntakeTest, ADropOnAnEditBoxReachesTheWindow) {
+TEST_F(TIntakeTest, ADropOnAnEditBoxReachesTheWindow) {
   auto Form = Start();
   Drop(Form->Memo1->viewport(), QPoint(5, 7),
        {Folder / "a.txt", Folder / "dir", Folder / "missing", Folder / "c.txt",
@@ -395,14 +545,14 @@ TEST_F(IntakeTest, ADropOnAnEditBoxReachesTheWindow) {
   EXPECT_EQ(Form->Memo1->toPlainText(), "");
 }
 
-TEST_F(IntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
+TEST_F(TIntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
   auto Form = Start();
-  struct Case {
+  struct TCase {
     const char* Name;
     QPoint Client;
     QWidget* Expected;
   };
-  const std::vector<Case> Cases = {
+  const std::vector<TCase> Cases = {
       {"paint box", {250, 190}, Form->Box1},
       {"disabled button in a panel", {320, 190}, Form->Panel1},
       {"spin edit's own line", {15, 185}, Form->Spin1},
@@ -411,7 +561,7 @@ TEST_F(IntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
       {"radio group's button", {20, 70}, Form->Group1},
       {"bare window", {395, 315}, Form.get()},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Drop(Form.get(), C.Client, {Folder / "a.txt"});
     EXPECT_EQ(Form->DropTarget, C.Expected);
@@ -420,7 +570,7 @@ TEST_F(IntakeTest, DropTargetIsTheEnabledComponentUnderThePoint) {
   }
 }
 
-TEST_F(IntakeTest, ADropReplacesTheListsAndTakesLongPathsWhole) {
+TEST_F(TIntakeTest, ADropReplacesTheListsAndTakesLongPathsWhole) {
   auto Form = Start();
   Drop(Form->Edit1, QPoint(1, 1), {Folder / "a.txt", Folder / "b.txt", Folder / "dir"});
   std::filesystem::path Long = Folder.Path();
@@ -434,7 +584,7 @@ TEST_F(IntakeTest, ADropReplacesTheListsAndTakesLongPathsWhole) {
   EXPECT_EQ(Form->Edit1->text(), "designed");
 }
 
-TEST_F(IntakeTest, OnlyLocalFilesAreTakenIn) {
+TEST_F(TIntakeTest, OnlyLocalFilesAreTakenIn) {
   auto Form = Start();
   QMimeData Data;
   Data.setUrls({QUrl("https://example.com/")});

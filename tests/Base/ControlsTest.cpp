@@ -39,8 +39,8 @@ TEST(Controls, EachMatchesItsOwnClassOnly) {
   EXPECT_EQ(Matches(static_cast<TPageControl*>(Kept[4])->findChild<QTabBar*>()), None);
 }
 
-class SpinEditTest : public ::testing::Test {
- protected:
+class TSpinEditTest : public ::testing::Test {
+ public:
   void SetUp() override {
     Spin.setRange(0, 50);
     Spin.SetValue(5);
@@ -53,7 +53,7 @@ class SpinEditTest : public ::testing::Test {
   TSpinEdit Spin;
 };
 
-TEST_F(SpinEditTest, TakesAnyDigitsAndBringsThemIntoRangeWhenTheFocusLeaves) {
+TEST_F(TSpinEditTest, TakesAnyDigitsAndBringsThemIntoRangeWhenTheFocusLeaves) {
   Line()->selectAll();
   QTest::keyClicks(Line(), "99");
   EXPECT_EQ(Line()->text(), "99");
@@ -63,13 +63,13 @@ TEST_F(SpinEditTest, TakesAnyDigitsAndBringsThemIntoRangeWhenTheFocusLeaves) {
   EXPECT_EQ(Line()->text(), "50");
 }
 
-TEST_F(SpinEditTest, RefusesLettersTyped) {
+TEST_F(TSpinEditTest, RefusesLettersTyped) {
   Line()->selectAll();
   QTest::keyClicks(Line(), "1x2");
   EXPECT_EQ(Line()->text(), "12");
 }
 
-TEST_F(SpinEditTest, BringsAnAssignedValueIntoRange) {
+TEST_F(TSpinEditTest, BringsAnAssignedValueIntoRange) {
   Spin.SetValue(99);
   EXPECT_EQ(Spin.Value(), 50);
   Spin.SetValue(-7);
@@ -78,7 +78,7 @@ TEST_F(SpinEditTest, BringsAnAssignedValueIntoRange) {
   EXPECT_EQ(Spin.Value(), 17);
 }
 
-TEST_F(SpinEditTest, TextThatIsNoNumberReadsAsTheMinimum) {
+TEST_F(TSpinEditTest, TextThatIsNoNumberReadsAsTheMinimum) {
   Spin.setRange(3, 50);
   Line()->setText("");
   EXPECT_EQ(Spin.Value(), 3);

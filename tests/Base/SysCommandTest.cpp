@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QTimer>
@@ -15,6 +13,7 @@
 #include "BaseForm.h"
 #include "ShellOpen.h"
 #include "SysCommand.h"
+#include "TestFolder.h"
 #include "Utils.h"
 
 namespace {
@@ -55,10 +54,10 @@ class TCommandSpy : public QObject {
   }
 };
 
-class SysCommandTest : public ::testing::Test {
- protected:
+class TSysCommandTest : public ::testing::Test {
+ public:
   void SetUp() override {
-    TBaseForm::SetSettingsFileName(SettingsFile.toStdString());
+    TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     Form = std::make_unique<TCommandForm>();
     Box.installEventFilter(&BoxSpy);
     Form->SetAboutBox(&Box);
@@ -70,7 +69,6 @@ class SysCommandTest : public ::testing::Test {
   void TearDown() override {
     SetUrlOpener(PreviousOpener);
     Form.reset();
-    QFile::remove(SettingsFile);
     TBaseForm::SetSettingsFileName("");
   }
 
@@ -87,10 +85,14 @@ class SysCommandTest : public ::testing::Test {
     Watcher->start();
   }
   void Deliver() { QCoreApplication::sendPostedEvents(); }
+  // Forgets the shows, openings and passed-on commands of the case before.
+  void StartAfresh() {
+    AboutShows = 0;
+    Opened.clear();
+    Form->PassedOn.clear();
+  }
 
-  const QString SettingsFile =
-      QDir::tempPath() +
-      QStringLiteral("/quorvel-syscommand-%1.ini").arg(QCoreApplication::applicationPid());
+  TTestFolder Folder;
   const QUrl ProgramFolder = QUrl::fromLocalFile(QString::fromStdString(ExeFolder()));
   TAboutBox Box;
   TCommandSpy BoxSpy;
@@ -101,14 +103,14 @@ class SysCommandTest : public ::testing::Test {
   TUrlOpener PreviousOpener;
 };
 
-struct CommandCase {
+struct TCommandCase {
   const char* Name;
   std::uint32_t CmdType;
   int AboutShows;
   int FolderOpens;
 };
 
-const CommandCase Commands[] = {
+const TCommandCase Commands[] = {
     {"About", cmAbout, 1, 0},
     {"open folder", cmOpenFolder, 0, 1},
     {"About with a high bit", cmAbout + 65536, 0, 0},
@@ -117,13 +119,11 @@ const CommandCase Commands[] = {
     {"About less its low bits", cmAbout & ~0xFu, 0, 0},
 };
 
-TEST_F(SysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
+TEST_F(TSysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
   CountAboutShows();
-  for (const CommandCase& Case : Commands) {
+  for (const TCommandCase& Case : Commands) {
     SCOPED_TRACE(Case.Name);
-    AboutShows = 0;
-    Opened.clear();
-    Form->PassedOn.clear();
+    StartAfresh();
     PostSysCommand(Form.get(), Case.CmdType);
     Deliver();
     EXPECT_EQ(AboutShows, Case.AboutShows);
@@ -135,13 +135,11 @@ TEST_F(SysCommandTest, APostedCommandIsCarriedOutByTheHookAlone) {
   }
 }
 
-TEST_F(SysCommandTest, ASentCommandIsCarriedOutByTheWindowAndPassedOn) {
+TEST_F(TSysCommandTest, ASentCommandIsCarriedOutByTheWindowAndPassedOn) {
   CountAboutShows();
-  for (const CommandCase& Case : Commands) {
+  for (const TCommandCase& Case : Commands) {
     SCOPED_TRACE(Case.Name);
-    AboutShows = 0;
-    Opened.clear();
-    Form->PassedOn.clear();
+    StartAfresh();
     TSysCommandEvent Command(Case.CmdType, TSysCommandEvent::Sent);
     EXPECT_TRUE(QCoreApplication::sendEvent(Form.get(), &Command));
     EXPECT_EQ(Command.CmdType(), Case.CmdType);
@@ -151,7 +149,7 @@ TEST_F(SysCommandTest, ASentCommandIsCarriedOutByTheWindowAndPassedOn) {
   }
 }
 
-TEST_F(SysCommandTest, APostedCommandActsWhateverWindowItWasMeantFor) {
+TEST_F(TSysCommandTest, APostedCommandActsWhateverWindowItWasMeantFor) {
   CountAboutShows();
   PostSysCommand(&Box, cmAbout);
   PostSysCommand(&Box, cmOpenFolder);
@@ -163,7 +161,7 @@ TEST_F(SysCommandTest, APostedCommandActsWhateverWindowItWasMeantFor) {
   EXPECT_TRUE(Form->PassedOn.empty());
 }
 
-TEST_F(SysCommandTest, TheAboutCommandWhileTheBoxIsUpLeavesItUp) {
+TEST_F(TSysCommandTest, TheAboutCommandWhileTheBoxIsUpLeavesItUp) {
   int Visits = 0;
   bool StillUp = false;
   QTimer WhileUp;
@@ -186,7 +184,7 @@ TEST_F(SysCommandTest, TheAboutCommandWhileTheBoxIsUpLeavesItUp) {
   EXPECT_FALSE(Box.isVisible());
 }
 
-TEST_F(SysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
+TEST_F(TSysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
   Form->SetAboutBox(nullptr);
   PostSysCommand(Form.get(), cmAbout);
   Deliver();
@@ -195,7 +193,7 @@ TEST_F(SysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
   EXPECT_EQ(Form->PassedOn, std::vector<std::uint32_t>{cmAbout});
 }
 
-TEST_F(SysCommandTest, AfterTheWindowIsGoneTheHookIsToo) {
+TEST_F(TSysCommandTest, AfterTheWindowIsGoneTheHookIsToo) {
   Form.reset();
   TCommandSpy Spy;
   QObject Target;
@@ -213,7 +211,7 @@ std::vector<std::string> Entries(QMenu* Menu) {
   return Texts;
 }
 
-TEST_F(SysCommandTest, TheWindowMenuEndsWithTheTwoCommands) {
+TEST_F(TSysCommandTest, TheWindowMenuEndsWithTheTwoCommands) {
   const std::vector<std::string> Texts = Entries(Form->SystemMenu());
   ASSERT_GE(Texts.size(), 4u);
   EXPECT_NE(Texts[Texts.size() - 4], "-");
@@ -221,7 +219,7 @@ TEST_F(SysCommandTest, TheWindowMenuEndsWithTheTwoCommands) {
             (std::vector<std::string>{"-", "バージョン情報", "インストールフォルダ"}));
 }
 
-TEST_F(SysCommandTest, ChoosingAnEntryPostsItsCommand) {
+TEST_F(TSysCommandTest, ChoosingAnEntryPostsItsCommand) {
   CountAboutShows();
   const QList<QAction*> Actions = Form->SystemMenu()->actions();
   QAction* OpenFolder = Actions.back();
@@ -239,19 +237,19 @@ TEST_F(SysCommandTest, ChoosingAnEntryPostsItsCommand) {
   EXPECT_TRUE(Form->PassedOn.empty());
 }
 
-TEST_F(SysCommandTest, RightButtonAndMenuKeyOpenTheMenu) {
+TEST_F(TSysCommandTest, RightButtonAndMenuKeyOpenTheMenu) {
   Form->show();
-  struct Opening {
+  struct TOpening {
     const char* Name;
     QWidget* Receiver;
     QContextMenuEvent::Reason Reason;
   };
-  const Opening Openings[] = {
+  const TOpening Openings[] = {
       {"right button on a panel", Form->Panel, QContextMenuEvent::Mouse},
       {"right button on the window's bare area", Form.get(), QContextMenuEvent::Mouse},
       {"menu key", Form->Panel, QContextMenuEvent::Keyboard},
   };
-  for (const Opening& O : Openings) {
+  for (const TOpening& O : Openings) {
     SCOPED_TRACE(O.Name);
     QContextMenuEvent Event(O.Reason, QPoint(5, 5), O.Receiver->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(O.Receiver, &Event);

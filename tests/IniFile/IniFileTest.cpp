@@ -12,21 +12,21 @@
 
 namespace {
 
-class IniFileTest : public ::testing::Test {
+class TIniFileTest : public ::testing::Test {
  protected:
   TTestFolder Folder;
   std::string FileName = Folder / "q.ini";
   TIniFile Ini{FileName};
 };
 
-TEST_F(IniFileTest, AMissingFileYieldsDefaultsAndIsNotCreated) {
+TEST_F(TIniFileTest, AMissingFileYieldsDefaultsAndIsNotCreated) {
   EXPECT_EQ(Ini.ReadString("MainForm", "Key", "dflt"), "dflt");
   EXPECT_EQ(Ini.ReadInteger("MainForm", "Key", -3), -3);
   EXPECT_TRUE(Ini.ReadBool("MainForm", "Key", true));
   EXPECT_FALSE(std::filesystem::exists(FileName));
 }
 
-TEST_F(IniFileTest, WritesKeyValueLinesAndReadsThemBack) {
+TEST_F(TIniFileTest, WritesKeyValueLinesAndReadsThemBack) {
   Ini.WriteString("MainForm", "Text", "a b=c");
   Ini.WriteInteger("MainForm", "Int", -42);
   Ini.WriteBool("MainForm", "On", true);
@@ -39,7 +39,7 @@ TEST_F(IniFileTest, WritesKeyValueLinesAndReadsThemBack) {
   EXPECT_FALSE(Ini.ReadBool("MainForm", "Off", true));
 }
 
-TEST_F(IniFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
+TEST_F(TIniFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
   WriteBytes(FileName, "[MainForm]\nMainForm_3=500\n");
   EXPECT_EQ(Ini.ReadInteger("mainform", "MAINFORM_3", 0), 500);
   Ini.WriteInteger("MAINFORM", "mainform_3", 600);
@@ -47,10 +47,10 @@ TEST_F(IniFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
   EXPECT_EQ(Ini.ReadInteger("MainForm", "MainForm_3", 0), 600);
 }
 
-TEST_F(IniFileTest, KeepsWhatItDoesNotWriteAndAppendsWhatIsNew) {
+TEST_F(TIniFileTest, KeepsWhatItDoesNotWriteAndAppendsWhatIsNew) {
   WriteBytes(FileName,
-            "; made by hand\n[Other]\nA=1\n\n[MainForm]\n; the width\nMainForm_3=500\n"
-            "Extra=x\n[Last]\nZ=9\n");
+             "; made by hand\n[Other]\nA=1\n\n[MainForm]\n; the width\nMainForm_3=500\n"
+             "Extra=x\n[Last]\nZ=9\n");
   Ini.WriteInteger("MainForm", "MainForm_1", 7);
   Ini.WriteInteger("MainForm", "MainForm_3", 501);
   Ini.WriteString("New", "K", "v");
@@ -66,7 +66,7 @@ TEST_F(IniFileTest, KeepsWhatItDoesNotWriteAndAppendsWhatIsNew) {
 
 // The reader files a comment with the section or key after it; the comments that
 // end the file have none and still stay, once, however often the file is written.
-TEST_F(IniFileTest, KeepsTheCommentsThatEndTheFile) {
+TEST_F(TIniFileTest, KeepsTheCommentsThatEndTheFile) {
   const struct {
     const char* Stored;
     std::vector<std::string> Comments;
@@ -91,36 +91,36 @@ TEST_F(IniFileTest, KeepsTheCommentsThatEndTheFile) {
   }
 }
 
-struct IntegerCase {
+struct TIntegerCase {
   const char* Stored;
   std::int32_t Expected;
 };
 
 // The case as its test is named: the stored text, not the bytes of its address.
-std::ostream& operator<<(std::ostream& Out, const IntegerCase& C) {
+std::ostream& operator<<(std::ostream& Out, const TIntegerCase& C) {
   return Out << '"' << C.Stored << "\" reads " << C.Expected;
 }
 
-class IniIntegerTable : public ::testing::TestWithParam<IntegerCase> {};
+class TIniIntegerTableTest : public ::testing::TestWithParam<TIntegerCase> {};
 
 // Read with the default 7: only a whole decimal number in 32 bits counts.
-TEST_P(IniIntegerTable, ReadsWholeDecimalNumbersOnly) {
+TEST_P(TIniIntegerTableTest, ReadsWholeDecimalNumbersOnly) {
   TTestFolder Folder;
   WriteBytes(Folder / "q.ini", std::string("[S]\nK=") + GetParam().Stored + "\n");
   EXPECT_EQ(TIniFile(Folder / "q.ini").ReadInteger("S", "K", 7), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, IniIntegerTable,
-    ::testing::Values(IntegerCase{"42", 42}, IntegerCase{"-5", -5}, IntegerCase{"  12  ", 12},
-                      IntegerCase{"+3", 3}, IntegerCase{"0", 0},
-                      IntegerCase{"2147483647", INT32_MAX}, IntegerCase{"-2147483648", INT32_MIN},
-                      IntegerCase{"2147483648", 7}, IntegerCase{"-2147483649", 7},
-                      IntegerCase{"abc", 7}, IntegerCase{"", 7}, IntegerCase{"0x10", 7},
-                      IntegerCase{"12abc", 7}, IntegerCase{"1.5", 7}, IntegerCase{"+-1", 7},
-                      IntegerCase{"--1", 7}, IntegerCase{"1 2", 7}));
+    Values, TIniIntegerTableTest,
+    ::testing::Values(TIntegerCase{"42", 42}, TIntegerCase{"-5", -5}, TIntegerCase{"  12  ", 12},
+                      TIntegerCase{"+3", 3}, TIntegerCase{"0", 0},
+                      TIntegerCase{"2147483647", INT32_MAX}, TIntegerCase{"-2147483648", INT32_MIN},
+                      TIntegerCase{"2147483648", 7}, TIntegerCase{"-2147483649", 7},
+                      TIntegerCase{"abc", 7}, TIntegerCase{"", 7}, TIntegerCase{"0x10", 7},
+                      TIntegerCase{"12abc", 7}, TIntegerCase{"1.5", 7}, TIntegerCase{"+-1", 7},
+                      TIntegerCase{"--1", 7}, TIntegerCase{"1 2", 7}));
 
-TEST_F(IniFileTest, ReadsABooleanAsAnInteger) {
+TEST_F(TIniFileTest, ReadsABooleanAsAnInteger) {
   WriteBytes(FileName, "[S]\nTwo=2\nZero=0\nYes=yes\nMinus=-1\n");
   EXPECT_TRUE(Ini.ReadBool("S", "Two", false));
   EXPECT_FALSE(Ini.ReadBool("S", "Zero", true));
@@ -129,12 +129,12 @@ TEST_F(IniFileTest, ReadsABooleanAsAnInteger) {
   EXPECT_TRUE(Ini.ReadBool("S", "Minus", false));
 }
 
-TEST_F(IniFileTest, ReadsTextBackUpTo2047Bytes) {
+TEST_F(TIniFileTest, ReadsTextBackUpTo2047Bytes) {
   Ini.WriteString("S", "Long", std::string(3000, 'x'));
   EXPECT_EQ(Ini.ReadString("S", "Long", ""), std::string(2047, 'x'));
 }
 
-TEST_F(IniFileTest, SkipsGarbageLines) {
+TEST_F(TIniFileTest, SkipsGarbageLines) {
   WriteBytes(FileName, "garbage\n[S\n=nokey\n[S]\n\x01\x02\xff\nK=1\nnoequals\n");
   EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
   Ini.WriteInteger("S", "L", 2);
@@ -142,26 +142,97 @@ TEST_F(IniFileTest, SkipsGarbageLines) {
   EXPECT_EQ(Ini.ReadInteger("S", "L", 0), 2);
 }
 
-// A section line without its "]", a byte order mark or a NUL byte would make the
-// reader lose a section or file keys under a section made of the next lines.
-TEST_F(IniFileTest, SurvivesLinesTheReaderWouldMisread) {
-  WriteBytes(FileName,
-            std::string("\xEF\xBB\xBF[A]\nK=1\n[broken\nL=2\n[B]\nM=3") + '\0' + "x\nN=4\n");
+// A section line without its "]" still ends the section before it, a byte order
+// mark is the file's, a NUL byte no part of a value; and all of it stays as it was.
+TEST_F(TIniFileTest, SurvivesLinesTheReaderWouldMisread) {
+  const std::string Old =
+      std::string("\xEF\xBB\xBF[A]\nK=1\n[broken\nL=2\n[B]\nM=3") + '\0' + "x\nN=4\n";
+  WriteBytes(FileName, Old);
   EXPECT_EQ(Ini.ReadInteger("A", "K", 0), 1);
-  EXPECT_EQ(Ini.ReadInteger("A", "L", 0), 2);
+  EXPECT_EQ(Ini.ReadInteger("A", "L", 0), 0);
+  EXPECT_EQ(Ini.ReadInteger("broken", "L", 0), 2);
   Ini.WriteInteger("B", "O", 5);
-  const std::string Text = ReadBytes(FileName);
-  EXPECT_EQ(Lines(Text).front(), "[A]");
-  EXPECT_EQ(KeysOf(Text, "A"), (std::vector<std::string>{"K", "L"}));
-  EXPECT_EQ(KeysOf(Text, "B"), (std::vector<std::string>{"M", "N", "O"}));
-  EXPECT_EQ(Text.find("broken"), std::string::npos);
+  EXPECT_EQ(ReadBytes(FileName), Old + "O=5\n");
   EXPECT_EQ(Ini.ReadString("B", "M", ""), "3x");
+}
+
+// Keys after a section line never count for the section before it, however broken
+// the line; a write leaves the line and its keys alone.
+TEST_F(TIniFileTest, ABrokenSectionLineEndsTheSectionBeforeIt) {
+  const std::string Old = "[MainForm]\nMainForm_3=500\n[Other\nMainForm_3=900\n";
+  WriteBytes(FileName, Old);
+  EXPECT_EQ(Ini.ReadInteger("MainForm", "MainForm_3", 0), 500);
+  EXPECT_EQ(Ini.ReadInteger("Other", "MainForm_3", 0), 900);
+  Ini.WriteInteger("MainForm", "MainForm_3", 600);
+  Ini.WriteInteger("MainForm", "MainForm_4", 400);
+  EXPECT_EQ(ReadBytes(FileName),
+            "[MainForm]\nMainForm_3=600\nMainForm_4=400\n[Other\nMainForm_3=900\n");
+}
+
+// Of several lines of a key, also in several sections of one name, the first counts
+// for reading and is the one a write changes.
+TEST_F(TIniFileTest, TheFirstOfDuplicateKeysIsReadAndWritten) {
+  const struct {
+    const char* Stored;
+    const char* Read;
+    const char* Written;
+  } Cases[] = {
+      {"[S]\nK=1\nK=2\n", "1", "[S]\nK=new\nK=2\n"},
+      {"[S]\nA=0\n[T]\nK=9\n[s]\nK=1\n[S]\nK=2\n", "1",
+       "[S]\nA=0\n[T]\nK=9\n[s]\nK=new\n[S]\nK=2\n"},
+      {"[s]\nk = 1\n[S]\nK=2\n", "1", "[s]\nk = new\n[S]\nK=2\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Stored);
+    WriteBytes(FileName, Case.Stored);
+    EXPECT_EQ(Ini.ReadString("S", "K", ""), Case.Read);
+    Ini.WriteString("S", "K", "new");
+    EXPECT_EQ(ReadBytes(FileName), Case.Written);
+  }
+}
+
+// Everything but the written key's line stays byte for byte; a new key goes after
+// the last line of its section that is no blank and no comment, a new section at
+// the end, each with the file's line break.
+TEST_F(TIniFileTest, AWriteChangesTheWrittenKeysLineOnly) {
+  const struct {
+    const char* Name;
+    std::string Stored;
+    const char* Section;
+    const char* Key;
+    std::string Written;
+  } Cases[] = {
+      {"spacing kept", "[S]\n  K = 1  \n\n\n[T]\n", "S", "K", "[S]\n  K = 2\n\n\n[T]\n"},
+      {"the stored name's case", "[S]\nkey=1\n", "s", "KEY", "[S]\nkey=2\n"},
+      {"lines without = kept", "[S]\nnoequals\nK=1\n=x\n", "S", "K", "[S]\nnoequals\nK=2\n=x\n"},
+      {"sections differing in case stay apart", "[s]\nA=1\n[S]\nB=2\n", "S", "C",
+       "[s]\nA=1\nC=2\n[S]\nB=2\n"},
+      {"a new key before the blank lines and comments that end its section",
+       "[S]\nA=1\n\n; about T\n[T]\nB=2\n", "S", "N", "[S]\nA=1\nN=2\n\n; about T\n[T]\nB=2\n"},
+      {"a new key in an empty section", "[S]\n[T]\n", "S", "N", "[S]\nN=2\n[T]\n"},
+      {"a new section with CR LF", "; c\r\n[S]\r\nA=1\r\n\r\n", "T", "K",
+       "; c\r\n[S]\r\nA=1\r\n\r\n[T]\r\nK=2\r\n"},
+      {"a last line without a break", "[S]\nA=1", "S", "B", "[S]\nA=1\nB=2\n"},
+      {"lone CR breaks", "[S]\rA=1\r", "S", "B", "[S]\rA=1\rB=2\r"},
+      {"the mark stays", "\xEF\xBB\xBF[S]\nA=1\n", "S", "A", "\xEF\xBB\xBF[S]\nA=2\n"},
+      {"other bytes stay", std::string("[S]\nA=\x01\xff\0x\r\nK=1\n", 17), "S", "K",
+       std::string("[S]\nA=\x01\xff\0x\r\nK=2\n", 17)},
+      {"a key before every section", "; c\nA=1\n[S]\n", "", "B", "; c\nA=1\nB=2\n[S]\n"},
+      {"the first key before every section", "; c\n[S]\n", "", "B", "B=2\n; c\n[S]\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteBytes(FileName, Case.Stored);
+    Ini.WriteInteger(Case.Section, Case.Key, 2);
+    EXPECT_EQ(ReadBytes(FileName), Case.Written);
+    EXPECT_EQ(Ini.ReadInteger(Case.Section, Case.Key, 0), 2);
+  }
 }
 
 // A key of the unnamed section is written before every section line, at the very
 // start of the file, where a byte order mark of its own name must not be taken for
 // the file's mark.
-TEST_F(IniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
+TEST_F(TIniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
   const std::string Key = "\xEF\xBB\xBFK";
   for (const std::string Start : {"", "[A]\nK=1\n", "\xEF\xBB\xBF[A]\nK=1\n"}) {
     SCOPED_TRACE(::testing::PrintToString(Start));
@@ -178,7 +249,7 @@ TEST_F(IniFileTest, KeepsAKeyWhoseNameBeginsWithAByteOrderMark) {
 }
 
 // A line break or a separator in a name or value would make or change other keys.
-TEST_F(IniFileTest, RefusesTextThatWouldChangeOtherKeys) {
+TEST_F(TIniFileTest, RefusesTextThatWouldChangeOtherKeys) {
   WriteBytes(FileName, "[S]\nK=1\n");
   EXPECT_THROW(Ini.WriteString("S", "K", "x\n[S]\nEvil=1"), std::invalid_argument);
   EXPECT_THROW(Ini.WriteString("S", "K=L", "x"), std::invalid_argument);
@@ -193,7 +264,7 @@ TEST_F(IniFileTest, RefusesTextThatWouldChangeOtherKeys) {
   EXPECT_EQ(ReadBytes(FileName), "[S]\nK=1\n");
 }
 
-TEST_F(IniFileTest, RaisesAWriteThatCannotBeDone) {
+TEST_F(TIniFileTest, RaisesAWriteThatCannotBeDone) {
   WriteBytes(Folder / "plain", "x");
   EXPECT_THROW(TIniFile(Folder / "missing/q.ini").WriteInteger("S", "K", 1), std::runtime_error);
   EXPECT_THROW(TIniFile(Folder / "plain/q.ini").WriteInteger("S", "K", 1), std::runtime_error);
@@ -202,7 +273,7 @@ TEST_F(IniFileTest, RaisesAWriteThatCannotBeDone) {
 
 // A write that fails halfway (a full disk) leaves the old file as it was and no
 // temporary file behind.
-TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {
+TEST_F(TIniFileTest, AFailedWriteLeavesTheOldFileWhole) {
   const std::string Old = "[S]\nK=1\n" + std::string(100, ';') + "\n";
   WriteBytes(FileName, Old);
   {
@@ -213,7 +284,7 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
-TEST_F(IniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
+TEST_F(TIniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
   WriteBytes(FileName, "[S]\nK=1\n");
   ::chmod(FileName.c_str(), 0640);
   struct stat Before {};
@@ -226,8 +297,85 @@ TEST_F(IniFileTest, AWriteReplacesTheFileAndKeepsItsMode) {
   EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
 }
 
+ino_t InodeOf(const std::string& FileName) {
+  struct stat Info {};
+  return ::stat(FileName.c_str(), &Info) == 0 ? Info.st_ino : 0;
+}
+
+// Within an update the file is read once: what changes on the disk meanwhile is not
+// seen, writes are read back at once, and its end replaces the file once.
+TEST_F(TIniFileTest, AnUpdateReadsOnceAndWritesOnce) {
+  WriteBytes(FileName, "[S]\nA=1\n");
+  const ino_t Before = InodeOf(FileName);
+  Ini.BeginUpdate();
+  EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 1);
+  WriteBytes(FileName, "[S]\nA=7\n");  // rewritten in place behind its back
+  EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 1);
+  Ini.WriteInteger("S", "A", 2);
+  Ini.WriteInteger("S", "B", 3);
+  Ini.WriteInteger("T", "C", 4);
+  EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 2);
+  EXPECT_EQ(Ini.ReadInteger("T", "C", 0), 4);
+  EXPECT_EQ(Ini.ReadSection("S"), (std::vector<std::string>{"A", "B"}));
+  Ini.BeginUpdate();  // nested: the outer pair reads and writes
+  Ini.WriteInteger("S", "A", 5);
+  Ini.EndUpdate();
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=7\n");
+  EXPECT_EQ(InodeOf(FileName), Before);
+  Ini.EndUpdate();
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=5\nB=3\n[T]\nC=4\n");
+  EXPECT_NE(InodeOf(FileName), Before);
+  EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 5);  // outside an update: read afresh
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
+}
+
+TEST_F(TIniFileTest, AnUpdateWithoutWritesLeavesTheFile) {
+  WriteBytes(FileName, "[S]\nA=1\n");
+  const ino_t Before = InodeOf(FileName);
+  Ini.BeginUpdate();
+  EXPECT_EQ(Ini.ReadInteger("S", "A", 0), 1);
+  EXPECT_THROW(Ini.WriteString("S", "Bad=Key", "x"), std::invalid_argument);
+  Ini.EndUpdate();
+  EXPECT_EQ(InodeOf(FileName), Before);
+  Ini.BeginUpdate();
+  Ini.EndUpdate();
+  EXPECT_FALSE(std::filesystem::exists(Folder / "none.ini"));
+  TIniFile Missing(Folder / "none.ini");
+  Missing.BeginUpdate();
+  EXPECT_EQ(Missing.ReadInteger("S", "A", 9), 9);
+  Missing.EndUpdate();
+  EXPECT_FALSE(std::filesystem::exists(Folder / "none.ini"));
+}
+
+// The end of an update that cannot write reports it and leaves the file as it was.
+TEST_F(TIniFileTest, AnUpdateThatCannotWriteLeavesTheFile) {
+  WriteBytes(FileName, "[S]\nA=1\n");
+  Ini.BeginUpdate();
+  Ini.WriteInteger("S", "A", 2);
+  {
+    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
+    EXPECT_THROW(Ini.EndUpdate(), std::runtime_error);
+  }
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=1\n");
+  EXPECT_EQ(Entries(Folder.Path()), std::vector<std::string>{"q.ini"});
+  Ini.WriteInteger("S", "A", 3);  // the update has ended: this write is done at once
+  EXPECT_EQ(ReadBytes(FileName), "[S]\nA=3\n");
+}
+
+// A file that cannot be read is never replaced: it would lose what it holds.
+TEST_F(TIniFileTest, AnUpdateOfAFileThatCannotBeReadChangesNothing) {
+  ASSERT_EQ(::mkfifo(FileName.c_str(), 0600), 0);
+  Ini.BeginUpdate();
+  EXPECT_THROW(Ini.ReadString("S", "K", "d"), std::runtime_error);
+  EXPECT_THROW(Ini.WriteString("S", "K", "v"), std::runtime_error);
+  Ini.EndUpdate();
+  struct stat Info {};
+  ASSERT_EQ(::lstat(FileName.c_str(), &Info), 0);
+  EXPECT_TRUE(S_ISFIFO(Info.st_mode));
+}
+
 // A new file's mode is the umask's, as for every file the program makes.
-TEST_F(IniFileTest, ANewFileFollowsTheUmask) {
+TEST_F(TIniFileTest, ANewFileFollowsTheUmask) {
   for (const mode_t Mask : {022, 027, 077}) {
     SCOPED_TRACE(Mask);
     std::filesystem::remove(FileName);
@@ -241,7 +389,7 @@ TEST_F(IniFileTest, ANewFileFollowsTheUmask) {
 }
 
 // The link stays; its target gets the write, replaced atomically beside itself.
-TEST_F(IniFileTest, AWriteGoesThroughALinkToItsTarget) {
+TEST_F(TIniFileTest, AWriteGoesThroughALinkToItsTarget) {
   std::filesystem::create_directory(Folder / "real");
   WriteBytes(Folder / "real/q.ini", "[S]\nK=1\n");
   std::filesystem::remove(FileName);
@@ -253,7 +401,7 @@ TEST_F(IniFileTest, AWriteGoesThroughALinkToItsTarget) {
   EXPECT_EQ(Entries(Folder / "real"), std::vector<std::string>{"q.ini"});
 }
 
-TEST_F(IniFileTest, AReadOnlyLocationIsNotWritten) {
+TEST_F(TIniFileTest, AReadOnlyLocationIsNotWritten) {
   WriteBytes(FileName, "[S]\nK=1\n");
   {
     TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
@@ -266,7 +414,7 @@ TEST_F(IniFileTest, AReadOnlyLocationIsNotWritten) {
 }
 
 // A FIFO in the file's place is never opened: reading would block.
-TEST_F(IniFileTest, AFifoIsNeitherReadNorWritten) {
+TEST_F(TIniFileTest, AFifoIsNeitherReadNorWritten) {
   ASSERT_EQ(::mkfifo(FileName.c_str(), 0600), 0);
   EXPECT_THROW(Ini.ReadString("S", "K", "d"), std::runtime_error);
   EXPECT_THROW(Ini.WriteString("S", "K", "v"), std::runtime_error);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DataFile.h"
+#include "Messages.h"
 #include "TestFolder.h"
 
 namespace {
@@ -243,7 +244,7 @@ TEST_F(DataFileTest, RescueThatFailsSaysSo) {
   WriteBytes(Folder / "data", "a file where the folder should be");
   TEnvironment Data("XDG_DATA_HOME", (Folder / "data").c_str());
   std::string Message = RescueText("1+2", "quorvel.dat", "Cannot write");
-  EXPECT_NE(Message.find("could not be saved elsewhere either"), std::string::npos) << Message;
+  EXPECT_EQ(Message.rfind("Cannot write\n\n" + TextNotSavedText(""), 0), 0u) << Message;
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "MainForm.h"
+#include "Messages.h"
 #include "QtFont.h"
 #include "Render.h"
 #include "TestFolder.h"
@@ -190,6 +194,91 @@ TEST_F(MainFormTest, TypingAndClickingRenderTheCaretLine) {
   EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());
 }
 
+// The click renders once the box has moved the caret: inside a selection the caret
+// moves at the release. Buttons other than the left one render nothing.
+TEST_F(MainFormTest, ALeftClickRendersTheLineItPutTheCaretOn) {
+  Start();
+  Form->Mem1->setPlainText("a\nb+c");
+  Form->Mem1->selectAll();
+  QTextCursor InB(Form->Mem1->document()->findBlockByNumber(1));
+  InB.movePosition(QTextCursor::NextCharacter);
+  const QPoint OnB = Form->Mem1->cursorRect(InB).center();
+  QTest::mouseClick(Form->Mem1->viewport(), Qt::LeftButton, {}, OnB);
+  EXPECT_EQ(CaretLineIndex(*Form->Mem1), 1);
+  EXPECT_EQ(Mem2Text(), "b+c");
+
+  Form->Mem1->setTextCursor(QTextCursor(Form->Mem1->document()));
+  const QPoint OnA = Form->Mem1->cursorRect().center();
+  QTest::mouseClick(Form->Mem1->viewport(), Qt::MiddleButton, {}, OnA);
+  EXPECT_EQ(Mem2Text(), "b+c");
+}
+
+// Text that comes without a key release (the way an input method types) is
+// rendered as a key release would render it; a key still renders at its release.
+TEST_F(MainFormTest, TextThatArrivesWithoutAKeyIsRendered) {
+  Start();
+  QTextDocument* Text = Form->Mem1->document();
+  struct TStep {
+    const char* Name;
+    std::function<void()> Change;
+    std::string Shown;
+  };
+  const std::vector<TStep> Steps = {
+      {"an input method's commit",
+       [&] {
+         QInputMethodEvent Commit;
+         Commit.setCommitString("x^2");
+         QApplication::sendEvent(Form->Mem1, &Commit);
+       },
+       "x^2"},
+      {"a paste from the menu",
+       [&] {
+         QGuiApplication::clipboard()->setText("+1");
+         Form->Mem1->paste();
+       },
+       "x^2+1"},
+      {"undo from the menu", [&] { Form->Mem1->undo(); }, "x^2"},
+      {"a text dropped at the line's start",
+       [&] {
+         QMimeData Data;
+         Data.setText("y*");
+         const QPointF At = Form->Mem1->cursorRect(QTextCursor(Text)).topLeft() + QPointF(0, 2);
+         QDragEnterEvent Enter(At.toPoint(), Qt::CopyAction, &Data, Qt::LeftButton, {});
+         QApplication::sendEvent(Form->Mem1->viewport(), &Enter);
+         QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, {});
+         QApplication::sendEvent(Form->Mem1->viewport(), &Drop);
+       },
+       "y*x^2"},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Change();
+    EXPECT_EQ(Form->Mem1->toPlainText().toStdString(), Step.Shown);
+    EXPECT_EQ(Mem2Text(), Step.Shown);
+  }
+
+  QKeyEvent Press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z");
+  QApplication::sendEvent(Form->Mem1, &Press);
+  EXPECT_EQ(Form->Mem1->toPlainText().toStdString(), "y*zx^2");  // after the drop
+  EXPECT_EQ(Mem2Text(), "y*x^2");                                // not before the key's release
+  QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, "z");
+  QApplication::sendEvent(Form->Mem1, &Release);
+  EXPECT_EQ(Mem2Text(), "y*zx^2");
+}
+
+// The text that the show loads is the program's own: the show renders once, with
+// the restored layout.
+TEST_F(MainFormTest, TheShowRendersOnce) {
+  WriteBytes(DataFile(), "a+b\nc");
+  WriteBytes(SettingsFile(), "[MainForm]\nSpin02=9\n");
+  Form = std::make_unique<TMainForm>();
+  QSignalSpy Renders(Form->Mem2, &QPlainTextEdit::textChanged);
+  Form->show();
+  EXPECT_EQ(Renders.count(), 1);
+  EXPECT_EQ(Mem2Text(), "a+b");
+  EXPECT_EQ(Form->FormulaRect, RectOf("a+b"));
+}
+
 TEST_F(MainFormTest, ShiftReturnBreaksTheLineLikeReturn) {
   Start();
   QTest::keyClicks(Form->Mem1, "a");
@@ -332,6 +421,68 @@ TEST_F(MainFormTest, CopyPutsTheWholeFormulaOnTheClipboard) {
   EXPECT_EQ(Clipboard->text(), "kept");
 }
 
+// A formula larger than the screen is copied whole, on a surface grown for it;
+// one beyond the largest picture is refused in the error box, with no picture.
+TEST_F(MainFormTest, AFormulaLargerThanTheScreenIsCopiedWholeWithinTheLimit) {
+  Start();
+  QClipboard* Clipboard = QGuiApplication::clipboard();
+  const QSize Screen(Form->Surface->Width(), Form->Surface->Height());
+  auto Sum = [](int Terms) {
+    std::string Text = "a";
+    for (int I = 1; I < Terms; ++I) Text += "+a";
+    return QString::fromStdString(Text);
+  };
+  Form->Mem1->setPlainText(Sum(400));
+  const std::int32_t Width = RectWidth(Form->FormulaRect), Height = RectHeight(Form->FormulaRect);
+  ASSERT_GT(Width, Screen.width());
+  ASSERT_TRUE(TBitmap::AllowsPicture(Width, Height));
+  QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);
+  QImage Copied = Clipboard->image();
+  EXPECT_EQ(Copied.size(), QSize(Width, Height));
+  EXPECT_FALSE(AllWhite(Copied, QRect(Width - 20, 0, 20, Height)));  // its end is there
+  EXPECT_FALSE(AllWhite(Copied, QRect(Screen.width(), 0, 20, Height)));
+  EXPECT_TRUE(Errors.empty());
+  Form->Mem1->setPlainText("a");  // a formula within the screen: the screen's surface again
+  EXPECT_EQ(QSize(Form->Surface->Width(), Form->Surface->Height()), Screen);
+
+  Form->Mem1->setPlainText(Sum(3000));
+  const std::int32_t TooWide = RectWidth(Form->FormulaRect);
+  ASSERT_GT(TooWide, TBitmap::MaxSide);
+  Clipboard->setText("kept");
+  EXPECT_NO_THROW(Form->BitBtn3Click());
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], PictureTooLargeText(TooWide, RectHeight(Form->FormulaRect)));
+  EXPECT_EQ(Clipboard->text(), "kept");
+  EXPECT_EQ(QSize(Form->Surface->Width(), Form->Surface->Height()), Screen);
+}
+
+// The window's own show, callable as a handler.
+class TShownForm : public TMainForm {
+ public:
+  using TMainForm::FormShow;
+};
+
+// A folder where the data file should be: the show's handler reports that it cannot
+// read it, the close's that it cannot write it, each in its own words, and neither
+// lets the error out into the event code.
+TEST_F(MainFormTest, AFolderInTheDataFilesPlaceIsReportedInTheRightWords) {
+  fs::create_directory(DataFile());
+  TTestFolder Data;
+  TEnvironment DataHome("XDG_DATA_HOME", Data.Path().c_str());
+  auto Shown = std::make_unique<TShownForm>();
+  EXPECT_NO_THROW(Shown->FormShow());
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0].rfind(CannotReadText(DataFileName, ""), 0), 0u) << Errors[0];
+  EXPECT_EQ(LayoutParams, (TLayoutParams{10, 5, 5, 5, 5, 5, 5, 5}));  // the rest was skipped
+  Shown->Mem1->setPlainText("1+2");
+  Shown.reset();
+  ASSERT_EQ(Errors.size(), 2u);
+  EXPECT_EQ(Errors[1].rfind(CannotWriteText(DataFileName, ""), 0), 0u) << Errors[1];
+  std::vector<fs::path> Rescued(fs::directory_iterator(Data / "quorvel"), {});
+  ASSERT_EQ(Rescued.size(), 1u);
+  EXPECT_NE(Errors[1].find(TextSavedToText(Rescued[0].string())), std::string::npos) << Errors[1];
+}
+
 TEST_F(MainFormTest, DataFileRoundTrip) {
   struct {
     std::string OnDisk;
@@ -396,6 +547,48 @@ TEST_F(MainFormTest, AnUnreadableDataFileIsReportedAndTheRestOfShowSkipped) {
   EXPECT_EQ(LayoutParams, (TLayoutParams{10, 5, 5, 5, 5, 5, 5, 5}));
   QTest::keyClicks(Form->Mem1, "q");
   EXPECT_EQ(Mem2Text(), "q");
+}
+
+// A drop of files, as the desktop makes it, on any part of the window: the paths
+// are sorted into the lists, and nothing that the window shows changes.
+TEST_F(MainFormTest, DroppedFilesAreSortedIntoTheLists) {
+  fs::create_directory(Folder / "dir");
+  WriteBytes(Folder / "a.txt", "x");
+  WriteBytes(Folder / "b.txt", "y");
+  Start();
+  Form->Mem1->setPlainText("1+2");
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Folder / "a.txt")),
+                QUrl::fromLocalFile(QString::fromStdString(Folder / "dir")),
+                QUrl::fromLocalFile(QString::fromStdString(Folder / "missing")),
+                QUrl::fromLocalFile(QString::fromStdString(Folder / "b.txt"))});
+  struct TCase {
+    const char* Name;
+    QWidget* Receiver;
+    QWidget* Target;
+  };
+  const TCase Cases[] = {{"formula box", Form->Mem1->viewport(), Form->Mem1},
+                         {"paint box", Form->PB1, Form->PB1},
+                         {"button", Form->BitBtn3, Form->BitBtn3}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Form->FileList.clear();
+    Form->FolderList.clear();
+    const QPoint At(5, 5);
+    QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, {});
+    QApplication::sendEvent(C.Receiver, &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, {});
+    QApplication::sendEvent(C.Receiver, &Drop);
+    EXPECT_TRUE(Drop.isAccepted());
+    EXPECT_EQ(Form->FileList, (std::vector<std::string>{Folder / "a.txt", Folder / "b.txt"}));
+    EXPECT_EQ(Form->FolderList, std::vector<std::string>{Folder / "dir"});
+    EXPECT_EQ(Form->DropTarget, C.Target);
+    const QPoint Client = C.Receiver->mapTo(Form.get(), At);
+    EXPECT_EQ(Form->DropPoint, (TPoint{Client.x(), Client.y()}));
+    EXPECT_EQ(Form->Mem1->toPlainText(), "1+2");
+    EXPECT_EQ(Mem2Text(), "1+2");
+  }
 }
 
 TEST_F(MainFormTest, EscInTheFormulaBoxClosesAndSaves) {

@@ -14,12 +14,12 @@
 
 namespace {
 
-class ErrorBoxes : public ::testing::Test {
- protected:
-  ErrorBoxes() {
+class TErrorBoxTest : public ::testing::Test {
+ public:
+  TErrorBoxTest() {
     Previous = SetErrorBox([this](const std::string& Message) { Shown.push_back(Message); });
   }
-  ~ErrorBoxes() override { SetErrorBox(Previous); }
+  ~TErrorBoxTest() override { SetErrorBox(Previous); }
   std::vector<std::string> Shown;
   TErrorBox Previous;
 };
@@ -36,7 +36,7 @@ class TThrowingObject : public QObject {
   int Events = 0;
 };
 
-TEST_F(ErrorBoxes, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
+TEST_F(TErrorBoxTest, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
   TThrowingObject Object;
   QEvent Event(QEvent::User);
   EXPECT_FALSE(QCoreApplication::sendEvent(&Object, &Event));
@@ -57,9 +57,9 @@ class TCountingWindow : public QWidget {
   }
 };
 
-class SignalCloser : public ::testing::TestWithParam<int> {};
+class TSignalCloserTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(SignalCloser, ClosesTheWindowAsItsCloseBox) {
+TEST_P(TSignalCloserTest, ClosesTheWindowAsItsCloseBox) {
   TCountingWindow Window;
   Window.show();
   TSignalCloser Closer(&Window);
@@ -68,7 +68,7 @@ TEST_P(SignalCloser, ClosesTheWindowAsItsCloseBox) {
   EXPECT_EQ(Window.CloseEvents, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalCloser, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, TSignalCloserTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
 TEST(SignalCloserWithDialog, ClosesAModalDialogFirst) {
   TCountingWindow Window;
@@ -87,6 +87,20 @@ TEST(ApplicationIdentity, DesktopFileNameNamesTheDesktopEntry) {
   EXPECT_EQ(QGuiApplication::desktopFileName().toStdString() + ".desktop",
             Entry.filename().string());
   EXPECT_TRUE(std::filesystem::exists(Entry)) << Entry;
+}
+
+// Qt's own texts follow the user's language: the edit box's menu and the colour
+// dialog of a Japanese user are Japanese.
+TEST(QtTranslations, FollowTheLocale) {
+  auto* Application = static_cast<TApplication*>(QCoreApplication::instance());
+  ASSERT_TRUE(Application->LoadQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+  const QString Undo = QCoreApplication::translate("QWidgetTextControl", "&Undo");
+  const QString Colour = QCoreApplication::translate("QColorDialog", "Select Color");
+  EXPECT_NE(Undo, "&Undo");
+  EXPECT_TRUE(Undo.contains(QString::fromUtf8("元に戻す"))) << Undo.toStdString();
+  EXPECT_NE(Colour, "Select Color");
+  EXPECT_FALSE(Application->LoadQtTranslations(QLocale(QLocale::C)));
+  EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Undo"), "&Undo");
 }
 
 }  // namespace

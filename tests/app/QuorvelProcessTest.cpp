@@ -26,15 +26,15 @@ using namespace std::chrono_literals;
 
 // A copy of the program in a folder of its own (its settings file lies beside it),
 // started with its own runtime, data and current folders.
-class QuorvelProcess : public ::testing::Test {
- protected:
-  QuorvelProcess() {
+class TQuorvelProcessTest : public ::testing::Test {
+ public:
+  TQuorvelProcessTest() {
     for (const char* Name : {"bin", "run", "data", "work"}) fs::create_directory(Root / Name);
     ::chmod((Root / "run").c_str(), 0700);
     Program = Root / "bin/quorvel";
     fs::copy_file(QUORVEL_EXE, Program);
   }
-  ~QuorvelProcess() override {
+  ~TQuorvelProcessTest() override {
     for (pid_t Pid : Started) {
       ::kill(Pid, SIGKILL);
       ::waitpid(Pid, nullptr, 0);
@@ -42,9 +42,9 @@ class QuorvelProcess : public ::testing::Test {
   }
 
   // Display: the variables that choose the window system, none for no display at all.
-  // Standard error goes to ErrorFile when one is given.
+  // Standard error goes to ErrorFile when one is given. Arguments follow the program.
   pid_t Spawn(const std::vector<std::string>& Display = {"QT_QPA_PLATFORM=offscreen"},
-              const std::string& ErrorFile = "") {
+              const std::string& ErrorFile = "", std::vector<std::string> Arguments = {}) {
     std::vector<std::string> Environment = {"XDG_RUNTIME_DIR=" + (Root / "run"),
                                             "XDG_DATA_HOME=" + (Root / "data"),
                                             "HOME=" + Root.Path()};
@@ -59,7 +59,9 @@ class QuorvelProcess : public ::testing::Test {
     std::vector<char*> Env;
     for (std::string& Entry : Environment) Env.push_back(Entry.data());
     Env.push_back(nullptr);
-    char* Argv[] = {Program.data(), nullptr};
+    std::vector<char*> Argv = {Program.data()};
+    for (std::string& Argument : Arguments) Argv.push_back(Argument.data());
+    Argv.push_back(nullptr);
     TInFolder Work(Root / "work");
     posix_spawn_file_actions_t Actions;
     ::posix_spawn_file_actions_init(&Actions);
@@ -67,7 +69,7 @@ class QuorvelProcess : public ::testing::Test {
       ::posix_spawn_file_actions_addopen(&Actions, 2, ErrorFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t Pid = -1;
-    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv, Env.data()), 0);
+    EXPECT_EQ(::posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Env.data()), 0);
     ::posix_spawn_file_actions_destroy(&Actions);
     Started.push_back(Pid);
     return Pid;
@@ -104,7 +106,7 @@ class QuorvelProcess : public ::testing::Test {
   std::vector<pid_t> Started;
 };
 
-TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
+TEST_F(TQuorvelProcessTest, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   WriteBytes(Root / "work/quorvel.dat", "1+2\nx");
   const pid_t First = Spawn();
   const pid_t Second = Spawn();
@@ -135,7 +137,12 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   ASSERT_NE(Status, -1);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
   EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "1+2\r\nx");
-  std::string Settings = ReadBytes(Root / "bin/quorvel.ini");
+  // Beside the program, or, in a build for installation, never there but in the
+  // user's configuration folder.
+  const std::string Beside = Root / "bin/quorvel.ini";
+  const std::string User = Root / ".config/quorvel/quorvel.ini";
+  EXPECT_FALSE(fs::exists(QUORVEL_INSTALLED_BUILD ? Beside : User));
+  std::string Settings = ReadBytes(QUORVEL_INSTALLED_BUILD ? User : Beside);
   EXPECT_NE(Settings.find("[MainForm]"), std::string::npos) << Settings;
   EXPECT_NE(Settings.find("Spin08=5"), std::string::npos) << Settings;
 
@@ -146,9 +153,20 @@ TEST_F(QuorvelProcess, TwoCopiesAtOnceGiveOneWindowAndSigtermSaves) {
   EXPECT_EQ(WaitFor(Next, 20s), 0);
 }
 
+// Qt's own options are paths like every argument: none of them acts. Here the
+// program, with no display to reach, still runs where Qt would give up for xcb.
+TEST_F(TQuorvelProcessTest, QtsOwnOptionsDoNotAct) {
+  const pid_t Pid = Spawn({"QT_QPA_PLATFORM=offscreen"}, "",
+                          {"-platform", "xcb", "-platformpluginpath", Root / "plugins",
+                           "-qwindowtitle", "X", "-reverse"});
+  ASSERT_TRUE(CatchesSigterm(Pid)) << "the program ended: " << WaitFor(Pid, 0ms);
+  ::kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitFor(Pid, 20s), 0);
+}
+
 // Without a display, or with one that cannot be opened, the program says so in one
 // line, in Japanese and English, and ends with exit status 1 rather than aborting.
-TEST_F(QuorvelProcess, NoDisplayIsOneLineAndExitStatusOne) {
+TEST_F(TQuorvelProcessTest, NoDisplayIsOneLineAndExitStatusOne) {
   const std::vector<std::vector<std::string>> Displays = {
       {}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:32767"}};
   for (const std::vector<std::string>& Display : Displays) {

@@ -14,147 +14,152 @@ namespace {
 using quorvel_test::IsCompleteTree;
 using quorvel_test::TreeNotation;
 
-std::string Repeat(const std::string& piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
+std::string Repeat(const std::string& Piece, std::size_t Times) {
+  std::string Out;
+  Out.reserve(Piece.size() * Times);
+  for (std::size_t I = 0; I < Times; ++I) Out += Piece;
+  return Out;
 }
 
 struct TOutcome {
-  bool hasTree = false;
-  bool complete = false;
-  std::string notation;
-  std::string text;
+  bool HasTree = false;
+  bool Complete = false;
+  std::string Notation;
+  std::string Text;
 };
 
-// Parses, prints, describes and frees the tree of `source`, all on a small stack.
-TOutcome ParseOnSmallStack(const std::string& source) {
-  TOutcome outcome;
+// Parses, prints, describes and frees the tree of `Source`, all on a small stack.
+TOutcome ParseOnSmallStack(const std::string& Source) {
+  TOutcome Outcome;
   RunOnSmallStack([&] {
-    TTokenizer tokens(source);
-    std::unique_ptr<TNode> root = tokens.Parse();
-    if (!root) return;
-    outcome.hasTree = true;
-    outcome.complete = IsCompleteTree(root.get());
-    outcome.notation = TreeNotation(root.get());
-    outcome.text = NodeToText(root.get());
+    TTokenizer Tokens(Source);
+    std::unique_ptr<TNode> Root = Tokens.Parse();
+    if (!Root) return;
+    Outcome.HasTree = true;
+    Outcome.Complete = IsCompleteTree(Root.get());
+    Outcome.Notation = TreeNotation(Root.get());
+    Outcome.Text = NodeToText(Root.get());
   });
-  return outcome;
+  return Outcome;
 }
 
-constexpr std::size_t kBytes = 1000000;
+constexpr std::size_t LineBytes = 1000000;
 
-struct DeepCase {
-  std::string source;
-  std::string notation;
-  std::string text;
+struct TDeepCase {
+  std::string Source;
+  std::string Notation;
+  std::string Text;
 };
 
 // One shape of line, built only by the test that uses it.
-struct DeepShape {
-  const char* name;
-  DeepCase (*make)();
+struct TDeepShape {
+  const char* Name;
+  TDeepCase (*Make)();
 };
 
-constexpr std::size_t kHalf = kBytes / 2;
+constexpr std::size_t HalfLine = LineBytes / 2;
 
-const DeepShape kShapes[] = {
+const TDeepShape DeepShapes[] = {
     {"ParenthesesAroundAnOperand",
      [] {
-       return DeepCase{Repeat("(", kHalf) + "a" + Repeat(")", kHalf), "a", "a"};
+       return TDeepCase{Repeat("(", HalfLine) + "a" + Repeat(")", HalfLine), "a", "a"};
      }},
     {"MinusSigns",
      [] {
-       return DeepCase{Repeat("-", kBytes - 1) + "a",
-                       Repeat("Negate(", kBytes - 1) + "a" + Repeat(")", kBytes - 1),
-                       Repeat("-", kBytes - 1) + "a"};
+       return TDeepCase{Repeat("-", LineBytes - 1) + "a",
+                        Repeat("Negate(", LineBytes - 1) + "a" + Repeat(")", LineBytes - 1),
+                        Repeat("-", LineBytes - 1) + "a"};
      }},
     {"Roots",
      [] {
-       return DeepCase{Repeat("|", kBytes - 1) + "x",
-                       Repeat("Root(", kBytes - 1) + "x" + Repeat(")", kBytes - 1),
-                       Repeat("|", kBytes - 1) + "x"};
+       return TDeepCase{Repeat("|", LineBytes - 1) + "x",
+                        Repeat("Root(", LineBytes - 1) + "x" + Repeat(")", LineBytes - 1),
+                        Repeat("|", LineBytes - 1) + "x"};
      }},
     {"Powers",
      [] {
-       return DeepCase{"a" + Repeat("^a", kHalf),
-                       Repeat("Power(", kHalf) + "a" + Repeat(",a)", kHalf),
-                       "a" + Repeat("^a", kHalf)};
+       return TDeepCase{"a" + Repeat("^a", HalfLine),
+                        Repeat("Power(", HalfLine) + "a" + Repeat(",a)", HalfLine),
+                        "a" + Repeat("^a", HalfLine)};
      }},
     {"SumOf100000Terms",
      [] {
-       return DeepCase{"a" + Repeat("+a", 99999),
-                       Repeat("Add(", 99999) + "a" + Repeat(",a)", 99999),
-                       "a" + Repeat("+a", 99999)};
+       return TDeepCase{"a" + Repeat("+a", 99999),
+                        Repeat("Add(", 99999) + "a" + Repeat(",a)", 99999),
+                        "a" + Repeat("+a", 99999)};
      }},
     {"MinusAndParenthesis",
      [] {
-       return DeepCase{Repeat("-(", kHalf), Repeat("Negate(", kHalf) + "Empty" + Repeat(")", kHalf),
-                       Repeat("-", kHalf) + "?"};
+       return TDeepCase{Repeat("-(", HalfLine),
+                        Repeat("Negate(", HalfLine) + "Empty" + Repeat(")", HalfLine),
+                        Repeat("-", HalfLine) + "?"};
      }},
     {"RootAndParenthesis",
      [] {
-       return DeepCase{Repeat("|(", kHalf), Repeat("Root(", kHalf) + "Empty" + Repeat(")", kHalf),
-                       Repeat("|", kHalf) + "?"};
+       return TDeepCase{Repeat("|(", HalfLine),
+                        Repeat("Root(", HalfLine) + "Empty" + Repeat(")", HalfLine),
+                        Repeat("|", HalfLine) + "?"};
      }},
     {"NestedProducts",
      [] {
-       const std::size_t n = kBytes / 3;
-       return DeepCase{Repeat("a*(", n) + "b", Repeat("Multiply(a,", n) + "b" + Repeat(")", n),
-                       Repeat("a*(", n - 1) + "a*b" + Repeat(")", n - 1)};
+       const std::size_t Count = LineBytes / 3;
+       return TDeepCase{Repeat("a*(", Count) + "b",
+                        Repeat("Multiply(a,", Count) + "b" + Repeat(")", Count),
+                        Repeat("a*(", Count - 1) + "a*b" + Repeat(")", Count - 1)};
      }},
     {"RightNestedDifferences",
      [] {
-       const std::size_t n = kBytes / 3;
-       return DeepCase{Repeat("a-(", n) + "b", Repeat("Subtract(a,", n) + "b" + Repeat(")", n),
-                       Repeat("a-(", n - 1) + "a-b" + Repeat(")", n - 1)};
+       const std::size_t Count = LineBytes / 3;
+       return TDeepCase{Repeat("a-(", Count) + "b",
+                        Repeat("Subtract(a,", Count) + "b" + Repeat(")", Count),
+                        Repeat("a-(", Count - 1) + "a-b" + Repeat(")", Count - 1)};
      }},
     {"LeftNestedDifferences",
      [] {
-       const std::size_t n = kBytes / 4;
-       return DeepCase{Repeat("(", n) + "a" + Repeat("-b)", n),
-                       Repeat("Subtract(", n) + "a" + Repeat(",b)", n), "a" + Repeat("-b", n)};
+       const std::size_t Count = LineBytes / 4;
+       return TDeepCase{Repeat("(", Count) + "a" + Repeat("-b)", Count),
+                        Repeat("Subtract(", Count) + "a" + Repeat(",b)", Count),
+                        "a" + Repeat("-b", Count)};
      }},
     {"AllPrefixSignsAndParentheses",
      [] {
-       const std::size_t n = kBytes / 6;
-       return DeepCase{Repeat("-(+(|(", n) + "z",
-                       Repeat("Negate(UnaryPlus(Root(", n) + "z" + Repeat(")))", n),
-                       Repeat("-+|", n) + "z"};
+       const std::size_t Count = LineBytes / 6;
+       return TDeepCase{Repeat("-(+(|(", Count) + "z",
+                        Repeat("Negate(UnaryPlus(Root(", Count) + "z" + Repeat(")))", Count),
+                        Repeat("-+|", Count) + "z"};
      }},
 };
 
-void PrintTo(const DeepShape& shape, std::ostream* os) { *os << shape.name; }
+void PrintTo(const TDeepShape& Shape, std::ostream* Out) { *Out << Shape.Name; }
 
-class DeepInputTest : public testing::TestWithParam<DeepShape> {};
+class TDeepInputTest : public testing::TestWithParam<TDeepShape> {};
 
-TEST_P(DeepInputTest, MillionByteLineParsesPrintsAndIsFreedOnASmallStack) {
-  const DeepCase c = GetParam().make();
-  const TOutcome outcome = ParseOnSmallStack(c.source);
-  ASSERT_TRUE(outcome.hasTree);
-  EXPECT_TRUE(outcome.complete);
-  EXPECT_TRUE(outcome.notation == c.notation);  // no million-byte diff on failure
-  EXPECT_TRUE(outcome.text == c.text);
+TEST_P(TDeepInputTest, MillionByteLineParsesPrintsAndIsFreedOnASmallStack) {
+  const TDeepCase Case = GetParam().Make();
+  const TOutcome Outcome = ParseOnSmallStack(Case.Source);
+  ASSERT_TRUE(Outcome.HasTree);
+  EXPECT_TRUE(Outcome.Complete);
+  EXPECT_TRUE(Outcome.Notation == Case.Notation);  // no million-byte diff on failure
+  EXPECT_TRUE(Outcome.Text == Case.Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, DeepInputTest, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<DeepShape>& info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Shapes, TDeepInputTest, testing::ValuesIn(DeepShapes),
+                         [](const testing::TestParamInfo<TDeepShape>& Info) {
+                           return std::string(Info.param.Name);
                          });
 
-TEST(DeepLineTest, MillionOpenParenthesesGiveNoTree) {
-  EXPECT_FALSE(ParseOnSmallStack(Repeat("(", kBytes)).hasTree);
+TEST(TDeepLineTest, MillionOpenParenthesesGiveNoTree) {
+  EXPECT_FALSE(ParseOnSmallStack(Repeat("(", LineBytes)).HasTree);
 }
 
-TEST(DeepLineTest, DeepTreeWithAPendingTokenIsFreedWithItsTokenizer) {
+TEST(TDeepLineTest, DeepTreeWithAPendingTokenIsFreedWithItsTokenizer) {
   // The formula ends at the "b" after a million-deep left operand.
   RunOnSmallStack([] {
-    TTokenizer tokens(Repeat("(", kBytes / 2) + "a" + Repeat(")", kBytes / 2) + "b");
-    auto root = tokens.Parse();
-    EXPECT_EQ(TreeNotation(root.get()), "a");
-    ASSERT_NE(tokens.PushedBack, nullptr);
-    EXPECT_EQ(tokens.PushedBack->Text, "b");
+    TTokenizer Tokens(Repeat("(", LineBytes / 2) + "a" + Repeat(")", LineBytes / 2) + "b");
+    auto Root = Tokens.Parse();
+    EXPECT_EQ(TreeNotation(Root.get()), "a");
+    ASSERT_NE(Tokens.PushedBack, nullptr);
+    EXPECT_EQ(Tokens.PushedBack->Text, "b");
   });
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 using TTree = std::unique_ptr<TNode>;
 
-constexpr int WA = TFakeMetrics::Byte;      // any one-byte text
-constexpr int WSign = TFakeMetrics::Sign;   // "＋", "－", "＝"
+constexpr int WA = TFakeMetrics::Byte;       // any one-byte text
+constexpr int WSign = TFakeMetrics::Sign;    // "＋", "－", "＝"
 constexpr int WTimes = TFakeMetrics::Times;  // "×"
 constexpr int H = TFakeMetrics::Height;
 
@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                      WA + WSign + U + 2 * P.OperatorGap + Allowance, H},
         TMeasureCase{"RightProductNotEnclosed", [] { return Sub(A(), Mul(X(), Y())); },
                      WA + WSign + (WA + WTimes + WA + 2 * P.OperatorGap) + 2 * P.OperatorGap, H},
-        TMeasureCase{"ProductOfRightProduct", [] { return Mul(A(), Mul(X(), Y())); },
-                     WA + WTimes + (WA + WTimes + WA + 2 * P.OperatorGap) + 2 * P.OperatorGap +
-                         Allowance,
-                     H},
+        TMeasureCase{
+            "ProductOfRightProduct", [] { return Mul(A(), Mul(X(), Y())); },
+            WA + WTimes + (WA + WTimes + WA + 2 * P.OperatorGap) + 2 * P.OperatorGap + Allowance,
+            H},
         TMeasureCase{"ProductOfLeftProduct", [] { return Mul(Mul(A(), B()), Y()); },
                      (WA + WTimes + WA + 2 * P.OperatorGap) + 2 * P.OperatorGap + WTimes + WA, H},
         TMeasureCase{"Fraction", [] { return Div(A(), B()); }, WA + 2 * P.FractionOverhang,
@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMeasureCase{"NegateNegate", [] { return Neg(Neg(A())); },
                      WSign + P.OperatorGap + WSign + P.OperatorGap + WA, H},
         TMeasureCase{"UnaryPlusOfProduct", [] { return Plus(Mul(A(), B())); },
-                     WSign + P.OperatorGap + (WA + WTimes + WA + 2 * P.OperatorGap) + Allowance,
-                     H},
+                     WSign + P.OperatorGap + (WA + WTimes + WA + 2 * P.OperatorGap) + Allowance, H},
         TMeasureCase{"MissingRightOperand", [] { return Add(A(), nullptr); },
                      WA + WSign + 2 * P.OperatorGap + P.ParenWidth, H},
         TMeasureCase{"PlusAlone", [] { return Plus(nullptr); },
@@ -185,10 +184,10 @@ std::vector<TFakeOp> SumAt(int X, int Y, const char* Left = "a", const char* Rig
 }
 // The marks of a/b's fraction with one-byte operands, its box at (X, Y).
 std::vector<TFakeOp> FractionAt(int X, int Y, const char* Top = "a", const char* Bottom = "b") {
-  return {FakeText(X + P.FractionOverhang, Y, Top),
-          FakeText(X + P.FractionOverhang, Y + H + 2 * P.FractionGap, Bottom),
-          FakeLine(X, Y + H + P.FractionGap, X + WA + 2 * P.FractionOverhang,
-                   Y + H + P.FractionGap)};
+  return {
+      FakeText(X + P.FractionOverhang, Y, Top),
+      FakeText(X + P.FractionOverhang, Y + H + 2 * P.FractionGap, Bottom),
+      FakeLine(X, Y + H + P.FractionGap, X + WA + 2 * P.FractionOverhang, Y + H + P.FractionGap)};
 }
 std::vector<TFakeOp> Join(std::initializer_list<std::vector<TFakeOp>> Parts) {
   std::vector<TFakeOp> All;
@@ -233,16 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TDrawCase{"Sum", [] { return Add(A(), B()); }, P, SumAt(0, 0)},
         TDrawCase{"Fraction", [] { return Div(A(), B()); }, P, FractionAt(0, 0)},
-        TDrawCase{"FractionCentresTheNarrower",
-                  [] { return Div(Leaf("abc"), B()); },
-                  P,
-                  {FakeText(P.FractionOverhang, 0, "abc"),
-                   FakeText((3 * WA + 2 * P.FractionOverhang - WA) / 2, H + 2 * P.FractionGap, "b"),
-                   FakeLine(0, H + P.FractionGap, 3 * WA + 2 * P.FractionOverhang,
-                            H + P.FractionGap)}},
-        TDrawCase{"FractionOfSum",
-                  [] { return Div(Add(A(), B()), Y()); },
-                  P,
+        TDrawCase{
+            "FractionCentresTheNarrower",
+            [] { return Div(Leaf("abc"), B()); },
+            P,
+            {FakeText(P.FractionOverhang, 0, "abc"),
+             FakeText((3 * WA + 2 * P.FractionOverhang - WA) / 2, H + 2 * P.FractionGap, "b"),
+             FakeLine(0, H + P.FractionGap, 3 * WA + 2 * P.FractionOverhang, H + P.FractionGap)}},
+        TDrawCase{"FractionOfSum", [] { return Div(Add(A(), B()), Y()); }, P,
                   Join({{Open(P.FractionOverhang, 0, P.FractionOverhang + P.ParenWidth, H)},
                         SumAt(P.FractionOverhang + Inside, 0),
                         {Close(P.FractionOverhang + Inside + U + P.ParenGapY, 0,
@@ -255,9 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Pow(A(), Two()); },
                   P,
                   {FakeText(0, H / 2, "a"), FakeText(WA, 0, "2")}},
-        TDrawCase{"PowerOfSum",
-                  [] { return Pow(Add(A(), B()), Two()); },
-                  P,
+        TDrawCase{"PowerOfSum", [] { return Pow(Add(A(), B()), Two()); }, P,
                   Join({{Open(0, H / 2, P.ParenWidth, H / 2 + H)},
                         SumAt(Inside, H / 2),
                         {Close(Inside + U + P.ParenGapY, H / 2, U + Allowance, H / 2 + H),
@@ -276,27 +271,21 @@ INSTANTIATE_TEST_SUITE_P(
                             P.ParenWidth + 2 * P.RootGap),
                    FakeLine(P.RootTick, 0, P.RootTick, P.ParenWidth + 2 * P.RootGap),
                    FakeLine(P.RootTick, 0, P.RootTick + P.ParenWidth + 2 * P.RootGap, 0)}},
-        TDrawCase{"NegateSum",
-                  [] { return Neg(Add(A(), B())); },
-                  P,
-                  Join({{FakeText(0, 0, MinusGlyph), Open(AfterSign, 0, AfterSign + P.ParenWidth, H)},
-                        SumAt(AfterSign + Inside, 0),
-                        {Close(AfterSign + Inside + U + P.ParenGapY, 0,
-                               AfterSign + U + Allowance, H)}})},
+        TDrawCase{
+            "NegateSum", [] { return Neg(Add(A(), B())); }, P,
+            Join({{FakeText(0, 0, MinusGlyph), Open(AfterSign, 0, AfterSign + P.ParenWidth, H)},
+                  SumAt(AfterSign + Inside, 0),
+                  {Close(AfterSign + Inside + U + P.ParenGapY, 0, AfterSign + U + Allowance, H)}})},
         // The parentheses of a sum on the right touch it; the box's last two
         // ParenGapY columns stay blank.
-        TDrawCase{"DifferenceOfSum",
-                  [] { return Sub(A(), Add(X(), Y())); },
-                  P,
+        TDrawCase{"DifferenceOfSum", [] { return Sub(A(), Add(X(), Y())); }, P,
                   Join({{FakeText(0, 0, "a"), FakeText(WA + P.OperatorGap, 0, MinusGlyph),
                          Open(WA + WSign + 2 * P.OperatorGap, 0,
                               WA + WSign + 2 * P.OperatorGap + P.ParenWidth, H)},
                         SumAt(WA + WSign + 2 * P.OperatorGap + P.ParenWidth, 0, "x", "y"),
                         {Close(WA + WSign + 2 * P.OperatorGap + P.ParenWidth + U, 0,
                                WA + WSign + 2 * P.OperatorGap + 2 * P.ParenWidth + U, H)}})},
-        TDrawCase{"ProductOfSum",
-                  [] { return Mul(A(), Add(X(), Y())); },
-                  P,
+        TDrawCase{"ProductOfSum", [] { return Mul(A(), Add(X(), Y())); }, P,
                   Join({{FakeText(0, 0, "a"), FakeText(WA + P.OperatorGap, 0, TimesGlyph),
                          Open(WA + WTimes + 2 * P.OperatorGap, 0,
                               WA + WTimes + 2 * P.OperatorGap + P.ParenWidth, H)},
@@ -304,9 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                         // Ends exactly at the box's right edge.
                         {Close(WA + WTimes + 2 * P.OperatorGap + Inside + U + P.ParenGapY, 0,
                                WA + WTimes + 2 * P.OperatorGap + U + Allowance, H)}})},
-        TDrawCase{"SumTimesB",
-                  [] { return Mul(Add(A(), B()), Y()); },
-                  P,
+        TDrawCase{"SumTimesB", [] { return Mul(Add(A(), B()), Y()); }, P,
                   Join({{Open(0, 0, P.ParenWidth, H)},
                         SumAt(Inside, 0),
                         {Close(Inside + U + P.ParenGapY, 0, U + Allowance, H),
@@ -314,19 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
                          FakeText(U + Allowance + 2 * P.OperatorGap + WTimes, 0, "y")}})},
         // A prefix sign's parentheses start at the node's top, while sign and
         // operand are centred in ParenWidth.
-        TDrawCase{
-            "NegateSumWideParens",
-            [] { return Neg(Add(A(), B())); },
-            WideParens,
-            Join({{FakeText(0, (WideParens.ParenWidth - H) / 2, MinusGlyph),
-                   Open(AfterSign, 0, AfterSign + WideParens.ParenWidth, H)},
-                  SumAt(AfterSign + WideParens.ParenWidth + P.ParenGapY,
-                        (WideParens.ParenWidth - H) / 2),
-                  {Close(AfterSign + WideParens.ParenWidth + 2 * P.ParenGapY + U, 0,
-                         AfterSign + 2 * WideParens.ParenWidth + 2 * P.ParenGapY + U, H)}})},
-        TDrawCase{"PowerOfFraction",
-                  [] { return Pow(A(), Div(X(), Y())); },
-                  P,
+        TDrawCase{"NegateSumWideParens", [] { return Neg(Add(A(), B())); }, WideParens,
+                  Join({{FakeText(0, (WideParens.ParenWidth - H) / 2, MinusGlyph),
+                         Open(AfterSign, 0, AfterSign + WideParens.ParenWidth, H)},
+                        SumAt(AfterSign + WideParens.ParenWidth + P.ParenGapY,
+                              (WideParens.ParenWidth - H) / 2),
+                        {Close(AfterSign + WideParens.ParenWidth + 2 * P.ParenGapY + U, 0,
+                               AfterSign + 2 * WideParens.ParenWidth + 2 * P.ParenGapY + U, H)}})},
+        TDrawCase{"PowerOfFraction", [] { return Pow(A(), Div(X(), Y())); }, P,
                   Join({{FakeText(0, H + P.FractionGap, "a"),
                          Open(WA, 0, WA + P.ParenWidth, 2 * H + 2 * P.FractionGap)},
                         FractionAt(WA + Inside, 0, "x", "y"),
@@ -342,9 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Add(nullptr, nullptr); },
                   P,
                   {FakeText(P.ParenWidth + P.OperatorGap, (P.ParenWidth - H) / 2, PlusGlyph)}},
-        TDrawCase{"TallOverShortCentred",
-                  [] { return Add(Div(A(), B()), Y()); },
-                  P,
+        TDrawCase{"TallOverShortCentred", [] { return Add(Div(A(), B()), Y()); }, P,
                   Join({FractionAt(0, 0),
                         {FakeText(WA + 2 * P.FractionOverhang + P.OperatorGap,
                                   (2 * H + 2 * P.FractionGap - H) / 2, PlusGlyph),
@@ -355,9 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TLayoutTest, SignCentredByTheHeightOfItsDrawnGlyph) {
   Canvas.Heights["+"] = 40;
   Canvas.Heights[PlusGlyph] = 10;
-  EXPECT_THAT(Draw(Finish(Add(A(), B()))),
-              ::testing::ElementsAre(FakeText(0, 0, "a"), FakeText(WA + P.OperatorGap, 3, PlusGlyph),
-                                     FakeText(WA + WSign + 2 * P.OperatorGap, 0, "b")));
+  EXPECT_THAT(
+      Draw(Finish(Add(A(), B()))),
+      ::testing::ElementsAre(FakeText(0, 0, "a"), FakeText(WA + P.OperatorGap, 3, PlusGlyph),
+                             FakeText(WA + WSign + 2 * P.OperatorGap, 0, "b")));
 }
 
 TEST_F(TLayoutTest, ParenShapes) {
@@ -522,7 +503,8 @@ TEST_F(TLayoutEntryTest, MeasureAndDrawOnCurrentCanvasWithLayoutParams) {
   const TLayoutTree Layout(Tree.get(), Expected, LayoutParams);
   EXPECT_EQ(NodeWidth(Tree.get()), Layout.Width());
   EXPECT_EQ(NodeHeight(Tree.get()), Layout.Height());
-  EXPECT_EQ(NodeWidth(Tree->Left.get()), TLayoutTree(Tree->Left.get(), Expected, LayoutParams).Width());
+  EXPECT_EQ(NodeWidth(Tree->Left.get()),
+            TLayoutTree(Tree->Left.get(), Expected, LayoutParams).Width());
   DrawNode(Tree.get(), 3, 4);
   DrawParen(TRect{1, 2, 3, 4}, psClose);
   DrawLayout(Layout, Expected, 3, 4);

@@ -9,18 +9,18 @@
 
 namespace {
 
-std::string LinearTextOf(const std::string& source) {
-  TTokenizer tokens(source);
-  auto root = tokens.Parse();
-  return root ? NodeToText(root.get()) : "(no tree)";
+std::string LinearTextOf(const std::string& Source) {
+  TTokenizer Tokens(Source);
+  auto Root = Tokens.Parse();
+  return Root ? NodeToText(Root.get()) : "(no tree)";
 }
 
-TEST(LinearTextTest, KeepsOnlyTheParenthesesTheTreeNeeds) {
-  struct Case {
-    std::string source;
-    std::string text;
+TEST(TLinearTextTest, KeepsOnlyTheParenthesesTheTreeNeeds) {
+  struct TCase {
+    std::string Source;
+    std::string Text;
   };
-  const Case cases[] = {
+  const TCase Cases[] = {
       {"a-(b-c)", "a-(b-c)"},
       {"(a-b)-c", "a-b-c"},
       // A right operand that is a sum keeps its parentheses, also under "+".
@@ -71,67 +71,69 @@ TEST(LinearTextTest, KeepsOnlyTheParenthesesTheTreeNeeds) {
       {"a + b", "a +b"},
       {"a\t*\xEF\xBC\x8D", "a\t*\xEF\xBC\x8D"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LinearTextOf(c.source), c.text) << "source \"" << c.source << "\"";
+  for (const TCase& Case : Cases) {
+    EXPECT_EQ(LinearTextOf(Case.Source), Case.Text) << "source \"" << Case.Source << "\"";
   }
 }
 
-TEST(LinearTextTest, NoTreeForLinesWithoutAFormula) {
-  for (const char* source : {"", "  ", "(", "(( ("}) {
-    TTokenizer tokens(source);
-    EXPECT_EQ(tokens.Parse(), nullptr) << source;
+TEST(TLinearTextTest, NoTreeForLinesWithoutAFormula) {
+  for (const char* Source : {"", "  ", "(", "(( ("}) {
+    TTokenizer Tokens(Source);
+    EXPECT_EQ(Tokens.Parse(), nullptr) << Source;
   }
 }
 
-std::unique_ptr<TNode> Node(std::uint8_t kind, const std::string& text) {
-  auto node = std::make_unique<TNode>(kind);
-  node->SetText(text);
-  return node;
+std::unique_ptr<TNode> MakeNode(std::uint8_t Kind, const std::string& Text) {
+  auto Node = std::make_unique<TNode>(Kind);
+  Node->SetText(Text);
+  return Node;
 }
 
-TEST(LinearTextTest, MissingNodesAndKindsWithoutTextPrintAsMarks) {
+TEST(TLinearTextTest, MissingNodesAndKindsWithoutTextPrintAsMarks) {
   EXPECT_EQ(NodeToText(nullptr), "?");
-  for (unsigned kind :
+  for (unsigned Kind :
        {unsigned{nkOpenParen}, unsigned{nkCloseParen}, unsigned{nkEmpty}, 13u, 200u, 255u}) {
-    auto node = Node(static_cast<std::uint8_t>(kind), "x");
-    EXPECT_EQ(NodeToText(node.get()), "?") << kind;
+    auto Node = MakeNode(static_cast<std::uint8_t>(Kind), "x");
+    EXPECT_EQ(NodeToText(Node.get()), "?") << Kind;
   }
   // An incomplete tree: the missing operands print as "?".
-  auto minus = Node(nkSubtract, "-");
-  EXPECT_EQ(NodeToText(minus.get()), "?-?");
-  minus->Kind = nkNegate;
-  EXPECT_EQ(NodeToText(minus.get()), "-?");
+  auto Minus = MakeNode(nkSubtract, "-");
+  EXPECT_EQ(NodeToText(Minus.get()), "?-?");
+  Minus->Kind = nkNegate;
+  EXPECT_EQ(NodeToText(Minus.get()), "-?");
   // Children of a leaf are never printed.
-  auto a = Node(nkOperand, "a");
-  a->Left = Node(nkOperand, "b");
-  EXPECT_EQ(NodeToText(a.get()), "a");
+  auto A = MakeNode(nkOperand, "a");
+  A->Left = MakeNode(nkOperand, "b");
+  EXPECT_EQ(NodeToText(A.get()), "a");
 }
 
-TEST(LinearTextTest, PrintsTextNeverDisplayText) {
-  auto times = Node(nkMultiply, "*");
-  times->Left = Node(nkOperand, "a");
-  times->Right = Node(nkOperand, "b");
-  ASSERT_EQ(times->DisplayText, "\xC3\x97");
-  EXPECT_EQ(NodeToText(times.get()), "a*b");
+TEST(TLinearTextTest, PrintsTextNeverDisplayText) {
+  auto Times = MakeNode(nkMultiply, "*");
+  Times->Left = MakeNode(nkOperand, "a");
+  Times->Right = MakeNode(nkOperand, "b");
+  ASSERT_EQ(Times->DisplayText, "\xC3\x97");
+  EXPECT_EQ(NodeToText(Times.get()), "a*b");
 }
 
-TEST(LinearTextTest, ParenthesesByTheKindOfTheNode) {
-  struct Case {
-    std::uint8_t kind;
-    bool additive;
-    bool anyOperator;
+TEST(TLinearTextTest, ParenthesesByTheKindOfTheNode) {
+  struct TCase {
+    std::uint8_t Kind;
+    bool Additive;
+    bool AnyOperator;
   };
-  const Case cases[] = {
+  const TCase Cases[] = {
       {nkAdd, true, true},       {nkSubtract, true, true},    {nkMultiply, false, true},
       {nkDivide, false, true},   {nkPower, false, true},      {nkEquals, false, false},
       {nkNegate, false, false},  {nkUnaryPlus, false, false}, {nkRoot, false, false},
       {nkOperand, false, false}, {nkEmpty, false, false},     {nkCloseParen, false, false},
   };
-  for (const Case& c : cases) {
-    auto node = Node(c.kind, "#");
-    const std::string bare = NodeToText(node.get());
-    EXPECT_EQ(ParenIfAdditive(node.get()), c.additive ? "(" + bare + ")" : bare) << int{c.kind};
-    EXPECT_EQ(ParenIfOperator(node.get()), c.anyOperator ? "(" + bare + ")" : bare) << int{c.kind};
+  for (const TCase& Case : Cases) {
+    auto Node = MakeNode(Case.Kind, "#");
+    const std::string Bare = NodeToText(Node.get());
+    EXPECT_EQ(ParenIfAdditive(Node.get()), Case.Additive ? "(" + Bare + ")" : Bare)
+        << int{Case.Kind};
+    EXPECT_EQ(ParenIfOperator(Node.get()), Case.AnyOperator ? "(" + Bare + ")" : Bare)
+        << int{Case.Kind};
   }
   EXPECT_EQ(ParenIfAdditive(nullptr), "?");
   EXPECT_EQ(ParenIfOperator(nullptr), "?");
@@ -141,22 +143,22 @@ TEST(LinearTextTest, ParenthesesByTheKindOfTheNode) {
 
 namespace {
 
-TEST(LinearTextTest, MatchesTheRecursiveDefinitionOnRandomLines) {
-  std::mt19937 random(99);
-  const std::string alphabet = "()*+-/=^_|  ab?";
-  for (int round = 0; round < 5000; ++round) {
-    std::string source;
-    const int length = static_cast<int>(random() % 20);
-    for (int i = 0; i < length; ++i) source += alphabet[random() % alphabet.size()];
+TEST(TLinearTextTest, MatchesTheRecursiveDefinitionOnRandomLines) {
+  std::mt19937 Random(99);
+  const std::string Alphabet = "()*+-/=^_|  ab?";
+  for (int Round = 0; Round < 5000; ++Round) {
+    std::string Source;
+    const int Length = static_cast<int>(Random() % 20);
+    for (int I = 0; I < Length; ++I) Source += Alphabet[Random() % Alphabet.size()];
     // A whole tree, and one not completed with placeholders.
-    TTokenizer tokens(source);
-    auto root = tokens.Parse();
-    ASSERT_EQ(NodeToText(root.get()), quorvel_test::ReferenceText(root.get())) << source;
-    TTokenizer again(source);
-    auto term = again.ParseTerm();
-    ASSERT_EQ(NodeToText(term.get()), quorvel_test::ReferenceText(term.get())) << source;
-    ASSERT_EQ(ParenIfAdditive(term.get()), quorvel_test::ReferenceParenIfAdditive(term.get()));
-    ASSERT_EQ(ParenIfOperator(term.get()), quorvel_test::ReferenceParenIfOperator(term.get()));
+    TTokenizer Tokens(Source);
+    auto Root = Tokens.Parse();
+    ASSERT_EQ(NodeToText(Root.get()), quorvel_test::ReferenceText(Root.get())) << Source;
+    TTokenizer Again(Source);
+    auto Term = Again.ParseTerm();
+    ASSERT_EQ(NodeToText(Term.get()), quorvel_test::ReferenceText(Term.get())) << Source;
+    ASSERT_EQ(ParenIfAdditive(Term.get()), quorvel_test::ReferenceParenIfAdditive(Term.get()));
+    ASSERT_EQ(ParenIfOperator(Term.get()), quorvel_test::ReferenceParenIfOperator(Term.get()));
   }
 }
 

@@ -9,23 +9,23 @@ namespace {
 
 using quorvel_test::TreeNotation;
 
-TEST(NodeTest, NewNodeOfEveryKindHasNoChildrenAndNoText) {
-  for (unsigned kind = 0; kind <= 255; ++kind) {
-    TNode node(static_cast<std::uint8_t>(kind));
-    EXPECT_EQ(node.Kind, kind);
-    EXPECT_EQ(node.Left, nullptr);
-    EXPECT_EQ(node.Right, nullptr);
-    EXPECT_EQ(node.Text, "");
-    EXPECT_EQ(node.DisplayText, "");
+TEST(TNodeTest, NewNodeOfEveryKindHasNoChildrenAndNoText) {
+  for (unsigned Kind = 0; Kind <= 255; ++Kind) {
+    TNode Node(static_cast<std::uint8_t>(Kind));
+    EXPECT_EQ(Node.Kind, Kind);
+    EXPECT_EQ(Node.Left, nullptr);
+    EXPECT_EQ(Node.Right, nullptr);
+    EXPECT_EQ(Node.Text, "");
+    EXPECT_EQ(Node.DisplayText, "");
   }
 }
 
-TEST(NodeTest, SetTextDrawsFiveSignsAsFullWidthGlyphs) {
-  struct Case {
-    std::string text;
-    std::string display;
+TEST(TNodeTest, SetTextDrawsFiveSignsAsFullWidthGlyphs) {
+  struct TCase {
+    std::string Text;
+    std::string Display;
   };
-  const Case cases[] = {
+  const TCase Cases[] = {
       {"*", "\xC3\x97"},      // U+00D7 multiplication sign
       {"+", "\xEF\xBC\x8B"},  // U+FF0B full-width plus
       {"-", "\xEF\xBC\x8D"},  // U+FF0D full-width minus
@@ -43,113 +43,113 @@ TEST(NodeTest, SetTextDrawsFiveSignsAsFullWidthGlyphs) {
       {"+a", "+a"},
       {std::string("*\0", 2), std::string("*\0", 2)},
   };
-  for (const Case& c : cases) {
-    TNode node(nkOperand);
-    node.SetText(c.text);
-    EXPECT_EQ(node.Text, c.text);
-    EXPECT_EQ(node.DisplayText, c.display) << "text " << c.text;
+  for (const TCase& Case : Cases) {
+    TNode Node(nkOperand);
+    Node.SetText(Case.Text);
+    EXPECT_EQ(Node.Text, Case.Text);
+    EXPECT_EQ(Node.DisplayText, Case.Display) << "text " << Case.Text;
   }
 }
 
-TEST(NodeTest, SetTextReplacesAnEarlierGlyph) {
-  TNode node(nkAdd);
-  node.SetText("+");
-  node.SetText("+1");
-  EXPECT_EQ(node.DisplayText, "+1");
+TEST(TNodeTest, SetTextReplacesAnEarlierGlyph) {
+  TNode Node(nkAdd);
+  Node.SetText("+");
+  Node.SetText("+1");
+  EXPECT_EQ(Node.DisplayText, "+1");
 }
 
-TEST(NodeTest, SignTurnedPrefixKeepsItsGlyph) {
-  TNode node(nkAdd);
-  node.SetText("+");
-  node.Kind = nkUnaryPlus;
-  EXPECT_EQ(node.Text, "+");
-  EXPECT_EQ(node.DisplayText, "\xEF\xBC\x8B");
+TEST(TNodeTest, SignTurnedPrefixKeepsItsGlyph) {
+  TNode Node(nkAdd);
+  Node.SetText("+");
+  Node.Kind = nkUnaryPlus;
+  EXPECT_EQ(Node.Text, "+");
+  EXPECT_EQ(Node.DisplayText, "\xEF\xBC\x8B");
 }
 
-TEST(NodeTest, PredicatesByKind) {
+TEST(TNodeTest, PredicatesByKind) {
   // Codes 3 and 4 are additive; 3 to 7 are operators; everything else neither,
   // codes above the last kind included.
-  for (unsigned kind = 0; kind <= 255; ++kind) {
-    TNode node(static_cast<std::uint8_t>(kind));
-    EXPECT_EQ(IsAdditive(&node), kind == nkAdd || kind == nkSubtract) << kind;
-    EXPECT_EQ(IsOperator(&node), kind >= nkAdd && kind <= nkPower) << kind;
+  for (unsigned Kind = 0; Kind <= 255; ++Kind) {
+    TNode Node(static_cast<std::uint8_t>(Kind));
+    EXPECT_EQ(IsAdditive(&Node), Kind == nkAdd || Kind == nkSubtract) << Kind;
+    EXPECT_EQ(IsOperator(&Node), Kind >= nkAdd && Kind <= nkPower) << Kind;
   }
   EXPECT_FALSE(IsAdditive(nullptr));
   EXPECT_FALSE(IsOperator(nullptr));
 }
 
-std::unique_ptr<TNode> Operand(const std::string& text) {
-  auto node = std::make_unique<TNode>(nkOperand);
-  node->SetText(text);
-  return node;
+std::unique_ptr<TNode> Operand(const std::string& Text) {
+  auto Node = std::make_unique<TNode>(nkOperand);
+  Node->SetText(Text);
+  return Node;
 }
 
-TEST(NodeTest, FillEmptyChildrenOnAnOperandGivesTwoChildlessPlaceholders) {
-  auto a = Operand("a");
-  FillEmptyChildren(a.get());
-  EXPECT_EQ(TreeNotation(a.get(), true), "a(Empty,Empty)");
-  EXPECT_EQ(a->Left->Left, nullptr);
-  EXPECT_EQ(a->Left->Right, nullptr);
-  EXPECT_EQ(a->Left->Text, "");
-  EXPECT_EQ(a->Left->DisplayText, "");
+TEST(TNodeTest, FillEmptyChildrenOnAnOperandGivesTwoChildlessPlaceholders) {
+  auto A = Operand("a");
+  FillEmptyChildren(A.get());
+  EXPECT_EQ(TreeNotation(A.get(), true), "a(Empty,Empty)");
+  EXPECT_EQ(A->Left->Left, nullptr);
+  EXPECT_EQ(A->Left->Right, nullptr);
+  EXPECT_EQ(A->Left->Text, "");
+  EXPECT_EQ(A->Left->DisplayText, "");
 }
 
-TEST(NodeTest, FillEmptyChildrenCompletesEveryExistingNode) {
-  auto negate = std::make_unique<TNode>(nkNegate);
-  negate->Left = Operand("a");
-  FillEmptyChildren(negate.get());
-  EXPECT_EQ(TreeNotation(negate.get(), true), "Negate(a(Empty,Empty),Empty)");
+TEST(TNodeTest, FillEmptyChildrenCompletesEveryExistingNode) {
+  auto Negate = std::make_unique<TNode>(nkNegate);
+  Negate->Left = Operand("a");
+  FillEmptyChildren(Negate.get());
+  EXPECT_EQ(TreeNotation(Negate.get(), true), "Negate(a(Empty,Empty),Empty)");
 
   // An existing placeholder is completed like any node: it is not new.
-  auto add = std::make_unique<TNode>(nkAdd);
-  add->Right = std::make_unique<TNode>(nkMultiply);
-  add->Right->Left = std::make_unique<TNode>(nkEmpty);
-  FillEmptyChildren(add.get());
-  EXPECT_EQ(TreeNotation(add.get(), true), "Add(Empty,Multiply(Empty(Empty,Empty),Empty))");
+  auto Add = std::make_unique<TNode>(nkAdd);
+  Add->Right = std::make_unique<TNode>(nkMultiply);
+  Add->Right->Left = std::make_unique<TNode>(nkEmpty);
+  FillEmptyChildren(Add.get());
+  EXPECT_EQ(TreeNotation(Add.get(), true), "Add(Empty,Multiply(Empty(Empty,Empty),Empty))");
 }
 
 // Counts its destructions, to show which nodes a teardown frees.
 struct TCountedNode : TNode {
-  TCountedNode(std::uint8_t kind, int& count) : TNode(kind), Count(count) {}
+  TCountedNode(std::uint8_t Kind, int& Count) : TNode(Kind), Count(Count) {}
   ~TCountedNode() override { ++Count; }
   int& Count;
 };
 
-TEST(NodeTest, DestroyingTheRootFreesEveryNodeOnce) {
+TEST(TNodeTest, DestroyingTheRootFreesEveryNodeOnce) {
   // Zig-zag, left spine and right spine shapes, so that the teardown's
   // rotations meet every arrangement of children.
-  for (int shape = 0; shape < 3; ++shape) {
-    int destroyed = 0;
-    int made = 0;
-    auto root = std::make_unique<TCountedNode>(nkAdd, destroyed);
-    ++made;
-    TNode* at = root.get();
-    for (int i = 0; i < 1000; ++i) {
-      const bool left = shape == 0 ? i % 2 == 0 : shape == 1;
-      std::unique_ptr<TNode>& next = left ? at->Left : at->Right;
-      std::unique_ptr<TNode>& other = left ? at->Right : at->Left;
-      other = std::make_unique<TCountedNode>(nkOperand, destroyed);
-      next = std::make_unique<TCountedNode>(nkSubtract, destroyed);
-      made += 2;
-      at = next.get();
+  for (int Shape = 0; Shape < 3; ++Shape) {
+    int Destroyed = 0;
+    int Made = 0;
+    auto Root = std::make_unique<TCountedNode>(nkAdd, Destroyed);
+    ++Made;
+    TNode* At = Root.get();
+    for (int I = 0; I < 1000; ++I) {
+      const bool Left = Shape == 0 ? I % 2 == 0 : Shape == 1;
+      std::unique_ptr<TNode>& Next = Left ? At->Left : At->Right;
+      std::unique_ptr<TNode>& Other = Left ? At->Right : At->Left;
+      Other = std::make_unique<TCountedNode>(nkOperand, Destroyed);
+      Next = std::make_unique<TCountedNode>(nkSubtract, Destroyed);
+      Made += 2;
+      At = Next.get();
     }
-    FillEmptyChildren(root.get());  // placeholders are plain nodes: not counted
-    root.reset();
-    EXPECT_EQ(destroyed, made) << "shape " << shape;
+    FillEmptyChildren(Root.get());  // placeholders are plain nodes: not counted
+    Root.reset();
+    EXPECT_EQ(Destroyed, Made) << "shape " << Shape;
   }
 }
 
-TEST(NodeTest, DestroyingASubtreeLeavesTheRestAlone) {
-  int destroyed = 0;
-  auto root = std::make_unique<TCountedNode>(nkAdd, destroyed);
-  root->Left = std::make_unique<TCountedNode>(nkNegate, destroyed);
-  root->Left->Left = std::make_unique<TCountedNode>(nkOperand, destroyed);
-  root->Right = std::make_unique<TCountedNode>(nkOperand, destroyed);
-  root->Left.reset();
-  EXPECT_EQ(destroyed, 2);
-  EXPECT_NE(root->Right, nullptr);
-  root.reset();
-  EXPECT_EQ(destroyed, 4);
+TEST(TNodeTest, DestroyingASubtreeLeavesTheRestAlone) {
+  int Destroyed = 0;
+  auto Root = std::make_unique<TCountedNode>(nkAdd, Destroyed);
+  Root->Left = std::make_unique<TCountedNode>(nkNegate, Destroyed);
+  Root->Left->Left = std::make_unique<TCountedNode>(nkOperand, Destroyed);
+  Root->Right = std::make_unique<TCountedNode>(nkOperand, Destroyed);
+  Root->Left.reset();
+  EXPECT_EQ(Destroyed, 2);
+  EXPECT_NE(Root->Right, nullptr);
+  Root.reset();
+  EXPECT_EQ(Destroyed, 4);
 }
 
 }  // namespace

@@ -18,129 +18,129 @@ long FailIn = -1;  // allocations left before the one that fails; -1: none fails
 bool Failed = false;
 long Live = 0;  // allocations not yet freed
 
-void* Allocate(std::size_t size) {
+void* Allocate(std::size_t Size) {
   if (FailIn >= 0 && FailIn-- == 0) {
     Failed = true;
     throw std::bad_alloc();
   }
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
+  void* Pointer = std::malloc(Size ? Size : 1);
+  if (!Pointer) throw std::bad_alloc();
   ++Live;
-  return p;
+  return Pointer;
 }
 
-void Free(void* p) {
-  if (!p) return;
+void Free(void* Pointer) {
+  if (!Pointer) return;
   --Live;
-  std::free(p);
+  std::free(Pointer);
 }
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void* operator new(std::size_t Size) { return Allocate(Size); }
+void* operator new[](std::size_t Size) { return Allocate(Size); }
+void operator delete(void* Pointer) noexcept { Free(Pointer); }
+void operator delete[](void* Pointer) noexcept { Free(Pointer); }
+void operator delete(void* Pointer, std::size_t) noexcept { Free(Pointer); }
+void operator delete[](void* Pointer, std::size_t) noexcept { Free(Pointer); }
 
 namespace {
 
-// Runs `work` with the allocation `n` allocations from now failing; tells
+// Runs `Work` with the allocation `Count` allocations from now failing; tells
 // whether that allocation was reached.
-template <typename Work>
-bool WithAllocationFailing(long n, Work work) {
+template <typename TWork>
+bool WithAllocationFailing(long Count, TWork Work) {
   Failed = false;
-  FailIn = n;
-  work();
+  FailIn = Count;
+  Work();
   FailIn = -1;
   return Failed;
 }
 
-std::unique_ptr<TNode> ParseLine(const std::string& source) {
-  TTokenizer tokens(source);
-  return tokens.Parse();
+std::unique_ptr<TNode> ParseLine(const std::string& Source) {
+  TTokenizer Tokens(Source);
+  return Tokens.Parse();
 }
 
-// Does the operand at `side` of `parent` print in parentheses?
-bool Enclosed(const TNode* parent, bool left, const TNode* operand) {
-  switch (parent->Kind) {
+// Does the operand at the `Left` or right of `Parent` print in parentheses?
+bool Enclosed(const TNode* Parent, bool Left, const TNode* Operand) {
+  switch (Parent->Kind) {
     case nkAdd:
     case nkSubtract:
     case nkEquals:
-      return !left && IsAdditive(operand);
+      return !Left && IsAdditive(Operand);
     case nkMultiply:
     case nkDivide:
     case nkPower:
-      return left ? IsAdditive(operand) : IsOperator(operand);
+      return Left ? IsAdditive(Operand) : IsOperator(Operand);
     default:
-      return left && IsOperator(operand);
+      return Left && IsOperator(Operand);
   }
 }
 
 // The texts of the tree with exactly one node's text given up as "?".
-std::set<std::string> TextsWithOneNodeGivenUp(TNode* root) {
-  std::set<std::string> texts{"?"};
-  std::vector<TNode*> todo{root};
-  while (!todo.empty()) {
-    TNode* parent = todo.back();
-    todo.pop_back();
-    for (bool left : {true, false}) {
-      std::unique_ptr<TNode>& slot = left ? parent->Left : parent->Right;
-      if (!slot) continue;
-      const bool enclosed = Enclosed(parent, left, slot.get());
-      auto mark = std::make_unique<TNode>(nkOperand);
-      mark->SetText(enclosed ? "(?)" : "?");
-      slot.swap(mark);
-      texts.insert(NodeToText(root));
-      slot.swap(mark);
-      todo.push_back(slot.get());
+std::set<std::string> TextsWithOneNodeGivenUp(TNode* Root) {
+  std::set<std::string> Texts{"?"};
+  std::vector<TNode*> Todo{Root};
+  while (!Todo.empty()) {
+    TNode* Parent = Todo.back();
+    Todo.pop_back();
+    for (bool Left : {true, false}) {
+      std::unique_ptr<TNode>& Slot = Left ? Parent->Left : Parent->Right;
+      if (!Slot) continue;
+      const bool InParens = Enclosed(Parent, Left, Slot.get());
+      auto Mark = std::make_unique<TNode>(nkOperand);
+      Mark->SetText(InParens ? "(?)" : "?");
+      Slot.swap(Mark);
+      Texts.insert(NodeToText(Root));
+      Slot.swap(Mark);
+      Todo.push_back(Slot.get());
     }
   }
-  return texts;
+  return Texts;
 }
 
-TEST(OutOfMemoryTest, NodeWhoseTextCannotBeBuiltPrintsAsMarkAndTheRestGoesOn) {
+TEST(TOutOfMemoryTest, NodeWhoseTextCannotBeBuiltPrintsAsMarkAndTheRestGoesOn) {
   // Long operands, so that the text outgrows every small-string buffer.
-  const std::string line =
+  const std::string Line =
       "alpha_alpha_alpha_alpha*(beta_beta_beta_beta+gamma_gamma_gamma)-|(delta_delta_delta^"
       "-epsilon_epsilon_epsilon)";
-  std::string source = line;
-  for (char& c : source) c = c == '_' ? 'x' : c;
-  auto root = ParseLine(source);
-  const std::string whole = NodeToText(root.get());
-  ASSERT_EQ(whole, source);
-  const std::set<std::string> texts = TextsWithOneNodeGivenUp(root.get());
+  std::string Source = Line;
+  for (char& Char : Source) Char = Char == '_' ? 'x' : Char;
+  auto Root = ParseLine(Source);
+  const std::string Whole = NodeToText(Root.get());
+  ASSERT_EQ(Whole, Source);
+  const std::set<std::string> Texts = TextsWithOneNodeGivenUp(Root.get());
 
-  int failures = 0;
-  for (long n = 0;; ++n) {
-    std::string text;
-    const bool failed = WithAllocationFailing(n, [&] { text = NodeToText(root.get()); });
-    if (!failed) {
-      EXPECT_EQ(text, whole);
+  int Failures = 0;
+  for (long Count = 0;; ++Count) {
+    std::string Text;
+    const bool Failed = WithAllocationFailing(Count, [&] { Text = NodeToText(Root.get()); });
+    if (!Failed) {
+      EXPECT_EQ(Text, Whole);
       break;
     }
-    ++failures;
-    EXPECT_TRUE(texts.count(text)) << "allocation " << n << " gave " << text;
+    ++Failures;
+    EXPECT_TRUE(Texts.count(Text)) << "allocation " << Count << " gave " << Text;
   }
-  EXPECT_GT(failures, 2);
+  EXPECT_GT(Failures, 2);
 }
 
-TEST(OutOfMemoryTest, ParsingThatRunsOutOfMemoryFreesEveryToken) {
-  const std::string source = "-(a+b*c)^|x_y)z";
-  const long before = Live;
-  for (long n = 0;; ++n) {
-    bool threw = false;
-    const bool failed = WithAllocationFailing(n, [&] {
+TEST(TOutOfMemoryTest, ParsingThatRunsOutOfMemoryFreesEveryToken) {
+  const std::string Source = "-(a+b*c)^|x_y)z";
+  const long Before = Live;
+  for (long Count = 0;; ++Count) {
+    bool Threw = false;
+    const bool Failed = WithAllocationFailing(Count, [&] {
       try {
-        auto root = ParseLine(source);
+        auto Root = ParseLine(Source);
       } catch (const std::bad_alloc&) {
-        threw = true;
+        Threw = true;
       }
     });
-    EXPECT_EQ(threw, failed);
-    EXPECT_EQ(Live, before) << "allocation " << n;
-    if (!failed) break;
+    EXPECT_EQ(Threw, Failed);
+    EXPECT_EQ(Live, Before) << "allocation " << Count;
+    if (!Failed) break;
   }
 }
 

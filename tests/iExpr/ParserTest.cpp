@@ -16,71 +16,71 @@ using quorvel_test::ReferencePrimary;
 using quorvel_test::ReferenceTerm;
 using quorvel_test::TreeNotation;
 
-struct ParseCase {
-  std::string source;
-  std::string tree;        // "none" when there is no tree
-  std::string pushedBack;  // text of the token that ended the formula, "" if none
-  std::int32_t position;   // Position after Parse, where the formula ended early
+struct TParseCase {
+  std::string Source;
+  std::string Tree;        // "none" when there is no tree
+  std::string PushedBack;  // text of the token that ended the formula, "" if none
+  std::int32_t Position;   // Position after Parse, where the formula ended early
 };
 
-constexpr std::int32_t kAtEnd = -1;  // the whole line was read
+constexpr std::int32_t AtEnd = -1;  // the whole line was read
 
-TEST(ParserTest, TreesOfTypedFormulas) {
-  const ParseCase cases[] = {
+TEST(TParserTest, TreesOfTypedFormulas) {
+  const TParseCase Cases[] = {
       // Both levels group from the left; parentheses only shape the tree.
-      {"a-(b-c)", "Subtract(a,Subtract(b,c))", "", kAtEnd},
-      {"(a-b)-c", "Subtract(Subtract(a,b),c)", "", kAtEnd},
-      {"a-b-c", "Subtract(Subtract(a,b),c)", "", kAtEnd},
-      {"-(a+b)", "Negate(Add(a,b))", "", kAtEnd},
-      {"a*(b/c)", "Multiply(a,Divide(b,c))", "", kAtEnd},
-      {"a/b/c", "Divide(Divide(a,b),c)", "", kAtEnd},
+      {"a-(b-c)", "Subtract(a,Subtract(b,c))", "", AtEnd},
+      {"(a-b)-c", "Subtract(Subtract(a,b),c)", "", AtEnd},
+      {"a-b-c", "Subtract(Subtract(a,b),c)", "", AtEnd},
+      {"-(a+b)", "Negate(Add(a,b))", "", AtEnd},
+      {"a*(b/c)", "Multiply(a,Divide(b,c))", "", AtEnd},
+      {"a/b/c", "Divide(Divide(a,b),c)", "", AtEnd},
       // "^" shares the level of "*" and "/".
-      {"a*b^2", "Power(Multiply(a,b),2)", "", kAtEnd},
-      {"a^2*b", "Multiply(Power(a,2),b)", "", kAtEnd},
-      {"2^3^2", "Power(Power(2,3),2)", "", kAtEnd},
-      {"2^(3^2)", "Power(2,Power(3,2))", "", kAtEnd},
+      {"a*b^2", "Power(Multiply(a,b),2)", "", AtEnd},
+      {"a^2*b", "Multiply(Power(a,2),b)", "", AtEnd},
+      {"2^3^2", "Power(Power(2,3),2)", "", AtEnd},
+      {"2^(3^2)", "Power(2,Power(3,2))", "", AtEnd},
       // "=" shares the level of "+" and "-".
-      {"a+b*c", "Add(a,Multiply(b,c))", "", kAtEnd},
-      {"a=b+c", "Add(Equals(a,b),c)", "", kAtEnd},
-      {"a+b=c+d", "Add(Equals(Add(a,b),c),d)", "", kAtEnd},
-      {"a=(b+c)", "Equals(a,Add(b,c))", "", kAtEnd},
+      {"a+b*c", "Add(a,Multiply(b,c))", "", AtEnd},
+      {"a=b+c", "Add(Equals(a,b),c)", "", AtEnd},
+      {"a+b=c+d", "Add(Equals(Add(a,b),c),d)", "", AtEnd},
+      {"a=(b+c)", "Equals(a,Add(b,c))", "", AtEnd},
       // A prefix sign binds tighter than any infix operator.
-      {"-a^2", "Power(Negate(a),2)", "", kAtEnd},
-      {"-a*b", "Multiply(Negate(a),b)", "", kAtEnd},
-      {"a^-2", "Power(a,Negate(2))", "", kAtEnd},
-      {"--a", "Negate(Negate(a))", "", kAtEnd},
-      {"a--b", "Subtract(a,Negate(b))", "", kAtEnd},
-      {"+a", "UnaryPlus(a)", "", kAtEnd},
-      {"a-+b", "Subtract(a,UnaryPlus(b))", "", kAtEnd},
-      {"|x+1", "Add(Root(x),1)", "", kAtEnd},
-      {"|(x+1)", "Root(Add(x,1))", "", kAtEnd},
-      {"|a*b", "Multiply(Root(a),b)", "", kAtEnd},
-      {"2*-3", "Multiply(2,Negate(3))", "", kAtEnd},
+      {"-a^2", "Power(Negate(a),2)", "", AtEnd},
+      {"-a*b", "Multiply(Negate(a),b)", "", AtEnd},
+      {"a^-2", "Power(a,Negate(2))", "", AtEnd},
+      {"--a", "Negate(Negate(a))", "", AtEnd},
+      {"a--b", "Subtract(a,Negate(b))", "", AtEnd},
+      {"+a", "UnaryPlus(a)", "", AtEnd},
+      {"a-+b", "Subtract(a,UnaryPlus(b))", "", AtEnd},
+      {"|x+1", "Add(Root(x),1)", "", AtEnd},
+      {"|(x+1)", "Root(Add(x,1))", "", AtEnd},
+      {"|a*b", "Multiply(Root(a),b)", "", AtEnd},
+      {"2*-3", "Multiply(2,Negate(3))", "", AtEnd},
       // Missing and surplus parentheses.
-      {"(a", "a", "", kAtEnd},
+      {"(a", "a", "", AtEnd},
       {"a)", "a", ")", 2},
       {"(a)b", "a", "b", 5},
-      {"((a))", "a", "", kAtEnd},
-      {"()", "CloseParen", "", kAtEnd},
-      {"a*)", "Multiply(a,CloseParen)", "", kAtEnd},
+      {"((a))", "a", "", AtEnd},
+      {"()", "CloseParen", "", AtEnd},
+      {"a*)", "Multiply(a,CloseParen)", "", AtEnd},
       // No tree at all.
-      {"", "none", "", kAtEnd},
-      {"  ", "none", "", kAtEnd},
-      {"(", "none", "", kAtEnd},
-      {"((", "none", "", kAtEnd},
-      {"( ( ", "none", "", kAtEnd},
+      {"", "none", "", AtEnd},
+      {"  ", "none", "", AtEnd},
+      {"(", "none", "", AtEnd},
+      {"((", "none", "", AtEnd},
+      {"( ( ", "none", "", AtEnd},
       // Missing operands become placeholders.
-      {"a+", "Add(a,Empty)", "", kAtEnd},
-      {"-", "Negate(Empty)", "", kAtEnd},
-      {"+", "UnaryPlus(Empty)", "", kAtEnd},
-      {"|", "Root(Empty)", "", kAtEnd},
-      {"a+(", "Add(a,Empty)", "", kAtEnd},
+      {"a+", "Add(a,Empty)", "", AtEnd},
+      {"-", "Negate(Empty)", "", AtEnd},
+      {"+", "UnaryPlus(Empty)", "", AtEnd},
+      {"|", "Root(Empty)", "", AtEnd},
+      {"a+(", "Add(a,Empty)", "", AtEnd},
       // An operator token where an operand is expected is a leaf of its own.
       {"*a", "Multiply(Empty,Empty)", "a", 3},
-      {"?*a", "Multiply(?,a)", "", kAtEnd},
+      {"?*a", "Multiply(?,a)", "", AtEnd},
       {"=a", "Equals(Empty,Empty)", "a", 3},
       {"a**b", "Multiply(a,Multiply(Empty,Empty))", "b", 5},
-      {"a^=", "Power(a,Equals(Empty,Empty))", "", kAtEnd},
+      {"a^=", "Power(a,Equals(Empty,Empty))", "", AtEnd},
       // The token after a parenthesised expression closes it, whatever it is.
       {"(*a)", "Multiply(Empty,Empty)", ")", 4},
       {"(a_b)c", "a", "b", 4},
@@ -88,57 +88,57 @@ TEST(ParserTest, TreesOfTypedFormulas) {
       // "_" is a minus sign that takes no operand.
       {"_a", "Negate(Empty)", "a", 3},
       {"x_1", "x", "_", 2},
-      {"-_", "Negate(Negate(Empty))", "", kAtEnd},
+      {"-_", "Negate(Negate(Empty))", "", AtEnd},
       // Operands keep their inner and trailing blanks.
-      {"a + b", "Add(a ,b)", "", kAtEnd},
-      {" x y = 1 ", "Equals(x y ,1 )", "", kAtEnd},
+      {"a + b", "Add(a ,b)", "", AtEnd},
+      {" x y = 1 ", "Equals(x y ,1 )", "", AtEnd},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE("source \"" + c.source + "\"");
-    TTokenizer tokens(c.source);
-    auto root = tokens.Parse();
-    EXPECT_EQ(TreeNotation(root.get()), c.tree);
-    if (root) {
-      EXPECT_TRUE(IsCompleteTree(root.get()));
+  for (const TParseCase& Case : Cases) {
+    SCOPED_TRACE("source \"" + Case.Source + "\"");
+    TTokenizer Tokens(Case.Source);
+    auto Root = Tokens.Parse();
+    EXPECT_EQ(TreeNotation(Root.get()), Case.Tree);
+    if (Root) {
+      EXPECT_TRUE(IsCompleteTree(Root.get()));
     }
-    EXPECT_EQ(tokens.PushedBack ? tokens.PushedBack->Text : "", c.pushedBack);
-    if (c.position == kAtEnd) {
-      EXPECT_GT(tokens.Position, static_cast<std::int32_t>(c.source.size()));
+    EXPECT_EQ(Tokens.PushedBack ? Tokens.PushedBack->Text : "", Case.PushedBack);
+    if (Case.Position == AtEnd) {
+      EXPECT_GT(Tokens.Position, static_cast<std::int32_t>(Case.Source.size()));
     } else {
-      EXPECT_EQ(tokens.Position, c.position);
+      EXPECT_EQ(Tokens.Position, Case.Position);
     }
   }
 }
 
-TEST(ParserTest, EveryNodeOfTheTreeIsATokenOrAPlaceholder) {
-  TTokenizer tokens("a*-b");
-  auto root = tokens.Parse();
-  EXPECT_EQ(TreeNotation(root.get(), true),
+TEST(TParserTest, EveryNodeOfTheTreeIsATokenOrAPlaceholder) {
+  TTokenizer Tokens("a*-b");
+  auto Root = Tokens.Parse();
+  EXPECT_EQ(TreeNotation(Root.get(), true),
             "Multiply(a(Empty,Empty),Negate(b(Empty,Empty),Empty))");
-  EXPECT_EQ(root->Text, "*");
-  EXPECT_EQ(root->DisplayText, "\xC3\x97");
+  EXPECT_EQ(Root->Text, "*");
+  EXPECT_EQ(Root->DisplayText, "\xC3\x97");
   // The prefix sign keeps the text and glyph of the "-" it was made from.
-  EXPECT_EQ(root->Right->Text, "-");
-  EXPECT_EQ(root->Right->DisplayText, "\xEF\xBC\x8D");
+  EXPECT_EQ(Root->Right->Text, "-");
+  EXPECT_EQ(Root->Right->DisplayText, "\xEF\xBC\x8D");
 }
 
-TEST(ParserTest, TreeOutlivesItsTokenizer) {
-  std::unique_ptr<TNode> root;
+TEST(TParserTest, TreeOutlivesItsTokenizer) {
+  std::unique_ptr<TNode> Root;
   {
-    TTokenizer tokens("(a+b)*c)d");
-    root = tokens.Parse();
+    TTokenizer Tokens("(a+b)*c)d");
+    Root = Tokens.Parse();
   }
-  EXPECT_EQ(TreeNotation(root.get()), "Multiply(Add(a,b),c)");
+  EXPECT_EQ(TreeNotation(Root.get()), "Multiply(Add(a,b),c)");
 }
 
-TEST(ParserTest, RulesCanBeEnteredOnTheirOwn) {
-  struct Case {
-    std::string source;
-    int rule;  // 0 expression, 1 term, 2 primary
-    std::string tree;
-    std::string pushedBack;
+TEST(TParserTest, RulesCanBeEnteredOnTheirOwn) {
+  struct TCase {
+    std::string Source;
+    int Rule;  // 0 expression, 1 term, 2 primary
+    std::string Tree;
+    std::string PushedBack;
   };
-  const Case cases[] = {
+  const TCase Cases[] = {
       {"a+b*c)", 0, "Add(a,Multiply(b,c))", ")"},
       {"a*b+c", 1, "Multiply(a,b)", "+"},
       {"a*b", 2, "a", ""},
@@ -147,46 +147,46 @@ TEST(ParserTest, RulesCanBeEnteredOnTheirOwn) {
       {"a*", 1, "Multiply(a,none)", ""},
       {"", 0, "none", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("source \"" + c.source + "\"");
-    TTokenizer tokens(c.source);
-    auto tree = c.rule == 0   ? tokens.ParseExpression()
-                : c.rule == 1 ? tokens.ParseTerm()
-                              : tokens.ParsePrimary();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE("source \"" + Case.Source + "\"");
+    TTokenizer Tokens(Case.Source);
+    auto Tree = Case.Rule == 0   ? Tokens.ParseExpression()
+                : Case.Rule == 1 ? Tokens.ParseTerm()
+                                 : Tokens.ParsePrimary();
     // Not yet completed with placeholders: missing operands are none.
-    EXPECT_EQ(TreeNotation(tree.get()), c.tree);
-    EXPECT_EQ(tokens.PushedBack ? tokens.PushedBack->Text : "", c.pushedBack);
+    EXPECT_EQ(TreeNotation(Tree.get()), Case.Tree);
+    EXPECT_EQ(Tokens.PushedBack ? Tokens.PushedBack->Text : "", Case.PushedBack);
   }
 }
 
-TEST(ParserTest, MatchesTheRecursiveDefinitionOnRandomLines) {
-  std::mt19937 random(7);
-  const std::string alphabet = "()*+-/=^_|  ab";
-  for (int round = 0; round < 20000; ++round) {
-    std::string source;
-    const int length = static_cast<int>(random() % 16);
-    for (int i = 0; i < length; ++i) source += alphabet[random() % alphabet.size()];
-    for (int rule = 0; rule < 3; ++rule) {
-      TTokenizer tokens(source);
-      TTokenizer reference(source);
-      auto tree = rule == 0   ? tokens.ParseExpression()
-                  : rule == 1 ? tokens.ParseTerm()
-                              : tokens.ParsePrimary();
-      auto expected = rule == 0   ? ReferenceExpression(reference)
-                      : rule == 1 ? ReferenceTerm(reference)
-                                  : ReferencePrimary(reference);
-      ASSERT_EQ(TreeNotation(tree.get(), true), TreeNotation(expected.get(), true))
-          << "source \"" << source << "\" rule " << rule;
-      ASSERT_EQ(tokens.Position, reference.Position) << source;
-      ASSERT_EQ(tokens.PushedBack == nullptr, reference.PushedBack == nullptr) << source;
-      if (tokens.PushedBack) {
-        ASSERT_EQ(tokens.PushedBack->Text, reference.PushedBack->Text);
+TEST(TParserTest, MatchesTheRecursiveDefinitionOnRandomLines) {
+  std::mt19937 Random(7);
+  const std::string Alphabet = "()*+-/=^_|  ab";
+  for (int Round = 0; Round < 20000; ++Round) {
+    std::string Source;
+    const int Length = static_cast<int>(Random() % 16);
+    for (int I = 0; I < Length; ++I) Source += Alphabet[Random() % Alphabet.size()];
+    for (int Rule = 0; Rule < 3; ++Rule) {
+      TTokenizer Tokens(Source);
+      TTokenizer Reference(Source);
+      auto Tree = Rule == 0   ? Tokens.ParseExpression()
+                  : Rule == 1 ? Tokens.ParseTerm()
+                              : Tokens.ParsePrimary();
+      auto Expected = Rule == 0   ? ReferenceExpression(Reference)
+                      : Rule == 1 ? ReferenceTerm(Reference)
+                                  : ReferencePrimary(Reference);
+      ASSERT_EQ(TreeNotation(Tree.get(), true), TreeNotation(Expected.get(), true))
+          << "source \"" << Source << "\" rule " << Rule;
+      ASSERT_EQ(Tokens.Position, Reference.Position) << Source;
+      ASSERT_EQ(Tokens.PushedBack == nullptr, Reference.PushedBack == nullptr) << Source;
+      if (Tokens.PushedBack) {
+        ASSERT_EQ(Tokens.PushedBack->Text, Reference.PushedBack->Text);
       }
     }
-    TTokenizer tokens(source);
-    auto root = tokens.Parse();
-    if (root) {
-      ASSERT_TRUE(IsCompleteTree(root.get())) << source;
+    TTokenizer Tokens(Source);
+    auto Root = Tokens.Parse();
+    if (Root) {
+      ASSERT_TRUE(IsCompleteTree(Root.get())) << Source;
     }
   }
 }

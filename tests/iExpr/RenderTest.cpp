@@ -48,15 +48,14 @@ TEST_F(TRenderTest, SumAtTheCanvasOrigin) {
   EXPECT_EQ(Rect, (TRect{0, 0, WA + WSign + WA + 2 * P.OperatorGap, H}));
   EXPECT_EQ(Linear, "a+b");
   EXPECT_THAT(Canvas.Ops,
-              ::testing::ElementsAre(FakeText(0, 0, "a"),
-                                     FakeText(WA + P.OperatorGap, 0, "\uFF0B"),
+              ::testing::ElementsAre(FakeText(0, 0, "a"), FakeText(WA + P.OperatorGap, 0, "\uFF0B"),
                                      FakeText(WA + WSign + 2 * P.OperatorGap, 0, "b")));
 }
 
 TEST_F(TRenderTest, PowerOfSum) {
   ASSERT_TRUE(Render("(a+b)^2"));
-  EXPECT_EQ(Rect, (TRect{0, 0, WA + WSign + WA + 2 * P.OperatorGap + ParenAllowance(P) + WA,
-                         H + H / 2}));
+  EXPECT_EQ(Rect,
+            (TRect{0, 0, WA + WSign + WA + 2 * P.OperatorGap + ParenAllowance(P) + WA, H + H / 2}));
   EXPECT_EQ(Linear, "(a+b)^2");
 }
 
@@ -72,8 +71,7 @@ TEST_F(TRenderTest, LeadingInfixSignGetsAQuestionMark) {
   EXPECT_EQ(Linear, "?*a");
   EXPECT_EQ(Rect, (TRect{0, 0, WA + WTimes + WA + 2 * P.OperatorGap, H}));
   EXPECT_THAT(Canvas.Ops,
-              ::testing::ElementsAre(FakeText(0, 0, "?"),
-                                     FakeText(WA + P.OperatorGap, 0, "\u00D7"),
+              ::testing::ElementsAre(FakeText(0, 0, "?"), FakeText(WA + P.OperatorGap, 0, "\u00D7"),
                                      FakeText(WA + WTimes + 2 * P.OperatorGap, 0, "a")));
   ASSERT_TRUE(Render("/b"));
   EXPECT_EQ(Linear, "?/b");

@@ -12,10 +12,10 @@ namespace {
 
 using quorvel_test::TreeNotation;
 
-std::unique_ptr<TNode> Node(std::uint8_t kind, const std::string& text) {
-  auto node = std::make_unique<TNode>(kind);
-  node->SetText(text);
-  return node;
+std::unique_ptr<TNode> MakeNode(std::uint8_t Kind, const std::string& Text) {
+  auto Node = std::make_unique<TNode>(Kind);
+  Node->SetText(Text);
+  return Node;
 }
 
 // Random trees as Parse makes them from a well-formed line: operands that a
@@ -24,56 +24,57 @@ std::unique_ptr<TNode> Node(std::uint8_t kind, const std::string& text) {
 // the root. Deterministic for a given seed.
 class TTreeMaker {
  public:
-  explicit TTreeMaker(std::uint32_t seed) : Random(seed) {}
+  explicit TTreeMaker(std::uint32_t Seed) : FRandom(Seed) {}
 
-  std::unique_ptr<TNode> Make(int depth, bool mayBeEquation) {
-    const unsigned pick = Random() % 12;
-    if (depth == 0 || pick < 3) return Node(nkOperand, Operands[Random() % std::size(Operands)]);
-    if (pick < 6) {
-      static const std::uint8_t kinds[] = {nkNegate, nkUnaryPlus, nkRoot};
-      static const char* const texts[] = {"-", "+", "|"};
-      const unsigned k = Random() % 3;
-      auto node = Node(kinds[k], texts[k]);
-      node->Left = Make(depth - 1, false);
-      return node;
+  std::unique_ptr<TNode> Make(int Depth, bool MayBeEquation) {
+    const unsigned Pick = FRandom() % 12;
+    if (Depth == 0 || Pick < 3)
+      return MakeNode(nkOperand, FOperands[FRandom() % std::size(FOperands)]);
+    if (Pick < 6) {
+      static const std::uint8_t Kinds[] = {nkNegate, nkUnaryPlus, nkRoot};
+      static const char* const Texts[] = {"-", "+", "|"};
+      const unsigned Choice = FRandom() % 3;
+      auto Node = MakeNode(Kinds[Choice], Texts[Choice]);
+      Node->Left = Make(Depth - 1, false);
+      return Node;
     }
-    static const std::uint8_t kinds[] = {nkAdd,    nkSubtract, nkMultiply,
+    static const std::uint8_t Kinds[] = {nkAdd,    nkSubtract, nkMultiply,
                                          nkDivide, nkPower,    nkEquals};
-    static const char* const texts[] = {"+", "-", "*", "/", "^", "="};
-    const unsigned k = Random() % (mayBeEquation ? 6 : 5);
-    auto node = Node(kinds[k], texts[k]);
-    node->Left = Make(depth - 1, false);
-    node->Right = Make(depth - 1, false);
-    return node;
+    static const char* const Texts[] = {"+", "-", "*", "/", "^", "="};
+    const unsigned Choice = FRandom() % (MayBeEquation ? 6 : 5);
+    auto Node = MakeNode(Kinds[Choice], Texts[Choice]);
+    Node->Left = Make(Depth - 1, false);
+    Node->Right = Make(Depth - 1, false);
+    return Node;
   }
 
  private:
-  static constexpr const char* Operands[] = {
+  static constexpr const char* FOperands[] = {
       "a", "b1", "3.14", "x y", "a ", "?", "\t", "\xC3\xA9", "\xEF\xBC\x8D", "\x01", "\x80\xff",
   };
-  std::mt19937 Random;
+  std::mt19937 FRandom;
 };
 
-TEST(RoundTripTest, PrintedTreeReadsBackAsTheSameTree) {
-  TTreeMaker maker(1234);
-  for (int round = 0; round < 3000; ++round) {
-    auto tree = maker.Make(1 + round % 7, true);
-    FillEmptyChildren(tree.get());
-    const std::string text = NodeToText(tree.get());
-    TTokenizer tokens(text);
-    auto back = tokens.Parse();
-    ASSERT_EQ(TreeNotation(back.get(), true), TreeNotation(tree.get(), true)) << "text " << text;
-    ASSERT_EQ(tokens.PushedBack, nullptr) << text;
+TEST(TRoundTripTest, PrintedTreeReadsBackAsTheSameTree) {
+  TTreeMaker Maker(1234);
+  for (int Round = 0; Round < 3000; ++Round) {
+    auto Tree = Maker.Make(1 + Round % 7, true);
+    FillEmptyChildren(Tree.get());
+    const std::string Text = NodeToText(Tree.get());
+    TTokenizer Tokens(Text);
+    auto Back = Tokens.Parse();
+    ASSERT_EQ(TreeNotation(Back.get(), true), TreeNotation(Tree.get(), true)) << "text " << Text;
+    ASSERT_EQ(Tokens.PushedBack, nullptr) << Text;
   }
 }
 
-TEST(RoundTripTest, WhereTheTextDoesNotReadBackAsTheSameTree) {
-  struct Case {
-    std::string source;
-    std::string text;
-    std::string readBack;  // the tree of the printed text
+TEST(TRoundTripTest, WhereTheTextDoesNotReadBackAsTheSameTree) {
+  struct TCase {
+    std::string Source;
+    std::string Text;
+    std::string ReadBack;  // the tree of the printed text
   };
-  const Case cases[] = {
+  const TCase Cases[] = {
       // An equation below another node loses its grouping.
       {"a+(b=c)", "a+b=c", "Equals(Add(a,b),c)"},
       {"(a=b)*c", "a=b*c", "Equals(a,Multiply(b,c))"},
@@ -83,15 +84,15 @@ TEST(RoundTripTest, WhereTheTextDoesNotReadBackAsTheSameTree) {
       {"a*)", "a*?", "Multiply(a,?)"},
       {"-", "-?", "Negate(?)"},
   };
-  for (const Case& c : cases) {
-    TTokenizer tokens(c.source);
-    auto tree = tokens.Parse();
-    const std::string text = NodeToText(tree.get());
-    EXPECT_EQ(text, c.text) << c.source;
-    TTokenizer again(text);
-    auto back = again.Parse();
-    EXPECT_EQ(TreeNotation(back.get()), c.readBack) << c.source;
-    EXPECT_NE(TreeNotation(back.get()), TreeNotation(tree.get())) << c.source;
+  for (const TCase& Case : Cases) {
+    TTokenizer Tokens(Case.Source);
+    auto Tree = Tokens.Parse();
+    const std::string Text = NodeToText(Tree.get());
+    EXPECT_EQ(Text, Case.Text) << Case.Source;
+    TTokenizer Again(Text);
+    auto Back = Again.Parse();
+    EXPECT_EQ(TreeNotation(Back.get()), Case.ReadBack) << Case.Source;
+    EXPECT_NE(TreeNotation(Back.get()), TreeNotation(Tree.get())) << Case.Source;
   }
 }
 

@@ -18,29 +18,29 @@ struct TToken {
   bool operator==(const TToken&) const = default;
 };
 
-void PrintTo(const TToken& t, std::ostream* os) {
-  *os << "{" << t.Kind << ", \"" << t.Text << "\", " << t.Position << "}";
+void PrintTo(const TToken& Token, std::ostream* Out) {
+  *Out << "{" << Token.Kind << ", \"" << Token.Text << "\", " << Token.Position << "}";
 }
 
 // Every token of the line, with Position after each.
-std::vector<TToken> Cut(const std::string& source) {
-  TTokenizer tokens(source);
-  std::vector<TToken> out;
-  while (auto t = tokens.NextToken()) {
-    EXPECT_EQ(t->Left, nullptr);
-    EXPECT_EQ(t->Right, nullptr);
-    out.push_back({t->Kind, t->Text, tokens.Position});
+std::vector<TToken> Cut(const std::string& Source) {
+  TTokenizer Tokens(Source);
+  std::vector<TToken> Out;
+  while (auto Token = Tokens.NextToken()) {
+    EXPECT_EQ(Token->Left, nullptr);
+    EXPECT_EQ(Token->Right, nullptr);
+    Out.push_back({Token->Kind, Token->Text, Tokens.Position});
   }
-  return out;
+  return Out;
 }
 
-struct CutCase {
-  std::string source;
-  std::vector<TToken> tokens;
+struct TCutCase {
+  std::string Source;
+  std::vector<TToken> Tokens;
 };
 
-TEST(TokenizerTest, CutsAndPositions) {
-  const CutCase cases[] = {
+TEST(TTokenizerTest, CutsAndPositions) {
+  const TCutCase Cases[] = {
       {"", {}},
       {"   ", {}},
       {"  a", {{nkOperand, "a", 4}}},
@@ -96,101 +96,101 @@ TEST(TokenizerTest, CutsAndPositions) {
       {"+a", {{nkAdd, "+", 1}, {nkOperand, "a", 3}}},
       {"a )", {{nkOperand, "a ", 2}, {nkCloseParen, ")", 3}}},
   };
-  for (const CutCase& c : cases) {
-    EXPECT_EQ(Cut(c.source), c.tokens) << "source \"" << c.source << "\"";
+  for (const TCutCase& Case : Cases) {
+    EXPECT_EQ(Cut(Case.Source), Case.Tokens) << "source \"" << Case.Source << "\"";
   }
 }
 
-TEST(TokenizerTest, EveryByteAlone) {
-  const std::string tokenBytes = "()*+-/=^_|";
-  const unsigned kinds[] = {nkOpenParen, nkCloseParen, nkMultiply, nkAdd,    nkSubtract,
+TEST(TTokenizerTest, EveryByteAlone) {
+  const std::string TokenBytes = "()*+-/=^_|";
+  const unsigned Kinds[] = {nkOpenParen, nkCloseParen, nkMultiply, nkAdd,    nkSubtract,
                             nkDivide,    nkEquals,     nkPower,    nkNegate, nkRoot};
-  for (int b = 0; b < 256; ++b) {
-    const std::string source(1, static_cast<char>(b));
-    const std::vector<TToken> got = Cut(source);
-    const auto at = tokenBytes.find(static_cast<char>(b));
-    if (b == ' ') {
-      EXPECT_TRUE(got.empty());
-    } else if (at != std::string::npos) {
-      EXPECT_EQ(got, (std::vector<TToken>{{kinds[at], source, 1}})) << b;
+  for (int B = 0; B < 256; ++B) {
+    const std::string Source(1, static_cast<char>(B));
+    const std::vector<TToken> Got = Cut(Source);
+    const auto At = TokenBytes.find(static_cast<char>(B));
+    if (B == ' ') {
+      EXPECT_TRUE(Got.empty());
+    } else if (At != std::string::npos) {
+      EXPECT_EQ(Got, (std::vector<TToken>{{Kinds[At], Source, 1}})) << B;
     } else {
-      EXPECT_EQ(got, (std::vector<TToken>{{nkOperand, source, 2}})) << b;
+      EXPECT_EQ(Got, (std::vector<TToken>{{nkOperand, Source, 2}})) << B;
     }
   }
 }
 
-TEST(TokenizerTest, TokenTextsCarryTheirGlyphs) {
-  TTokenizer tokens("x_1*a");
-  EXPECT_EQ(tokens.NextToken()->DisplayText, "x");
-  EXPECT_EQ(tokens.NextToken()->DisplayText, "\xEF\xBC\x8D");
-  EXPECT_EQ(tokens.NextToken()->DisplayText, "1");
-  EXPECT_EQ(tokens.NextToken()->DisplayText, "\xC3\x97");
+TEST(TTokenizerTest, TokenTextsCarryTheirGlyphs) {
+  TTokenizer Tokens("x_1*a");
+  EXPECT_EQ(Tokens.NextToken()->DisplayText, "x");
+  EXPECT_EQ(Tokens.NextToken()->DisplayText, "\xEF\xBC\x8D");
+  EXPECT_EQ(Tokens.NextToken()->DisplayText, "1");
+  EXPECT_EQ(Tokens.NextToken()->DisplayText, "\xC3\x97");
 }
 
-TEST(TokenizerTest, AtTheEndEveryCallGivesNoneAndMovesOnePastIt) {
-  TTokenizer tokens(" a");
-  ASSERT_NE(tokens.NextToken(), nullptr);
-  EXPECT_EQ(tokens.Position, 3);
-  for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(tokens.NextToken(), nullptr);
-    EXPECT_EQ(tokens.Position, 3 + i);
+TEST(TTokenizerTest, AtTheEndEveryCallGivesNoneAndMovesOnePastIt) {
+  TTokenizer Tokens(" a");
+  ASSERT_NE(Tokens.NextToken(), nullptr);
+  EXPECT_EQ(Tokens.Position, 3);
+  for (int I = 1; I <= 3; ++I) {
+    EXPECT_EQ(Tokens.NextToken(), nullptr);
+    EXPECT_EQ(Tokens.Position, 3 + I);
   }
-  EXPECT_EQ(tokens.Source, " a");
+  EXPECT_EQ(Tokens.Source, " a");
 }
 
-TEST(TokenizerTest, PushedBackTokenComesAgainThenTheRest) {
-  TTokenizer tokens("a+b");
-  auto a = tokens.NextToken();
-  auto plus = tokens.NextToken();
-  TNode* const plusNode = plus.get();
-  const std::int32_t at = tokens.Position;
-  tokens.PushBack(std::move(plus));
-  EXPECT_EQ(tokens.Position, at);
-  auto again = tokens.NextToken();
-  EXPECT_EQ(again.get(), plusNode);
-  EXPECT_EQ(tokens.Position, at);
-  EXPECT_EQ(tokens.PushedBack, nullptr);
-  EXPECT_EQ(tokens.NextToken()->Text, "b");
-  EXPECT_EQ(tokens.NextToken(), nullptr);
+TEST(TTokenizerTest, PushedBackTokenComesAgainThenTheRest) {
+  TTokenizer Tokens("a+b");
+  auto A = Tokens.NextToken();
+  auto Plus = Tokens.NextToken();
+  TNode* const PlusNode = Plus.get();
+  const std::int32_t At = Tokens.Position;
+  Tokens.PushBack(std::move(Plus));
+  EXPECT_EQ(Tokens.Position, At);
+  auto Again = Tokens.NextToken();
+  EXPECT_EQ(Again.get(), PlusNode);
+  EXPECT_EQ(Tokens.Position, At);
+  EXPECT_EQ(Tokens.PushedBack, nullptr);
+  EXPECT_EQ(Tokens.NextToken()->Text, "b");
+  EXPECT_EQ(Tokens.NextToken(), nullptr);
 }
 
 struct TCountedNode : TNode {
-  TCountedNode(std::uint8_t kind, int& count) : TNode(kind), Count(count) {}
+  TCountedNode(std::uint8_t Kind, int& Count) : TNode(Kind), Count(Count) {}
   ~TCountedNode() override { ++Count; }
   int& Count;
 };
 
-TEST(TokenizerTest, DestroyedTokenizerFreesItsPushedBackToken) {
-  int destroyed = 0;
+TEST(TTokenizerTest, DestroyedTokenizerFreesItsPushedBackToken) {
+  int Destroyed = 0;
   {
-    TTokenizer tokens("a");
-    tokens.PushBack(std::make_unique<TCountedNode>(nkOperand, destroyed));
-    EXPECT_EQ(destroyed, 0);
+    TTokenizer Tokens("a");
+    Tokens.PushBack(std::make_unique<TCountedNode>(nkOperand, Destroyed));
+    EXPECT_EQ(Destroyed, 0);
   }
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(Destroyed, 1);
 }
 
-TEST(TokenizerTest, GathersOperandsAsTheByteByByteDefinitionDoes) {
-  std::mt19937 random(20261222);
-  const std::string common = "()*+-/=^_|   ab1.\t";
-  for (int round = 0; round < 2000; ++round) {
-    std::string source;
-    const int length = static_cast<int>(random() % 24);
-    for (int i = 0; i < length; ++i) {
-      source +=
-          random() % 4 == 0 ? static_cast<char>(random() % 256) : common[random() % common.size()];
+TEST(TTokenizerTest, GathersOperandsAsTheByteByByteDefinitionDoes) {
+  std::mt19937 Random(20261222);
+  const std::string Common = "()*+-/=^_|   ab1.\t";
+  for (int Round = 0; Round < 2000; ++Round) {
+    std::string Source;
+    const int Length = static_cast<int>(Random() % 24);
+    for (int I = 0; I < Length; ++I) {
+      Source +=
+          Random() % 4 == 0 ? static_cast<char>(Random() % 256) : Common[Random() % Common.size()];
     }
-    TTokenizer tokens(source);
-    quorvel_test::TByteTokenizer reference(source);
+    TTokenizer Tokens(Source);
+    quorvel_test::TByteTokenizer Reference(Source);
     for (;;) {
-      auto t = tokens.NextToken();
-      auto r = reference.NextToken();
-      ASSERT_EQ(t == nullptr, r == nullptr) << source;
-      ASSERT_EQ(tokens.Position, reference.Position) << source;
-      if (!t) break;
-      ASSERT_EQ(t->Kind, r->Kind) << source;
-      ASSERT_EQ(t->Text, r->Text) << source;
-      ASSERT_EQ(t->DisplayText, r->DisplayText) << source;
+      auto Token = Tokens.NextToken();
+      auto ReferenceToken = Reference.NextToken();
+      ASSERT_EQ(Token == nullptr, ReferenceToken == nullptr) << Source;
+      ASSERT_EQ(Tokens.Position, Reference.Position) << Source;
+      if (!Token) break;
+      ASSERT_EQ(Token->Kind, ReferenceToken->Kind) << Source;
+      ASSERT_EQ(Token->Text, ReferenceToken->Text) << Source;
+      ASSERT_EQ(Token->DisplayText, ReferenceToken->DisplayText) << Source;
     }
   }
 }

@@ -10,13 +10,13 @@
 namespace {
 
 TEST(RectTest, SizesAndCorners) {
-  const TRect r{10, 20, 110, 70};
-  EXPECT_EQ(RectWidth(r), 100);
-  EXPECT_EQ(RectHeight(r), 50);
-  EXPECT_EQ(RectTopLeft(r), (TPoint{10, 20}));
-  EXPECT_EQ(RectTopRight(r), (TPoint{110, 20}));
-  EXPECT_EQ(RectBottomLeft(r), (TPoint{10, 70}));
-  EXPECT_EQ(RectBottomRight(r), (TPoint{110, 70}));
+  const TRect R{10, 20, 110, 70};
+  EXPECT_EQ(RectWidth(R), 100);
+  EXPECT_EQ(RectHeight(R), 50);
+  EXPECT_EQ(RectTopLeft(R), (TPoint{10, 20}));
+  EXPECT_EQ(RectTopRight(R), (TPoint{110, 20}));
+  EXPECT_EQ(RectBottomLeft(R), (TPoint{10, 70}));
+  EXPECT_EQ(RectBottomRight(R), (TPoint{110, 70}));
   EXPECT_EQ(RectWidth(TRect{5, 0, 2, 0}), -3);
   // Sizes beyond 32 bits saturate.
   EXPECT_EQ(RectWidth(TRect{INT32_MIN, 0, INT32_MAX, 0}), INT32_MAX);
@@ -24,34 +24,34 @@ TEST(RectTest, SizesAndCorners) {
 }
 
 TEST(SurfaceTest, DrawSegmentMovesThenDraws) {
-  TFakeCanvas canvas;
-  DrawSegment(canvas, TPoint{1, 2}, TPoint{30, 40});
-  ASSERT_EQ(canvas.Ops.size(), 1u);
-  EXPECT_EQ(canvas.Ops[0], FakeLine(1, 2, 30, 40));
-  EXPECT_EQ(canvas.Pen, (TPoint{30, 40}));
+  TFakeCanvas Canvas;
+  DrawSegment(Canvas, TPoint{1, 2}, TPoint{30, 40});
+  ASSERT_EQ(Canvas.Ops.size(), 1u);
+  EXPECT_EQ(Canvas.Ops[0], FakeLine(1, 2, 30, 40));
+  EXPECT_EQ(Canvas.Pen, (TPoint{30, 40}));
 }
 
 TEST(SurfaceTest, ClearUsesOnlyTheSize) {
-  TFakeCanvas canvas;
-  ClearCanvasRect(canvas, TRect{100, 50, 300, 150});
-  ASSERT_EQ(canvas.Ops.size(), 1u);
-  EXPECT_EQ(canvas.Ops[0], (TFakeOp{TFakeOp::Fill, 0, 0, 200, 100, 0, 0, 0, 0, {}}));
+  TFakeCanvas Canvas;
+  ClearCanvasRect(Canvas, TRect{100, 50, 300, 150});
+  ASSERT_EQ(Canvas.Ops.size(), 1u);
+  EXPECT_EQ(Canvas.Ops[0], (TFakeOp{TFakeOp::Fill, 0, 0, 200, 100, 0, 0, 0, 0, {}}));
 }
 
 TEST(SurfaceTest, CopyTakesTheBlockAtTheSourceOrigin) {
-  TFakeCanvas source, dest;
-  CopyCanvasRect(source, dest, TRect{10, 20, 110, 70}, 5, 0);
-  ASSERT_EQ(dest.Ops.size(), 1u);
-  EXPECT_TRUE(source.Ops.empty());
-  EXPECT_EQ(dest.Ops[0], (TFakeOp{TFakeOp::Copy, 15, 20, 115, 70, 0, 0, 100, 50, {}}));
+  TFakeCanvas Source, Dest;
+  CopyCanvasRect(Source, Dest, TRect{10, 20, 110, 70}, 5, 0);
+  ASSERT_EQ(Dest.Ops.size(), 1u);
+  EXPECT_TRUE(Source.Ops.empty());
+  EXPECT_EQ(Dest.Ops[0], (TFakeOp{TFakeOp::Copy, 15, 20, 115, 70, 0, 0, 100, 50, {}}));
 }
 
 TEST(SurfaceTest, CopyAtTheLimitsSaturates) {
-  TFakeCanvas source, dest;
-  CopyCanvasRect(source, dest, TRect{INT32_MAX - 1, 0, INT32_MAX, 1}, INT32_MAX, INT32_MIN);
-  ASSERT_EQ(dest.Ops.size(), 1u);
+  TFakeCanvas Source, Dest;
+  CopyCanvasRect(Source, Dest, TRect{INT32_MAX - 1, 0, INT32_MAX, 1}, INT32_MAX, INT32_MIN);
+  ASSERT_EQ(Dest.Ops.size(), 1u);
   EXPECT_EQ(
-      dest.Ops[0],
+      Dest.Ops[0],
       (TFakeOp{TFakeOp::Copy, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN + 1, 0, 0, 1, 1, {}}));
 }
 

@@ -168,6 +168,7 @@ TEST_F(TFileSystemTest, WhatMayNotBeWrittenIsNotReplaced) {
   EXPECT_EQ(WriteFileAtomically(Folder / "folder", "x").Error, EISDIR);
   EXPECT_EQ(WriteFileAtomically(Folder / "fifo", "x").Error, EINVAL);
   EXPECT_EQ(WriteFileAtomically(Folder / "missing/file", "x").Error, ENOENT);
+  EXPECT_EQ(WriteFileAtomically("", "x").Error, ENOENT);
   {
     TNoWriteAccess ReadOnly(Folder.Path());
     EXPECT_FALSE(WriteFileAtomically(Name, "new").Ok());

@@ -12,11 +12,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestFolder.h"
 #include "Utils.h"
 
 namespace {
 
-struct PadCase {
+struct TPadCase {
   const char* Label;
   const char* Value;
   std::int32_t Width;
@@ -24,44 +25,45 @@ struct PadCase {
   const char* Expected;
 };
 
-std::ostream& operator<<(std::ostream& Out, const PadCase& C) {
+std::ostream& operator<<(std::ostream& Out, const TPadCase& C) {
   return Out << '"' << C.Label << "\" \"" << C.Value << "\" " << C.Width << " mode " << C.Mode;
 }
 
-class PadTextTable : public ::testing::TestWithParam<PadCase> {};
+class TPadTextTest : public ::testing::TestWithParam<TPadCase> {};
 
-TEST_P(PadTextTable, JoinsAndPads) {
-  const PadCase& C = GetParam();
+TEST_P(TPadTextTest, JoinsAndPads) {
+  const TPadCase& C = GetParam();
   EXPECT_EQ(PadText(C.Label, C.Value, C.Width, static_cast<std::uint8_t>(C.Mode)), C.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OddAndEvenPadding, PadTextTable,
-    ::testing::Values(PadCase{"ab", "cd", 9, 0, "abcd     "},
-                      PadCase{"ab", "cd", 9, 1, "ab  cd   "},
-                      PadCase{"ab", "cd", 9, 2, "ab   cd  "},
-                      PadCase{"ab", "cd", 9, 3, "ab     cd"}, PadCase{"ab", "cd", 9, 4, ""},
-                      PadCase{"ab", "cd", 9, 255, ""}, PadCase{"ab", "cd", 10, 1, "ab   cd   "},
-                      PadCase{"ab", "cd", 10, 2, "ab   cd   "}, PadCase{"ab", "cd", 5, 1, "abcd "},
-                      PadCase{"ab", "cd", 5, 2, "ab cd"}, PadCase{"", "", 3, 3, "   "},
-                      PadCase{"", "", 0, 4, ""}));
+    OddAndEvenPadding, TPadTextTest,
+    ::testing::Values(TPadCase{"ab", "cd", 9, 0, "abcd     "},
+                      TPadCase{"ab", "cd", 9, 1, "ab  cd   "},
+                      TPadCase{"ab", "cd", 9, 2, "ab   cd  "},
+                      TPadCase{"ab", "cd", 9, 3, "ab     cd"}, TPadCase{"ab", "cd", 9, 4, ""},
+                      TPadCase{"ab", "cd", 9, 255, ""}, TPadCase{"ab", "cd", 10, 1, "ab   cd   "},
+                      TPadCase{"ab", "cd", 10, 2, "ab   cd   "},
+                      TPadCase{"ab", "cd", 5, 1, "abcd "}, TPadCase{"ab", "cd", 5, 2, "ab cd"},
+                      TPadCase{"", "", 3, 3, "   "}, TPadCase{"", "", 0, 4, ""}));
 
 // A joined text as long as Width or longer comes back whole, whatever the mode.
 INSTANTIATE_TEST_SUITE_P(
-    NoRoomToPad, PadTextTable,
-    ::testing::Values(PadCase{"ab", "cd", 4, 0, "abcd"}, PadCase{"ab", "cd", 4, 3, "abcd"},
-                      PadCase{"ab", "cd", 4, 4, "abcd"}, PadCase{"ab", "cd", 3, 1, "abcd"},
-                      PadCase{"ab", "cd", 0, 2, "abcd"}, PadCase{"ab", "cd", -1, 4, "abcd"},
-                      PadCase{"ab", "cd", INT32_MIN, 200, "abcd"}));
+    NoRoomToPad, TPadTextTest,
+    ::testing::Values(TPadCase{"ab", "cd", 4, 0, "abcd"}, TPadCase{"ab", "cd", 4, 3, "abcd"},
+                      TPadCase{"ab", "cd", 4, 4, "abcd"}, TPadCase{"ab", "cd", 3, 1, "abcd"},
+                      TPadCase{"ab", "cd", 0, 2, "abcd"}, TPadCase{"ab", "cd", -1, 4, "abcd"},
+                      TPadCase{"ab", "cd", INT32_MIN, 200, "abcd"}));
 
 // Widths count bytes: "×" is two bytes in UTF-8, "あ" three.
-INSTANTIATE_TEST_SUITE_P(ByteWidths, PadTextTable,
-                         ::testing::Values(PadCase{"\xC3\x97", "b", 6, 3, "\xC3\x97   b"},
-                                           PadCase{"\xE3\x81\x82", "b", 6, 1, "\xE3\x81\x82 b "},
-                                           PadCase{"\xE3\x81\x82", "b", 4, 0,
-                                                   "\xE3\x81\x82"
-                                                   "b"},
-                                           PadCase{"x", "\xE3\x81\x82", 7, 2, "x  \xE3\x81\x82 "}));
+INSTANTIATE_TEST_SUITE_P(ByteWidths, TPadTextTest,
+                         ::testing::Values(TPadCase{"\xC3\x97", "b", 6, 3, "\xC3\x97   b"},
+                                           TPadCase{"\xE3\x81\x82", "b", 6, 1, "\xE3\x81\x82 b "},
+                                           TPadCase{"\xE3\x81\x82", "b", 4, 0,
+                                                    "\xE3\x81\x82"
+                                                    "b"},
+                                           TPadCase{"x", "\xE3\x81\x82", 7, 2,
+                                                    "x  \xE3\x81\x82 "}));
 
 TEST(PadText, IntegerFormWritesDecimalThenPads) {
   EXPECT_EQ(PadText("n=", -5, 6, 3), "n=  -5");
@@ -71,40 +73,41 @@ TEST(PadText, IntegerFormWritesDecimalThenPads) {
   EXPECT_EQ(PadText("v", 12345, 9, 9), "");
 }
 
-struct SizeCase {
+struct TSizeCase {
   std::int64_t Bytes;
   const char* Expected;
 };
 
-std::ostream& operator<<(std::ostream& Out, const SizeCase& C) { return Out << C.Bytes; }
+std::ostream& operator<<(std::ostream& Out, const TSizeCase& C) { return Out << C.Bytes; }
 
-class FormatByteSizeTable : public ::testing::TestWithParam<SizeCase> {};
+class TFormatByteSizeTest : public ::testing::TestWithParam<TSizeCase> {};
 
-TEST_P(FormatByteSizeTable, PrintsOneDecimal) {
+TEST_P(TFormatByteSizeTest, PrintsOneDecimal) {
   EXPECT_EQ(FormatByteSize(GetParam().Bytes, "."), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ThresholdsAndRounding, FormatByteSizeTable,
-    ::testing::Values(SizeCase{1048576, "1024.0KB"}, SizeCase{1048577, "1.0MB"},
-                      SizeCase{1073741824, "1024.0MB"}, SizeCase{1073741825, "1.0GB"},
-                      SizeCase{2147483647, "2.0GB"}, SizeCase{0, "0.0KB"}, SizeCase{256, "0.3KB"},
-                      SizeCase{1280, "1.3KB"}, SizeCase{-2048, "-2.0KB"}, SizeCase{-1, "0.0KB"},
-                      SizeCase{-52, "-0.1KB"}, SizeCase{-51, "0.0KB"}, SizeCase{-256, "-0.3KB"},
-                      SizeCase{1, "0.0KB"}, SizeCase{51, "0.0KB"}, SizeCase{52, "0.1KB"},
+    ThresholdsAndRounding, TFormatByteSizeTest,
+    ::testing::Values(TSizeCase{1048576, "1024.0KB"}, TSizeCase{1048577, "1.0MB"},
+                      TSizeCase{1073741824, "1024.0MB"}, TSizeCase{1073741825, "1.0GB"},
+                      TSizeCase{2147483647, "2.0GB"}, TSizeCase{0, "0.0KB"},
+                      TSizeCase{256, "0.3KB"}, TSizeCase{1280, "1.3KB"}, TSizeCase{-2048, "-2.0KB"},
+                      TSizeCase{-1, "0.0KB"}, TSizeCase{-52, "-0.1KB"}, TSizeCase{-51, "0.0KB"},
+                      TSizeCase{-256, "-0.3KB"}, TSizeCase{1, "0.0KB"}, TSizeCase{51, "0.0KB"},
+                      TSizeCase{52, "0.1KB"},
                       // Exact halves printf would round to even: 2.25, 0.75 -> 0.8 stays.
-                      SizeCase{2304, "2.3KB"}, SizeCase{768, "0.8KB"},
-                      SizeCase{1024 * 1023 + 972, "1023.9KB"}, SizeCase{1048575, "1024.0KB"},
-                      SizeCase{1048576 * 9 / 4, "2.3MB"}, SizeCase{INT32_MIN, "-2097152.0KB"}));
+                      TSizeCase{2304, "2.3KB"}, TSizeCase{768, "0.8KB"},
+                      TSizeCase{1024 * 1023 + 972, "1023.9KB"}, TSizeCase{1048575, "1024.0KB"},
+                      TSizeCase{1048576 * 9 / 4, "2.3MB"}, TSizeCase{INT32_MIN, "-2097152.0KB"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    SixtyFourBitSizes, FormatByteSizeTable,
-    ::testing::Values(SizeCase{std::int64_t{24} << 30, "24.0GB"},
-                      SizeCase{std::int64_t{1} << 32, "4.0GB"},
-                      SizeCase{(std::int64_t{1} << 32) + (std::int64_t{1} << 29), "4.5GB"},
-                      SizeCase{INT64_MAX, "8589934592.0GB"},
-                      SizeCase{-(std::int64_t{24} << 30), "-25165824.0KB"},
-                      SizeCase{INT64_MIN, "-9007199254740992.0KB"}));
+    SixtyFourBitSizes, TFormatByteSizeTest,
+    ::testing::Values(TSizeCase{std::int64_t{24} << 30, "24.0GB"},
+                      TSizeCase{std::int64_t{1} << 32, "4.0GB"},
+                      TSizeCase{(std::int64_t{1} << 32) + (std::int64_t{1} << 29), "4.5GB"},
+                      TSizeCase{INT64_MAX, "8589934592.0GB"},
+                      TSizeCase{-(std::int64_t{24} << 30), "-25165824.0KB"},
+                      TSizeCase{INT64_MIN, "-9007199254740992.0KB"}));
 
 TEST(FormatByteSize, UsesTheGivenDecimalSeparator) {
   EXPECT_EQ(FormatByteSize(1280, ","), "1,3KB");
@@ -126,8 +129,8 @@ const char* SetCommaLocale(const std::filesystem::path& Private) {
 
 TEST(FormatByteSize, UsesTheLocalesDecimalSeparator) {
   EXPECT_EQ(FormatByteSize(1280), "1.3KB");  // the "C" locale
-  const std::filesystem::path Private =
-      std::filesystem::temp_directory_path() / ("quorvel-locale-" + std::to_string(::getpid()));
+  TTestFolder Folder;
+  const std::filesystem::path Private = Folder / "locales";
   const bool Set = SetCommaLocale(Private) != nullptr;
   if (Set) {
     EXPECT_EQ(FormatByteSize(1280), "1,3KB");
@@ -135,29 +138,27 @@ TEST(FormatByteSize, UsesTheLocalesDecimalSeparator) {
   }
   std::setlocale(LC_NUMERIC, "C");
   ::unsetenv("LOCPATH");
-  std::filesystem::remove_all(Private);
   if (!Set) GTEST_SKIP() << "no locale with a decimal comma could be set";
 }
 
-class FolderFixture : public ::testing::Test {
- protected:
+class TFolderTest : public ::testing::Test {
+ public:
   void SetUp() override {
-    Root = std::filesystem::temp_directory_path() / ("quorvel-utils-" + std::to_string(::getpid()));
     std::filesystem::create_directories(Root / "sub");
     std::ofstream(Root / "file.txt") << "x";
   }
-  void TearDown() override { std::filesystem::remove_all(Root); }
-  std::filesystem::path Root;
+  TTestFolder Folder;
+  const std::filesystem::path Root = Folder.Path();
 };
 
-TEST_F(FolderFixture, IsFolderSortsFoldersAndFiles) {
+TEST_F(TFolderTest, IsFolderSortsFoldersAndFiles) {
   EXPECT_TRUE(IsFolder((Root / "sub").string()));
   EXPECT_TRUE(IsFolder((Root / "sub").string() + "/"));
   EXPECT_TRUE(IsFolder("/"));
   EXPECT_FALSE(IsFolder((Root / "file.txt").string()));
 }
 
-TEST_F(FolderFixture, IsFolderRaisesForWhatNamesNothing) {
+TEST_F(TFolderTest, IsFolderRaisesForWhatNamesNothing) {
   for (const std::string& Path :
        {std::string(), (Root / "missing").string(), (Root / "file.txt").string() + "/"}) {
     try {
@@ -170,7 +171,7 @@ TEST_F(FolderFixture, IsFolderRaisesForWhatNamesNothing) {
 }
 
 // A FIFO is classified without being opened: opening one would block.
-TEST_F(FolderFixture, IsFolderNeverOpensThepath) {
+TEST_F(TFolderTest, IsFolderNeverOpensThepath) {
   const std::string Fifo = (Root / "pipe").string();
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
   EXPECT_FALSE(IsFolder(Fifo));
@@ -202,14 +203,14 @@ TEST(ProgramPath, ChangeFileExtReplacesOrAppends) {
 }
 
 // The bytes, and the length of the character at their first byte; 0: none starts there.
-struct Utf8Case {
+struct TUtf8Case {
   const char* Name;
   std::string Bytes;
   std::size_t Length;
 };
 
 TEST(Utf8CharLength, MeasuresWellFormedCharactersOnly) {
-  const Utf8Case Cases[] = {
+  const TUtf8Case Cases[] = {
       {"ASCII", "a", 1},
       {"two bytes", "\xC3\xA9", 2},
       {"three bytes", "\xE3\x81\x82", 3},
@@ -229,7 +230,7 @@ TEST(Utf8CharLength, MeasuresWellFormedCharactersOnly) {
       {"bad second byte", "\xE3\x41\x82", 0},
       {"bad third byte", "\xE3\x81\x41", 0},
   };
-  for (const Utf8Case& Case : Cases) {
+  for (const TUtf8Case& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     EXPECT_EQ(Utf8CharLength(Case.Bytes, 0), Case.Length);
   }

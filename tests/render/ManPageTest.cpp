@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,7 +53,9 @@ std::set<std::string> Tags(const std::vector<std::string>& Lines) {
   std::set<std::string> Words;
   for (std::size_t I = 0; I + 1 < Lines.size(); ++I) {
     if (Lines[I] != ".TP") continue;
-    std::istringstream Tag(std::regex_replace(Lines[I + 1], std::regex(R"(\\-)"), "-"));
+    std::string Line = Lines[I + 1];
+    for (std::size_t At; (At = Line.find("\\-")) != std::string::npos;) Line.erase(At, 1);
+    std::istringstream Tag(Line);
     std::string Macro, Word;
     Tag >> Macro >> Word;
     Words.insert(Word);
@@ -62,28 +63,42 @@ std::set<std::string> Tags(const std::vector<std::string>& Lines) {
   return Words;
 }
 
-std::set<std::string> Matches(const std::string& Text, const std::string& Pattern) {
-  std::set<std::string> Found;
-  const std::regex Expression(Pattern);
-  for (std::sregex_iterator It(Text.begin(), Text.end(), Expression), End; It != End; ++It)
-    Found.insert((*It)[1]);
-  return Found;
+// The options the help lists: the first word of each line that begins "  -".
+std::set<std::string> HelpOptions(const std::string& Help) {
+  std::set<std::string> Options;
+  std::istringstream In(Help);
+  for (std::string Line; std::getline(In, Line);) {
+    if (Line.rfind("  -", 0) != 0) continue;
+    std::istringstream Words(Line);
+    std::string Option;
+    Words >> Option;
+    Options.insert(Option);
+  }
+  return Options;
+}
+
+// The exit codes the help gives: the numbers among the words after "Exit status:".
+std::set<std::string> HelpExitCodes(const std::string& Help) {
+  std::set<std::string> Codes;
+  std::istringstream Words(Help.substr(Help.find("Exit status:")));
+  for (std::string Word; Words >> Word;)
+    if (Word.find_first_not_of("0123456789") == std::string::npos) Codes.insert(Word);
+  return Codes;
 }
 
 const std::string Renderer = std::string("'") + QUORVEL_RENDER + "'";
 
 TEST(ManPages, RendererOptionsAreThoseOfItsHelp) {
   const std::string Help = Output(Renderer + " --help");
-  const std::set<std::string> HelpOptions = Matches(Help, R"((?:^|\n)  (-[-a-z]+))");
-  ASSERT_THAT(HelpOptions, ::testing::Contains("--help"));
-  EXPECT_EQ(Tags(Section(Page("quorvel-render.1"), "OPTIONS")), HelpOptions);
+  const std::set<std::string> Options = HelpOptions(Help);
+  ASSERT_THAT(Options, ::testing::Contains("--help"));
+  EXPECT_EQ(Tags(Section(Page("quorvel-render.1"), "OPTIONS")), Options);
 }
 
 TEST(ManPages, RendererExitCodesAreThoseOfItsHelp) {
   const std::string Help = Output(Renderer + " --help");
-  const std::string Codes = Help.substr(Help.find("Exit status:"));
-  EXPECT_EQ(Tags(Section(Page("quorvel-render.1"), "EXIT STATUS")),
-            Matches(Codes, R"([:,] (\d+) )"));
+  ASSERT_NE(Help.find("Exit status:"), std::string::npos) << Help;
+  EXPECT_EQ(Tags(Section(Page("quorvel-render.1"), "EXIT STATUS")), HelpExitCodes(Help));
 }
 
 TEST(ManPages, CarryTheProgramsVersion) {

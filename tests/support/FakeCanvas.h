@@ -35,29 +35,30 @@ struct TFakeOp {
   friend bool operator==(const TFakeOp&, const TFakeOp&) = default;
 };
 
-inline TFakeOp FakeText(std::int32_t x, std::int32_t y, std::string s) {
-  return {TFakeOp::Text, x, y, 0, 0, 0, 0, 0, 0, std::move(s)};
+inline TFakeOp FakeText(std::int32_t X, std::int32_t Y, std::string Text) {
+  return {TFakeOp::Text, X, Y, 0, 0, 0, 0, 0, 0, std::move(Text)};
 }
-inline TFakeOp FakeLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  return {TFakeOp::Line, x1, y1, x2, y2, 0, 0, 0, 0, {}};
+inline TFakeOp FakeLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
+  return {TFakeOp::Line, X1, Y1, X2, Y2, 0, 0, 0, 0, {}};
 }
-// The Bezier that a parenthesis in `r` is drawn with.
-inline TFakeOp FakeParen(const TRect& r, bool open) {
-  return open ? TFakeOp{TFakeOp::Bezier, r.Right,  r.Top,   r.Left,   r.Top,
-                        r.Left,          r.Bottom, r.Right, r.Bottom, {}}
-              : TFakeOp{TFakeOp::Bezier, r.Left,   r.Top,  r.Right,  r.Top,
-                        r.Right,         r.Bottom, r.Left, r.Bottom, {}};
+// The Bezier that a parenthesis in `Rect` is drawn with.
+inline TFakeOp FakeParen(const TRect& Rect, bool Open) {
+  const TRect& R = Rect;
+  return Open ? TFakeOp{TFakeOp::Bezier, R.Right,  R.Top,   R.Left,   R.Top,
+                        R.Left,          R.Bottom, R.Right, R.Bottom, {}}
+              : TFakeOp{TFakeOp::Bezier, R.Left,   R.Top,  R.Right,  R.Top,
+                        R.Right,         R.Bottom, R.Left, R.Bottom, {}};
 }
 
-inline std::ostream& operator<<(std::ostream& out, const TFakeOp& op) {
-  static const char* const names[] = {"text", "line", "bezier", "fill", "copy"};
-  out << names[op.Kind] << ' ' << op.X1 << ' ' << op.Y1;
-  if (op.Kind == TFakeOp::Text) return out << " \"" << op.S << '"';
-  out << ' ' << op.X2 << ' ' << op.Y2;
-  if (op.Kind == TFakeOp::Bezier || op.Kind == TFakeOp::Copy) {
-    out << ' ' << op.X3 << ' ' << op.Y3 << ' ' << op.X4 << ' ' << op.Y4;
+inline std::ostream& operator<<(std::ostream& Out, const TFakeOp& Op) {
+  static const char* const Names[] = {"text", "line", "bezier", "fill", "copy"};
+  Out << Names[Op.Kind] << ' ' << Op.X1 << ' ' << Op.Y1;
+  if (Op.Kind == TFakeOp::Text) return Out << " \"" << Op.S << '"';
+  Out << ' ' << Op.X2 << ' ' << Op.Y2;
+  if (Op.Kind == TFakeOp::Bezier || Op.Kind == TFakeOp::Copy) {
+    Out << ' ' << Op.X3 << ' ' << Op.Y3 << ' ' << Op.X4 << ' ' << Op.Y4;
   }
-  return out;
+  return Out;
 }
 
 class TFakeCanvas : public TCanvas {
@@ -74,38 +75,46 @@ class TFakeCanvas : public TCanvas {
   std::int64_t Measures = 0;  // text measures asked for
   TPoint Pen;
 
-  std::int32_t TextWidth(const std::string& text) override {
+  std::int32_t TextWidth(const std::string& Text) override {
     ++Measures;
-    auto it = Widths.find(text);
-    if (it != Widths.end()) return it->second;
-    return SaturateInt32(std::int64_t{CharWidth} * static_cast<std::int64_t>(text.size()));
+    const auto Found = Widths.find(Text);
+    if (Found != Widths.end()) return Found->second;
+    return SaturateInt32(std::int64_t{CharWidth} * static_cast<std::int64_t>(Text.size()));
   }
-  std::int32_t TextHeight(const std::string& text) override {
+  std::int32_t TextHeight(const std::string& Text) override {
     ++Measures;
-    auto it = Heights.find(text);
-    return it != Heights.end() ? it->second : Height;
+    const auto Found = Heights.find(Text);
+    return Found != Heights.end() ? Found->second : Height;
   }
-  void TextOut(std::int32_t x, std::int32_t y, const std::string& text) override {
-    if (Recording) Ops.push_back(FakeText(x, y, text));
+  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
+    if (Recording) Ops.push_back(FakeText(X, Y, Text));
   }
-  void MoveTo(std::int32_t x, std::int32_t y) override { Pen = {x, y}; }
-  void LineTo(std::int32_t x, std::int32_t y) override {
-    if (Recording) Ops.push_back(FakeLine(Pen.X, Pen.Y, x, y));
-    Pen = {x, y};
+  void MoveTo(std::int32_t X, std::int32_t Y) override { Pen = {X, Y}; }
+  void LineTo(std::int32_t X, std::int32_t Y) override {
+    if (Recording) Ops.push_back(FakeLine(Pen.X, Pen.Y, X, Y));
+    Pen = {X, Y};
   }
-  void PolyBezier(const TPoint (&p)[4]) override {
+  void PolyBezier(const TPoint (&P)[4]) override {
     if (Recording) {
       Ops.push_back(
-          {TFakeOp::Bezier, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y, {}});
+          {TFakeOp::Bezier, P[0].X, P[0].Y, P[1].X, P[1].Y, P[2].X, P[2].Y, P[3].X, P[3].Y, {}});
     }
   }
-  void FillRect(const TRect& r) override {
-    if (Recording) Ops.push_back({TFakeOp::Fill, r.Left, r.Top, r.Right, r.Bottom, 0, 0, 0, 0, {}});
+  void FillRect(const TRect& R) override {
+    if (Recording) Ops.push_back({TFakeOp::Fill, R.Left, R.Top, R.Right, R.Bottom, 0, 0, 0, 0, {}});
   }
-  void CopyRect(const TRect& d, TCanvas&, const TRect& s) override {
+  void CopyRect(const TRect& Dest, TCanvas&, const TRect& Source) override {
     if (Recording) {
-      Ops.push_back(
-          {TFakeOp::Copy, d.Left, d.Top, d.Right, d.Bottom, s.Left, s.Top, s.Right, s.Bottom, {}});
+      Ops.push_back({TFakeOp::Copy,
+                     Dest.Left,
+                     Dest.Top,
+                     Dest.Right,
+                     Dest.Bottom,
+                     Source.Left,
+                     Source.Top,
+                     Source.Right,
+                     Source.Bottom,
+                     {}});
     }
   }
 };

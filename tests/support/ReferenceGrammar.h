@@ -15,133 +15,133 @@
 namespace quorvel_test {
 
 // The ten bytes that make tokens, with their kinds in the same order.
-inline const std::string kTokenBytes = "()*+-/=^_|";
-inline const std::uint8_t kTokenKinds[] = {nkOpenParen, nkCloseParen, nkMultiply, nkAdd,
-                                           nkSubtract,  nkDivide,     nkEquals,   nkPower,
-                                           nkNegate,    nkRoot};
+inline const std::string TokenBytes = "()*+-/=^_|";
+inline const std::uint8_t TokenKinds[] = {nkOpenParen, nkCloseParen, nkMultiply, nkAdd,
+                                          nkSubtract,  nkDivide,     nkEquals,   nkPower,
+                                          nkNegate,    nkRoot};
 
 class TByteTokenizer {
  public:
-  explicit TByteTokenizer(std::string source) : Source(std::move(source)) {}
+  explicit TByteTokenizer(std::string Source) : Source(std::move(Source)) {}
 
   std::unique_ptr<TNode> NextToken() {
-    const auto length = static_cast<std::int32_t>(Source.size());
+    const auto Length = static_cast<std::int32_t>(Source.size());
     ++Position;
-    while (Position <= length && At(Position) == ' ') ++Position;
-    if (Position > length) return nullptr;
-    const char c = At(Position);
-    if (auto at = kTokenBytes.find(c); at != std::string::npos) {
-      auto t = std::make_unique<TNode>(kTokenKinds[at]);
-      t->SetText(std::string(1, c));
-      return t;
+    while (Position <= Length && At(Position) == ' ') ++Position;
+    if (Position > Length) return nullptr;
+    const char Byte = At(Position);
+    if (auto At = TokenBytes.find(Byte); At != std::string::npos) {
+      auto Token = std::make_unique<TNode>(TokenKinds[At]);
+      Token->SetText(std::string(1, Byte));
+      return Token;
     }
-    auto t = std::make_unique<TNode>(nkOperand);
+    auto Token = std::make_unique<TNode>(nkOperand);
     for (;;) {
-      t->SetText(t->Text + At(Position));
+      Token->SetText(Token->Text + At(Position));
       ++Position;
-      if (Position > length) break;
-      if (kTokenBytes.find(At(Position)) != std::string::npos) {
+      if (Position > Length) break;
+      if (TokenBytes.find(At(Position)) != std::string::npos) {
         --Position;
         break;
       }
     }
-    return t;
+    return Token;
   }
 
   std::int32_t Position = 0;
 
  private:
-  char At(std::int32_t position) const { return Source[static_cast<std::size_t>(position - 1)]; }
+  char At(std::int32_t Position) const { return Source[static_cast<std::size_t>(Position - 1)]; }
   std::string Source;
 };
 
-inline std::unique_ptr<TNode> ReferenceExpression(TTokenizer& tokens);
+inline std::unique_ptr<TNode> ReferenceExpression(TTokenizer& Tokens);
 
-inline std::unique_ptr<TNode> ReferencePrimary(TTokenizer& tokens) {
-  std::unique_ptr<TNode> t = tokens.NextToken();
-  if (!t) return nullptr;
-  switch (t->Kind) {
+inline std::unique_ptr<TNode> ReferencePrimary(TTokenizer& Tokens) {
+  std::unique_ptr<TNode> Token = Tokens.NextToken();
+  if (!Token) return nullptr;
+  switch (Token->Kind) {
     case nkOpenParen: {
-      t.reset();
-      std::unique_ptr<TNode> e = ReferenceExpression(tokens);
-      tokens.NextToken().reset();
-      return e;
+      Token.reset();
+      std::unique_ptr<TNode> Inner = ReferenceExpression(Tokens);
+      Tokens.NextToken().reset();
+      return Inner;
     }
     case nkSubtract:
-      t->Kind = nkNegate;
-      t->Left = ReferencePrimary(tokens);
-      return t;
+      Token->Kind = nkNegate;
+      Token->Left = ReferencePrimary(Tokens);
+      return Token;
     case nkAdd:
-      t->Kind = nkUnaryPlus;
-      t->Left = ReferencePrimary(tokens);
-      return t;
+      Token->Kind = nkUnaryPlus;
+      Token->Left = ReferencePrimary(Tokens);
+      return Token;
     case nkRoot:
-      t->Left = ReferencePrimary(tokens);
-      return t;
+      Token->Left = ReferencePrimary(Tokens);
+      return Token;
     default:
-      return t;
+      return Token;
   }
 }
 
-inline std::unique_ptr<TNode> ReferenceTerm(TTokenizer& tokens) {
-  std::unique_ptr<TNode> left = ReferencePrimary(tokens);
+inline std::unique_ptr<TNode> ReferenceTerm(TTokenizer& Tokens) {
+  std::unique_ptr<TNode> Left = ReferencePrimary(Tokens);
   for (;;) {
-    std::unique_ptr<TNode> t = tokens.NextToken();
-    if (!t) return left;
-    if (t->Kind != nkMultiply && t->Kind != nkDivide && t->Kind != nkPower) {
-      tokens.PushBack(std::move(t));
-      return left;
+    std::unique_ptr<TNode> Token = Tokens.NextToken();
+    if (!Token) return Left;
+    if (Token->Kind != nkMultiply && Token->Kind != nkDivide && Token->Kind != nkPower) {
+      Tokens.PushBack(std::move(Token));
+      return Left;
     }
-    t->Left = std::move(left);
-    t->Right = ReferencePrimary(tokens);
-    left = std::move(t);
+    Token->Left = std::move(Left);
+    Token->Right = ReferencePrimary(Tokens);
+    Left = std::move(Token);
   }
 }
 
-inline std::unique_ptr<TNode> ReferenceExpression(TTokenizer& tokens) {
-  std::unique_ptr<TNode> left = ReferenceTerm(tokens);
+inline std::unique_ptr<TNode> ReferenceExpression(TTokenizer& Tokens) {
+  std::unique_ptr<TNode> Left = ReferenceTerm(Tokens);
   for (;;) {
-    std::unique_ptr<TNode> t = tokens.NextToken();
-    if (!t) return left;
-    if (t->Kind != nkAdd && t->Kind != nkSubtract && t->Kind != nkEquals) {
-      tokens.PushBack(std::move(t));
-      return left;
+    std::unique_ptr<TNode> Token = Tokens.NextToken();
+    if (!Token) return Left;
+    if (Token->Kind != nkAdd && Token->Kind != nkSubtract && Token->Kind != nkEquals) {
+      Tokens.PushBack(std::move(Token));
+      return Left;
     }
-    t->Left = std::move(left);
-    t->Right = ReferenceTerm(tokens);
-    left = std::move(t);
+    Token->Left = std::move(Left);
+    Token->Right = ReferenceTerm(Tokens);
+    Left = std::move(Token);
   }
 }
 
-inline std::string ReferenceText(const TNode* node);
+inline std::string ReferenceText(const TNode* Node);
 
-inline std::string ReferenceParenIfAdditive(const TNode* node) {
-  return IsAdditive(node) ? "(" + ReferenceText(node) + ")" : ReferenceText(node);
+inline std::string ReferenceParenIfAdditive(const TNode* Node) {
+  return IsAdditive(Node) ? "(" + ReferenceText(Node) + ")" : ReferenceText(Node);
 }
 
-inline std::string ReferenceParenIfOperator(const TNode* node) {
-  return IsOperator(node) ? "(" + ReferenceText(node) + ")" : ReferenceText(node);
+inline std::string ReferenceParenIfOperator(const TNode* Node) {
+  return IsOperator(Node) ? "(" + ReferenceText(Node) + ")" : ReferenceText(Node);
 }
 
-inline std::string ReferenceText(const TNode* node) {
-  if (!node) return "?";
-  switch (node->Kind) {
+inline std::string ReferenceText(const TNode* Node) {
+  if (!Node) return "?";
+  switch (Node->Kind) {
     case nkOperand:
-      return node->Text;
+      return Node->Text;
     case nkAdd:
     case nkSubtract:
     case nkEquals:
-      return ReferenceText(node->Left.get()) + node->Text +
-             ReferenceParenIfAdditive(node->Right.get());
+      return ReferenceText(Node->Left.get()) + Node->Text +
+             ReferenceParenIfAdditive(Node->Right.get());
     case nkMultiply:
     case nkDivide:
     case nkPower:
-      return ReferenceParenIfAdditive(node->Left.get()) + node->Text +
-             ReferenceParenIfOperator(node->Right.get());
+      return ReferenceParenIfAdditive(Node->Left.get()) + Node->Text +
+             ReferenceParenIfOperator(Node->Right.get());
     case nkNegate:
     case nkUnaryPlus:
     case nkRoot:
-      return node->Text + ReferenceParenIfOperator(node->Left.get());
+      return Node->Text + ReferenceParenIfOperator(Node->Left.get());
     default:
       return "?";
   }

@@ -20,59 +20,59 @@ class TTestFolder {
   TTestFolder() {
     std::string Pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
     if (::mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    Path_ = Pattern;
-    ::chmod(Path_.c_str(), 0755);
+    FPath = Pattern;
+    ::chmod(FPath.c_str(), 0755);
   }
   TTestFolder(const TTestFolder&) = delete;
   TTestFolder& operator=(const TTestFolder&) = delete;
   ~TTestFolder() {
     std::error_code Ignored;
-    std::filesystem::permissions(Path_, std::filesystem::perms::owner_all,
+    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, Ignored);
-    std::filesystem::remove_all(Path_, Ignored);
+    std::filesystem::remove_all(FPath, Ignored);
   }
-  const std::string& Path() const { return Path_; }
-  std::string operator/(const std::string& Name) const { return Path_ + "/" + Name; }
+  const std::string& Path() const { return FPath; }
+  std::string operator/(const std::string& Name) const { return FPath + "/" + Name; }
 
  private:
-  std::string Path_;
+  std::string FPath;
 };
 
 // Makes Folder the current folder for the object's lifetime.
 class TInFolder {
  public:
-  explicit TInFolder(const std::string& Folder) : Old_(std::filesystem::current_path()) {
+  explicit TInFolder(const std::string& Folder) : FOld(std::filesystem::current_path()) {
     std::filesystem::current_path(Folder);
   }
   ~TInFolder() {
     std::error_code Ignored;
-    std::filesystem::current_path(Old_, Ignored);
+    std::filesystem::current_path(FOld, Ignored);
   }
 
  private:
-  std::filesystem::path Old_;
+  std::filesystem::path FOld;
 };
 
 // Sets an environment variable for the object's lifetime (nullptr: unset).
 class TEnvironment {
  public:
-  TEnvironment(const char* Name, const char* Value) : Name_(Name) {
-    if (const char* Old = std::getenv(Name)) Old_ = Old, HadOld_ = true;
+  TEnvironment(const char* Name, const char* Value) : FName(Name) {
+    if (const char* Old = std::getenv(Name)) FOld = Old, FHadOld = true;
     if (Value)
       ::setenv(Name, Value, 1);
     else
       ::unsetenv(Name);
   }
   ~TEnvironment() {
-    if (HadOld_)
-      ::setenv(Name_.c_str(), Old_.c_str(), 1);
+    if (FHadOld)
+      ::setenv(FName.c_str(), FOld.c_str(), 1);
     else
-      ::unsetenv(Name_.c_str());
+      ::unsetenv(FName.c_str());
   }
 
  private:
-  std::string Name_, Old_;
-  bool HadOld_ = false;
+  std::string FName, FOld;
+  bool FHadOld = false;
 };
 
 // Without write access to Folder (with FolderAndFiles, nor to the files in it) for the
@@ -117,20 +117,20 @@ class TNoWriteAccess {
 class TFileSizeLimit {
  public:
   explicit TFileSizeLimit(rlim_t Bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &Old_);
-    OldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Limit = Old_;
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Limit = FOld;
     Limit.rlim_cur = Bytes;
     ::setrlimit(RLIMIT_FSIZE, &Limit);
   }
   ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &Old_);
-    std::signal(SIGXFSZ, OldHandler_);
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
   }
 
  private:
-  rlimit Old_{};
-  void (*OldHandler_)(int) = nullptr;
+  rlimit FOld{};
+  void (*FOldHandler)(int) = nullptr;
 };
 
 inline std::string ReadBytes(const std::string& FileName) {

@@ -14,74 +14,75 @@
 
 namespace quorvel_test {
 
-inline const char* KindName(unsigned kind) {
-  static const char* const names[] = {"Operand",  "OpenParen", "CloseParen", "Add",    "Subtract",
+inline const char* KindName(unsigned Kind) {
+  static const char* const Names[] = {"Operand",  "OpenParen", "CloseParen", "Add",    "Subtract",
                                       "Multiply", "Divide",    "Power",      "Negate", "UnaryPlus",
                                       "Root",     "Equals",    "Empty"};
-  return kind <= nkEmpty ? names[kind] : "Kind?";
+  return Kind <= nkEmpty ? Names[Kind] : "Kind?";
 }
 
 // A child that carries nothing: none, or a placeholder without children.
-inline bool IsBlank(const TNode* node) {
-  return !node || (node->Kind == nkEmpty && !node->Left && !node->Right);
+inline bool IsBlank(const TNode* Node) {
+  return !Node || (Node->Kind == nkEmpty && !Node->Left && !Node->Right);
 }
 
-// `full` shows every child, placeholders included.
-inline std::string TreeNotation(const TNode* root, bool full = false) {
-  std::string out;
+// `Full` shows every child, placeholders included.
+inline std::string TreeNotation(const TNode* Root, bool Full = false) {
+  std::string Out;
   // Each entry is a node still to print, or a piece of punctuation.
   struct TItem {
     const TNode* Node;
     const char* Piece;
   };
-  std::vector<TItem> todo{{root, nullptr}};
-  while (!todo.empty()) {
-    TItem item = todo.back();
-    todo.pop_back();
-    if (item.Piece) {
-      out += item.Piece;
+  std::vector<TItem> Todo{{Root, nullptr}};
+  while (!Todo.empty()) {
+    TItem Item = Todo.back();
+    Todo.pop_back();
+    if (Item.Piece) {
+      Out += Item.Piece;
       continue;
     }
-    const TNode* n = item.Node;
-    if (!n) {
-      out += "none";
+    const TNode* Current = Item.Node;
+    if (!Current) {
+      Out += "none";
       continue;
     }
-    const bool leaf = n->Kind == nkOperand || n->Kind == nkCloseParen || n->Kind == nkOpenParen ||
-                      n->Kind == nkEmpty;
-    const bool prefix = n->Kind == nkNegate || n->Kind == nkUnaryPlus || n->Kind == nkRoot;
-    out += n->Kind == nkOperand ? n->Text : KindName(n->Kind);
-    bool showLeft = true, showRight = true;
-    if (!full && leaf && IsBlank(n->Left.get()) && IsBlank(n->Right.get())) {
-      showLeft = showRight = false;
+    const bool Leaf = Current->Kind == nkOperand || Current->Kind == nkCloseParen ||
+                      Current->Kind == nkOpenParen || Current->Kind == nkEmpty;
+    const bool Prefix =
+        Current->Kind == nkNegate || Current->Kind == nkUnaryPlus || Current->Kind == nkRoot;
+    Out += Current->Kind == nkOperand ? Current->Text : KindName(Current->Kind);
+    bool ShowLeft = true, ShowRight = true;
+    if (!Full && Leaf && IsBlank(Current->Left.get()) && IsBlank(Current->Right.get())) {
+      ShowLeft = ShowRight = false;
     }
-    if (!full && prefix && IsBlank(n->Right.get())) showRight = false;
-    if (n->Kind == nkEmpty && !n->Left && !n->Right) showLeft = showRight = false;
-    if (!showLeft && !showRight) continue;
-    todo.push_back({nullptr, ")"});
-    if (showRight) {
-      todo.push_back({n->Right.get(), nullptr});
-      todo.push_back({nullptr, ","});
+    if (!Full && Prefix && IsBlank(Current->Right.get())) ShowRight = false;
+    if (Current->Kind == nkEmpty && !Current->Left && !Current->Right) ShowLeft = ShowRight = false;
+    if (!ShowLeft && !ShowRight) continue;
+    Todo.push_back({nullptr, ")"});
+    if (ShowRight) {
+      Todo.push_back({Current->Right.get(), nullptr});
+      Todo.push_back({nullptr, ","});
     }
-    todo.push_back({n->Left.get(), nullptr});
-    todo.push_back({nullptr, "("});
+    Todo.push_back({Current->Left.get(), nullptr});
+    Todo.push_back({nullptr, "("});
   }
-  return out;
+  return Out;
 }
 
 // Every node other than a placeholder has both children; placeholders have none.
-inline bool IsCompleteTree(const TNode* root) {
-  std::vector<const TNode*> todo{root};
-  while (!todo.empty()) {
-    const TNode* n = todo.back();
-    todo.pop_back();
-    if (!n) return false;
-    if (n->Kind == nkEmpty) {
-      if (n->Left || n->Right) return false;
+inline bool IsCompleteTree(const TNode* Root) {
+  std::vector<const TNode*> Todo{Root};
+  while (!Todo.empty()) {
+    const TNode* Current = Todo.back();
+    Todo.pop_back();
+    if (!Current) return false;
+    if (Current->Kind == nkEmpty) {
+      if (Current->Left || Current->Right) return false;
       continue;
     }
-    todo.push_back(n->Left.get());
-    todo.push_back(n->Right.get());
+    Todo.push_back(Current->Left.get());
+    Todo.push_back(Current->Right.get());
   }
   return true;
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QList>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// Texts shaped in one font, kept by least recent use within a memory budget:
+// each text's advance, which measuring asks for, and once the text has been
+// drawn its glyph runs, so that drawing it again shapes nothing. Shaping with
+// Qt costs more than the rest of a render.
+class TGlyphCache {
+ public:
+  struct TShaped {
+    std::int32_t Advance = 0;
+    bool Shaped = false;  // Runs and Plain are set
+    // Whether the runs draw the text exactly as QPainter::drawText does: false
+    // for texts with control bytes (tabs expand differently) or with
+    // right-to-left or embedding characters; those are drawn with drawText.
+    bool Plain = false;
+    QList<QGlyphRun> Runs;  // glyph positions relative to the baseline's left end
+  };
+
+  explicit TGlyphCache(std::size_t Budget = std::size_t{32} << 20) : FBudget(Budget) {}
+  TGlyphCache(const TGlyphCache&) = delete;
+  TGlyphCache& operator=(const TGlyphCache&) = delete;
+
+  // Forgets every text; what follows is measured and shaped in `Font`.
+  void Reset(const QFont& Font);
+  // The text's entry, its advance measured if it is new. Valid until the next
+  // call of Find or Shape.
+  TShaped& Find(const std::string& Text);
+  // The text's entry with its runs. Valid until the next call of Find or Shape.
+  TShaped& Shape(const std::string& Text);
+
+  bool Holds(const std::string& Text) const { return FIndex.count(Text) != 0; }
+  std::size_t Bytes() const { return FBytes; }
+  std::size_t Count() const { return FItems.size(); }
+
+ private:
+  struct TItem {
+    std::string Text;
+    TShaped Shaped;
+    std::size_t Bytes = 0;
+  };
+  using TItems = std::list<TItem>;
+
+  TItems::iterator Touch(const std::string& Text);
+  static std::size_t BytesOf(const TItem& Item);
+  // Drops the least recently used texts while over the budget, the most
+  // recent one never.
+  void Trim();
+
+  std::size_t FBudget;
+  std::size_t FBytes = 0;
+  QFont FFont;
+  std::optional<QFontMetrics> FMetrics;
+  TItems FItems;  // the most recently used first
+  std::unordered_map<std::string_view, TItems::iterator> FIndex;
+};

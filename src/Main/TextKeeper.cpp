@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Messages.h"
+#include "Utils.h"
 
 bool TFileIdentity::operator==(const TFileIdentity& Other) const {
   if (Exists != Other.Exists) return false;
@@ -88,9 +89,12 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
   if (Rescued.empty()) return Result;
   FJournal.Remove();
   // A file that may be written in a folder that may not: rewritten in place, now that
-  // the rescue file holds the text should that fail halfway.
+  // the rescue file holds the text should that fail halfway. Only there: on a full
+  // disk a rewrite would fail halfway.
+  const std::string Folder = ExtractFolder(FileName());
   if (Now.Exists && Now == FSeen &&
-      ::faccessat(AT_FDCWD, FileName().c_str(), W_OK, AT_EACCESS) == 0) {
+      ::faccessat(AT_FDCWD, FileName().c_str(), W_OK, AT_EACCESS) == 0 &&
+      ::faccessat(AT_FDCWD, Folder.empty() ? "." : Folder.c_str(), W_OK, AT_EACCESS) != 0) {
     try {
       FDataFile.SaveInPlace(Text);
       ::unlink(Rescued.c_str());

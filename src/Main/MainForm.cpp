@@ -297,7 +297,7 @@ void TMainForm::FormCreate() {
   TBitmap WindowCanvas;
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
-  ScreenSize = QSize(Surface->Width(), Surface->Height());
+  FScreenSize = QSize(Surface->Width(), Surface->Height());
   AddCopyAsTextItems();
 }
 
@@ -410,9 +410,9 @@ std::string TMainForm::CurrentLine() const {
 
 void TMainForm::RenderCurrentLine() {
   const std::string Text = CurrentLine();
-  if (Surface->Width() > ScreenSize.width() || Surface->Height() > ScreenSize.height()) {
+  if (Surface->Width() > FScreenSize.width() || Surface->Height() > FScreenSize.height()) {
     // Grown for the copy of a formula larger than the screen: back to the screen's size.
-    Surface->SetSize(ScreenSize.width(), ScreenSize.height());
+    Surface->SetSize(FScreenSize.width(), FScreenSize.height());
     DrawnRect = TRect{};
   }
   TRect R = PB1->ClientRect();

@@ -47,8 +47,8 @@ class TPaintBox : public QWidget {
 std::int32_t CaretLineIndex(const QPlainTextEdit& Memo);
 
 // The main window: formulas typed one per line into Mem1; each key released or click
-// in it typesets the caret's line into Surface, shown in PB1, with its linear text in
-// Mem2.
+// in it, and each change of its text that no key made, typesets the caret's line into
+// Surface, shown in PB1, with its linear text in Mem2.
 class TMainForm : public TBaseForm {
   Q_OBJECT
 
@@ -144,5 +144,5 @@ class TMainForm : public TBaseForm {
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect DrawnRect;
   // Surface's size as made; a copy grows it for a formula larger than that.
-  QSize ScreenSize;
+  QSize FScreenSize;
 };

@@ -367,9 +367,8 @@ TTextSafety TMainForm::SaveText(bool CanStayOpen) {
   const TSaveResult Result = TextKeeper.Save(Text);
   if (Result.Safety == TTextSafety::InDataFile) TextSafeAtClose = Text;
   if (Result.Message.empty()) return Result.Safety;
-  ShowErrorBox(Result.Safety == TTextSafety::Nowhere && CanStayOpen
-                   ? StaysOpenText(Result.Message)
-                   : Result.Message);
+  ShowErrorBox(Result.Safety == TTextSafety::Nowhere && CanStayOpen ? StaysOpenText(Result.Message)
+                                                                    : Result.Message);
   if (Result.Safety != TTextSafety::Nowhere) {
     TextSafeAtClose = Text;
     IniFile.reset();

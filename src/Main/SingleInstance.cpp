@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "FileSystem.h"
+
 std::string InstanceLockFolder(const char* RuntimeDir, const std::string& TempBase) {
   if (RuntimeDir != nullptr && RuntimeDir[0] == '/') return RuntimeDir;
   std::string Folder = TempBase + "/quorvel-" + std::to_string(::getuid());
@@ -18,18 +20,10 @@ std::string InstanceLockFolder(const char* RuntimeDir, const std::string& TempBa
   return Folder;
 }
 
-std::string FallbackLockFolder(const char* StateHome, const char* Home) {
-  std::string Folder;
-  if (StateHome != nullptr && StateHome[0] == '/')
-    Folder = std::string(StateHome) + "/quorvel";
-  else if (Home != nullptr && Home[0] == '/')
-    Folder = std::string(Home) + "/.local/state/quorvel";
-  else
-    return "";
-  for (std::size_t Slash = Folder.find('/', 1); Slash != std::string::npos;
-       Slash = Folder.find('/', Slash + 1))
-    ::mkdir(Folder.substr(0, Slash).c_str(), 0700);
-  if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+std::string FallbackLockFolder(const std::string& StateFolder) {
+  if (StateFolder.empty()) return "";
+  const std::string Folder = StateFolder + "/quorvel";
+  if (!MakeFolders(Folder, 0700).Ok()) return "";
   struct stat Info {};
   if (::lstat(Folder.c_str(), &Info) != 0) return "";
   if (!S_ISDIR(Info.st_mode) || Info.st_uid != ::getuid()) return "";

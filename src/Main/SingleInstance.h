@@ -21,12 +21,12 @@ enum class TInstanceLock {
 std::string InstanceLockFolder(const char* RuntimeDir, const std::string& TempBase = "/tmp");
 
 // The fallback folder for the lock file, where InstanceLockFolder's lock cannot be
-// taken: the user's own state folder, StateHome + "/quorvel" when StateHome is an
-// absolute path ($XDG_STATE_HOME), else Home + "/.local/state/quorvel"; created as
-// needed and used only when it is a real folder (not a link) owned by this user, its
-// mode then made 0700. Empty when there is none. Copies of the same user in other
-// logins share it, so there they count as running too.
-std::string FallbackLockFolder(const char* StateHome, const char* Home);
+// taken: StateFolder + "/quorvel", StateFolder being the user's own state folder
+// (UserFolder(TUserFolder::State), FileSystem.h); created as needed and used only when
+// it is a real folder (not a link) owned by this user, its mode then made 0700. Empty
+// when there is none. Copies of the same user in other logins share it, so there they
+// count as running too.
+std::string FallbackLockFolder(const std::string& StateFolder);
 
 // Takes the lock in Folder (nothing when Folder is empty: Unguarded). The descriptor
 // is close-on-exec and deliberately never closed, so the lock lasts exactly as long as

@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "Application.h"
+#include "FileSystem.h"
 #include "MainForm.h"
 #include "QtFont.h"
 #include "SingleInstance.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   // Another copy runs: end at once, silently. The lock, once taken, is held until the
   // process has ended, after the data file and the settings have been written.
   if (LockSingleInstance(InstanceLockFolder(std::getenv("XDG_RUNTIME_DIR")),
-                         FallbackLockFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))) ==
+                         FallbackLockFolder(UserFolder(TUserFolder::State))) ==
       TInstanceLock::Refused)
     return 0;
 

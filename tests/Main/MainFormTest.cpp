@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ErrorBox.h"
-#include "Journal.h"
 #include "Graph.h"
+#include "Journal.h"
 #include "Layout.h"
 #include "MainForm.h"
 #include "Messages.h"

@@ -104,15 +104,12 @@ TEST(InstanceLockFolder, RefusesAFolderOthersCouldHaveMade) {
 
 TEST(FallbackLockFolder, TheUsersOwnStateFolder) {
   TTestFolder Home;
-  const std::string State = Home / ".local/state/quorvel";
-  const std::string Own = Home / "state";
-  EXPECT_EQ(FallbackLockFolder(Own.c_str(), Home.Path().c_str()), Own + "/quorvel");
-  for (const char* Unset : {static_cast<const char*>(nullptr), "", "relative"})
-    EXPECT_EQ(FallbackLockFolder(Unset, Home.Path().c_str()), State);
-  EXPECT_EQ(fs::status(State).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(FallbackLockFolder(nullptr, nullptr), "");
-  EXPECT_EQ(LockSingleInstance(State), TInstanceLock::Acquired);
-  EXPECT_EQ(LockInChild(State), TInstanceLock::Refused);
+  const std::string State = Home / ".local/state";
+  EXPECT_EQ(FallbackLockFolder(State), State + "/quorvel");
+  EXPECT_EQ(fs::status(State + "/quorvel").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(FallbackLockFolder(""), "");
+  EXPECT_EQ(LockSingleInstance(State + "/quorvel"), TInstanceLock::Acquired);
+  EXPECT_EQ(LockInChild(State + "/quorvel"), TInstanceLock::Refused);
 }
 
 TEST(FallbackLockFolder, IsClosedToOthersAndNeverALink) {
@@ -120,16 +117,16 @@ TEST(FallbackLockFolder, IsClosedToOthersAndNeverALink) {
   const std::string Own = Home / "state/quorvel";
   fs::create_directories(Own);
   ::chmod(Own.c_str(), 0777);
-  EXPECT_EQ(FallbackLockFolder((Home / "state").c_str(), nullptr), Own);
+  EXPECT_EQ(FallbackLockFolder(Home / "state"), Own);
   EXPECT_EQ(fs::status(Own).permissions() & fs::perms::all, fs::perms::owner_all);
 
   fs::create_directory(Home / "real");
   fs::create_directories(Home / "linked");
   fs::create_directory_symlink(Home / "real", Home / "linked/quorvel");
-  EXPECT_EQ(FallbackLockFolder((Home / "linked").c_str(), nullptr), "");
+  EXPECT_EQ(FallbackLockFolder(Home / "linked"), "");
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(Own.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(FallbackLockFolder((Home / "state").c_str(), nullptr), "");  // someone else's
+    EXPECT_EQ(FallbackLockFolder(Home / "state"), "");  // someone else's
   }
 }
 

@@ -112,7 +112,10 @@ TEST_F(TTextKeeperTest, AJournalLeftBehindIsOfferedWhenItDiffersFromTheDataFile)
     const char* Journal;
     bool Offered;
   } Cases[] = {
-      {"a+b", "a+b", false}, {"a+b", "a+b+c", true}, {nullptr, "", false}, {nullptr, "x", true},
+      {"a+b", "a+b", false},
+      {"a+b", "a+b+c", true},
+      {nullptr, "", false},
+      {nullptr, "x", true},
   };
   for (const auto& Case : Cases) {
     fs::remove(Work / "quorvel.dat");

@@ -73,10 +73,12 @@ class TQuorvelOnDisplay : public ::testing::Test {
   // Starts the program on a new display in the folder "work"; returns once its window
   // is shown, unless not WaitForWindow. Its standard error goes to the file "stderr".
   void Start(bool WaitForWindow = true) {
-    std::vector<std::string> Environment = {
-        "QT_QPA_PLATFORM=xcb",           "XDG_RUNTIME_DIR=" + RuntimeDir,
-        "XDG_DATA_HOME=" + (Root / "data"), "XDG_STATE_HOME=" + (Root / "state"),
-        "XDG_CONFIG_HOME=" + (Root / "config"), "HOME=" + Root.Path()};
+    std::vector<std::string> Environment = {"QT_QPA_PLATFORM=xcb",
+                                            "XDG_RUNTIME_DIR=" + RuntimeDir,
+                                            "XDG_DATA_HOME=" + (Root / "data"),
+                                            "XDG_STATE_HOME=" + (Root / "state"),
+                                            "XDG_CONFIG_HOME=" + (Root / "config"),
+                                            "HOME=" + Root.Path()};
     for (char** Variable = environ; *Variable; ++Variable) {
       const std::string Entry = *Variable;
       const std::string Name = Entry.substr(0, Entry.find('='));
@@ -91,8 +93,8 @@ class TQuorvelOnDisplay : public ::testing::Test {
     std::string Script = QUORVEL_WITH_XVFB;
     std::string Shell = "sh", Dash = "-c",
                 Command = "printf %s \"$DISPLAY\" > '" + DisplayFile + "' && exec \"$0\"";
-    char* Argv[] = {Script.data(), Shell.data(), Dash.data(), Command.data(), Program.data(),
-                    nullptr};
+    char* Argv[] = {Script.data(),  Shell.data(),   Dash.data(),
+                    Command.data(), Program.data(), nullptr};
     posix_spawn_file_actions_t Files;
     posix_spawn_file_actions_init(&Files);
     posix_spawn_file_actions_addopen(&Files, 2, (Root / "stderr").c_str(),

@@ -9,9 +9,9 @@
 
 #include <QImage>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>

@@ -365,14 +365,15 @@ void TMainForm::OfferJournal() {
 TTextSafety TMainForm::SaveText(bool CanStayOpen) {
   const std::string Text = Mem1Text();
   const TSaveResult Result = TextKeeper.Save(Text);
-  if (Result.Safety == TTextSafety::InDataFile) TextSafeAtClose = Text;
+  if (Result.Safety != TTextSafety::Nowhere) {
+    // Before any box: its event loop must not write a journal of the saved text.
+    TextSafeAtClose = Text;
+    JournalTimer->stop();
+  }
   if (Result.Message.empty()) return Result.Safety;
+  if (Result.Safety != TTextSafety::Nowhere) IniFile.reset();
   ShowErrorBox(Result.Safety == TTextSafety::Nowhere && CanStayOpen ? StaysOpenText(Result.Message)
                                                                     : Result.Message);
-  if (Result.Safety != TTextSafety::Nowhere) {
-    TextSafeAtClose = Text;
-    IniFile.reset();
-  }
   return Result.Safety;
 }
 

@@ -356,7 +356,7 @@ void TMainForm::OfferJournal() {
   if (ShowQuestionBox(JournalOfferText(TextKeeper.Journal().DataFilePath(), Folder),
                       RestoreJournalText(), KeepJournalAsideText())) {
     Mem1->SetText(QString::fromStdString(*Left));
-    TextKeeper.UpdateJournal(*Left);  // this copy's journal from now on
+    TextKeeper.Restored(*Left);
   } else if (const std::string Message = TextKeeper.KeepAside(*Left); !Message.empty()) {
     ShowErrorBox(Message);
   }

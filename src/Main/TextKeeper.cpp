@@ -39,18 +39,26 @@ std::optional<std::string> TTextKeeper::JournalLeftBehind() {
     FJournal.Remove();
     return std::nullopt;
   }
+  FJournalOffered = Left.has_value();
   return Left;
+}
+
+void TTextKeeper::Restored(const std::string& Text) {
+  FJournalOffered = false;
+  UpdateJournal(Text);
 }
 
 std::string TTextKeeper::KeepAside(const std::string& Text) {
   std::string Kept;
   std::string Message = RescueText(Text, FileName(), "", &Kept);
   if (Kept.empty()) return Message;
+  FJournalOffered = false;
   FJournal.Remove();
   return "";
 }
 
 void TTextKeeper::UpdateJournal(const std::string& Text) {
+  if (FJournalOffered) return;
   if (Text == FFileText) {
     FJournal.Remove();
     return;
@@ -79,7 +87,7 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
     if (Untouched) {
       // The data file still holds the text: the failure is told, nothing is rescued.
       Result.Message = Reason;
-      FJournal.Remove();
+      RemoveJournal();
       return Result;
     }
   }
@@ -87,7 +95,7 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
   Result.Message = RescueText(Text, FileName(), Reason, &Rescued);
   Result.Safety = Rescued.empty() ? TTextSafety::Nowhere : TTextSafety::Rescued;
   if (Rescued.empty()) return Result;
-  FJournal.Remove();
+  RemoveJournal();
   // A file that may be written in a folder that may not: rewritten in place, now that
   // the rescue file holds the text should that fail halfway. Only there: on a full
   // disk a rewrite would fail halfway.
@@ -110,5 +118,9 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
 void TTextKeeper::Saved(const std::string& Text) {
   FSeen = FileIdentity(FileName());
   FFileText = Text;
-  FJournal.Remove();
+  RemoveJournal();
+}
+
+void TTextKeeper::RemoveJournal() {
+  if (!FJournalOffered) FJournal.Remove();
 }

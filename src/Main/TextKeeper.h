@@ -47,8 +47,11 @@ class TTextKeeper {
 
   // The text that a copy now gone left in this data file's journal, when it differs
   // from what the data file holds; a journal that holds the data file's text is
-  // removed. Call after Load.
+  // removed. Call after Load. A journal offered so stays untouched by everything else
+  // here until Restored or KeepAside has dealt with it.
   std::optional<std::string> JournalLeftBehind();
+  // The offered journal's Text is in the box now: the journal is this copy's.
+  void Restored(const std::string& Text);
   // Keeps Text aside as a new dated file in the rescue folder, then removes the
   // journal. Returns "" when that was done, else the message for the user (the
   // journal then stays).
@@ -70,9 +73,12 @@ class TTextKeeper {
  private:
   // The data file holds Text now.
   void Saved(const std::string& Text);
+  // Removes the journal unless it is one offered and not yet dealt with.
+  void RemoveJournal();
 
   TDataFile FDataFile;
   TJournal FJournal;
   std::optional<TFileIdentity> FSeen;    // the data file as Load or the last Save left it
   std::optional<std::string> FFileText;  // the text the data file holds then, when known
+  bool FJournalOffered = false;          // JournalLeftBehind's journal awaits a choice
 };

@@ -276,4 +276,24 @@ TEST_F(TTextKeeperTest, ADataFileLinkToNothingMakesItsTarget) {
   EXPECT_TRUE(Rescued().empty());
 }
 
+// Until the user has chosen, nothing removes or overwrites the journal offered: not
+// the timer's update, not a save (the display going away while the question is up).
+TEST_F(TTextKeeperTest, AnOfferedJournalStaysUntilItIsRestoredOrKeptAside) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  JournalOfEndedCopy("a+lost");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+  const std::string Journal = Keeper.Journal().FileName();
+  const std::string Left = ReadBytes(Journal);
+  Keeper.UpdateJournal("a");
+  Keeper.UpdateJournal("b");
+  EXPECT_EQ(Keeper.Save("a").Safety, TTextSafety::InDataFile);
+  EXPECT_EQ(ReadBytes(Journal), Left);
+  Keeper.Restored("a+lost");
+  EXPECT_NE(ReadBytes(Journal), Left);  // this process's now
+  EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::InDataFile);
+  EXPECT_TRUE(Rescued().empty());
+}
+
 }  // namespace

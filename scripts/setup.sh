@@ -22,6 +22,7 @@ packages=(
   # typing into the program's window on a display of its own, for the tests labelled xvfb
   xdotool
   qt6-translations-l10n  # Qt's own texts (edit box menus, standard dialogs) in the user's language
+  qt6-svg-dev  # SVG pictures read back to pixels in the picture tests
 )
 
 install_missing() {

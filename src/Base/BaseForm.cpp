@@ -357,7 +357,14 @@ void TBaseForm::DropFiles(const QDropEvent& Event, QWidget* Receiver) {
     for (const QUrl& Url : Data->urls())
       if (Url.isLocalFile()) AddPath(ToBytes(Url.toLocalFile()));
   }
-  FilesReceived();
+  Dropping = true;
+  try {
+    FilesReceived();
+  } catch (...) {
+    Dropping = false;
+    throw;
+  }
+  Dropping = false;
 }
 
 // The innermost enabled component under ClientPoint; Qt's inner parts of a

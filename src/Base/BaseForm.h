@@ -58,6 +58,8 @@ class TBaseForm : public QWidget {
   // component is), not owned.
   TPoint DropPoint{-1, -1};
   QPointer<QWidget> DropTarget;
+  // True while FilesReceived runs for a drop, false for the command line.
+  bool Dropping = false;
   // Bound to SettingsFileName() by FormCreate.
   std::unique_ptr<TIniFile> IniFile;
 

@@ -115,6 +115,7 @@ TMainForm::~TMainForm() {
   Destroy();
   // The components outlive this part of the window: they must not call it any more.
   delete Mem1Hook;
+  delete PB1Hook;
   PB1->OnPaint = nullptr;
   Mem1->OnClick = nullptr;
   Mem1->OnChange = nullptr;
@@ -251,6 +252,9 @@ void TMainForm::ConnectHandlers() {
   Mem1->installEventFilter(Mem1Hook);
   Mem1->OnClick = [this] { Mem1Click(); };
   Mem1->OnChange = [this] { Mem1Change(); };
+  PB1Hook = new TEventHook(
+      this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
+  PB1->installEventFilter(PB1Hook);
   // A second after the last change, so that typing is not slowed by writing.
   JournalTimer = new QTimer(this);
   JournalTimer->setSingleShot(true);
@@ -298,6 +302,7 @@ void TMainForm::FormCreate() {
   WindowCanvas.Canvas().Font = FromQFont(font());
   Surface = CreateScreenBitmap(WindowCanvas.Canvas());
   FScreenSize = QSize(Surface->Width(), Surface->Height());
+  AddPictureMenuItems();
   AddCopyAsTextItems();
 }
 
@@ -333,6 +338,7 @@ void TMainForm::AddCopyAsTextItems() {
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
+  ReadPictureChoices();
   // Errors are shown here: none may pass through Qt's event code.
   try {
     if (std::optional<std::string> Text = TextKeeper.Load())
@@ -391,10 +397,11 @@ void TMainForm::FormDestroy() {
     IniFile.reset();
   }
   Surface.reset();
+  WritePictureChoices();
   TBaseForm::FormDestroy();
 }
 
-void TMainForm::FilesReceived() {}
+void TMainForm::FilesReceived() { TakeDroppedPictures(); }
 
 std::string TMainForm::Mem1Text() const {
   QString Text = Mem1->document()->toRawText();
@@ -423,6 +430,7 @@ void TMainForm::RenderCurrentLine() {
   RenderFormula(Text, LinearText, Surface->Canvas(), R);
   FormulaRect = R;
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
+  UpdateSharpView();
   PB1->repaint();
   PB1->setAccessibleName(QString::fromStdString(LinearText));
   Mem2->setPlainText(QString::fromStdString(LinearText));
@@ -435,6 +443,10 @@ void TMainForm::ApplyLayoutSettings() {
 }
 
 void TMainForm::PB1Paint(QPainter& Painter) {
+  if (!FSharpView.isNull()) {
+    Painter.drawImage(QPoint(0, 0), FSharpView);
+    return;
+  }
   TPainterCanvas Canvas(Painter);
   CopyCanvasRect(Surface->Canvas(), Canvas, PB1->ClientRect(), 0, 0);
 }
@@ -456,6 +468,17 @@ void TMainForm::BitBtn2Click() {
 
 void TMainForm::BitBtn3Click() {
   if (CurrentLine().empty()) return;
+  if (PictureChoices.Scale != 1) {
+    // Another scale: the formula drawn again, on white as the copy always is.
+    TBitmap Drawing(1, 1);
+    Drawing.Canvas().Font = Surface->Canvas().Font;
+    const TPicture Picture = RenderPicture(Drawing, CurrentLine(), ChosenStyle(true));
+    // Errors are shown here: none may pass through Qt's event code.
+    if (Picture.HasFormula && Picture.Image.isNull())
+      return ShowErrorBox(PictureErrorText(Picture, PictureChoices.Scale));
+    if (Picture.HasFormula) QApplication::clipboard()->setImage(Picture.Image);
+    return;
+  }
   const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
   if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
   // Errors are shown here: none may pass through Qt's event code.

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -16,9 +17,11 @@
 #include "Controls.h"
 #include "FontDialog.h"
 #include "Memo.h"
+#include "Picture.h"
 #include "TextKeeper.h"
 
 class QLabel;
+class QMimeData;
 class QPainter;
 class QTimer;
 
@@ -41,6 +44,10 @@ class TPaintBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent* Event) override;
 };
+
+// The message for a picture of the window that could not be made at Scale: too
+// large, or no memory for it.
+std::string PictureErrorText(const TPicture& Picture, double Scale);
 
 // The line (0-based) that holds the start of Memo's selection, its lower end in
 // either direction, or the caret when nothing is selected.
@@ -109,6 +116,33 @@ class TMainForm : public TBaseForm {
   void CopyLatexItemClick();
   void CopyMathMLItemClick();
 
+  // The choices of the window menu's picture entries, kept in the settings section
+  // "Pictures" once one differs from its default.
+  struct TPictureChoices {
+    double Scale = 1;          // of copies, drags and saves: 1, 2, 3 or 4
+    bool Transparent = false;  // the background of saves, drags and SVG copies
+    bool HighDensity = false;  // PB1 shows the formula at the screen's pixel ratio
+    std::string SaveFolder;    // where the last picture was saved
+    friend bool operator==(const TPictureChoices&, const TPictureChoices&) = default;
+  };
+  TPictureChoices PictureChoices;
+
+  // "SVG としてコピー": the clipboard offers the caret line's formula as image/svg+xml.
+  void CopySvgClick();
+  // "画像を保存…": a file dialog, then SavePicture.
+  void SavePictureClick();
+  // Writes the caret line's picture (the formula kept inside) to FileName in Format,
+  // through a temporary file renamed over it; throws when it cannot be written.
+  // False when the line holds no formula.
+  bool SavePicture(const std::string& FileName, TPictureFormat Format);
+  // What a drag out of PB1 carries: image/png, image/svg+xml and the text/uri-list of
+  // the PNG written to a private folder (mode 0700, removed with the window); null
+  // when the caret line holds no formula.
+  std::unique_ptr<QMimeData> PictureMimeData();
+  // The picture PB1 shows with "高精細表示" at a device pixel ratio above 1; null
+  // otherwise, when PB1 paints by a block copy of Surface.
+  const QImage& SharpView() const { return FSharpView; }
+
  protected:
   void FormCreate() override;
   void FormShow() override;
@@ -135,7 +169,24 @@ class TMainForm : public TBaseForm {
   // settings then stay as they are on the disk. Returns where the text is.
   TTextSafety SaveText(bool CanStayOpen);
 
+  // The picture entries, in front of the separator before "バージョン情報".
+  void AddPictureMenuItems();
+  void ReadPictureChoices();
+  void WritePictureChoices();
+  TPictureStyle ChosenStyle(bool Opaque) const;
+  bool PB1Event(QObject* Watched, QEvent* Event);
+  void UpdateSharpView();
+  // Adds the formula of each dropped picture of ours as a line after the caret's.
+  void TakeDroppedPictures();
+
   QObject* Mem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
+  QObject* PB1Hook = nullptr;   // starts a drag out of PB1
+  TPictureChoices FStoredChoices;  // as the settings file held them
+  std::unique_ptr<QTemporaryDir> FDragFolder;
+  int FDragCount = 0;
+  bool FDragging = false;  // a drag out of PB1 is under way
+  QPoint FDragStart{-1, -1};
+  QImage FSharpView;
   TTextKeeper TextKeeper;
   // Restarted by every change of Mem1's text; when it runs out, the journal is written.
   QTimer* JournalTimer = nullptr;

@@ -37,7 +37,12 @@ class TCanvas {
   virtual ~TCanvas() = default;
 
   TFont Font;
-  std::uint32_t PenColor = 0x000000;    // 0xRRGGBB, one pixel wide
+  std::uint32_t PenColor = 0x000000;  // 0xRRGGBB
+  // A pen W > 1 pixels wide sets, for each pixel of the one-pixel mark, the W x W
+  // square whose top-left corner that pixel is; a line then stops W - 1 pixels
+  // short along its longer axis, so that its squares end where the one-pixel line
+  // ends. Values below 1 are 1.
+  std::int32_t PenWidth = 1;
   std::uint32_t BrushColor = 0xFFFFFF;  // 0xRRGGBB, solid
 
   // Advance width and cell height of Text in Font.

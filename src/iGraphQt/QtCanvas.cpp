@@ -122,13 +122,31 @@ void TQtCanvas::MoveTo(std::int32_t x, std::int32_t y) {
 }
 
 void TQtCanvas::LineTo(std::int32_t x, std::int32_t y) {
-  RasterLine(PenX, PenY, x, y, ToQRgb(PenColor));
+  std::int64_t endX = x, endY = y;
+  if (const std::int64_t back = Pen() - 1; back > 0) {
+    // A wide pen's squares end where the one-pixel line would.
+    const std::int64_t dx = endX - PenX, dy = endY - PenY;
+    const std::int64_t major = std::max(std::abs(dx), std::abs(dy));
+    const std::int64_t keep = std::max<std::int64_t>(major - back, 1);
+    if (major > 0) {
+      endX = PenX + FloorDiv(__int128{2} * dx * keep + major, __int128{2} * major);
+      endY = PenY + FloorDiv(__int128{2} * dy * keep + major, __int128{2} * major);
+    }
+  }
+  RasterLine(PenX, PenY, endX, endY, ToQRgb(PenColor));
   PenX = x;
   PenY = y;
 }
 
+std::int64_t TQtCanvas::Pen() const { return std::max<std::int32_t>(PenWidth, 1); }
+
 void TQtCanvas::SetPixel(std::int64_t x, std::int64_t y, QRgb color) {
   const QSize size = DeviceSize();
+  if (const std::int64_t w = Pen(); w > 1) {
+    const QRect square = ClipToDevice(x, y, x + w, y + w, size);
+    if (!square.isEmpty()) FillDeviceRect(square, color);
+    return;
+  }
   if (x < 0 || y < 0 || x >= size.width() || y >= size.height()) return;
   FillDeviceRect(QRect(static_cast<int>(x), static_cast<int>(y), 1, 1), color);
 }
@@ -142,15 +160,16 @@ void TQtCanvas::RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
   const std::int64_t dx = x1 - x0;
   const std::int64_t dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
+  const std::int64_t w = Pen() - 1;  // how far a wide pen's squares reach further
   if (dy == 0) {
-    const QRect span = dx > 0 ? ClipToDevice(x0, y0, x1, y0 + 1, size)
-                              : ClipToDevice(x1 + 1, y0, x0 + 1, y0 + 1, size);
+    const QRect span = dx > 0 ? ClipToDevice(x0, y0, x1 + w, y0 + 1 + w, size)
+                              : ClipToDevice(x1 + 1, y0, x0 + 1 + w, y0 + 1 + w, size);
     if (!span.isEmpty()) FillDeviceRect(span, color);
     return;
   }
   if (dx == 0) {
-    const QRect span = dy > 0 ? ClipToDevice(x0, y0, x0 + 1, y1, size)
-                              : ClipToDevice(x0, y1 + 1, x0 + 1, y0 + 1, size);
+    const QRect span = dy > 0 ? ClipToDevice(x0, y0, x0 + 1 + w, y1 + w, size)
+                              : ClipToDevice(x0, y1 + 1, x0 + 1 + w, y0 + 1 + w, size);
     if (!span.isEmpty()) FillDeviceRect(span, color);
     return;
   }

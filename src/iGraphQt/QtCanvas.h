@@ -16,8 +16,8 @@
 // TCanvas over a Qt paint device. Every mark is clipped to the device before it
 // reaches Qt, and marks wholly outside it are dropped: QPainter is unreliable
 // beyond +-32768 px, while layout coordinates span the whole 32-bit range.
-// Lines and Bezier curves are set by our own rasterizer, one pixel wide and not
-// antialiased; a line leaves out its end pixel. Texts are Qt's.
+// Lines and Bezier curves are set by our own rasterizer, PenWidth pixels wide and
+// not antialiased; a line leaves out its end pixel. Texts are Qt's.
 class TQtCanvas : public TCanvas {
  public:
   std::int32_t TextWidth(const std::string& text) override;
@@ -53,6 +53,8 @@ class TQtCanvas : public TCanvas {
   std::int32_t Advance(const std::string& text);
   // Draws `text` with its baseline's left end at (x, baseline) as drawText does.
   void DrawShaped(std::int64_t x, std::int64_t baseline, const std::string& text);
+  // PenWidth brought to 1 at least.
+  std::int64_t Pen() const;
   void SetPixel(std::int64_t x, std::int64_t y, QRgb color);
   void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb color);
 

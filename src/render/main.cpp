@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
@@ -14,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,9 +27,11 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "MarkupText.h"
+#include "Picture.h"
 #include "QtFont.h"
 #include "Render.h"
 #include "Saturate.h"
+#include "ScaledCanvas.h"
 #include "Utils.h"
 
 namespace {
@@ -44,8 +47,16 @@ constexpr const char* kUsage =
     "  --mathml            print each formula as one line of MathML (likewise)\n"
     "  --box               print each formula's box as \"W H\", or \"none\"\n"
     "  --ops               print each drawing operation, then \"end W H\" or \"end none\"\n"
-    "  -o FILE.png         save each formula's picture; with several formulas FILE\n"
-    "                      holds %d, replaced by the formula's number from 1\n"
+    "  -o FILE.png|FILE.svg  save each formula's picture; with several formulas FILE\n"
+    "                      holds %d, replaced by the formula's number from 1; \"-\"\n"
+    "                      writes one picture to standard output\n"
+    "  --format png|svg    the pictures' format (default: by FILE's suffix; PNG for -)\n"
+    "  --scale S           device pixels per layout pixel, 1 to 8 (default 1)\n"
+    "  --background COLOR  the picture's background, #rrggbb, a colour name or\n"
+    "                      \"transparent\" (default white)\n"
+    "  --color COLOR       the colour of the texts (default black)\n"
+    "  --embed-source      keep the formula inside each PNG (SVGs always keep it)\n"
+    "  --source FILE       print the formula kept inside a picture made by Quorvel\n"
     "  --help              show this help\n"
     "  --version           print the version\n"
     "Without --latex, --mathml, --box, --ops or -o the linear text is printed.\n"
@@ -53,8 +64,8 @@ constexpr const char* kUsage =
     "Exit status: 0 all went well, 1 a picture could not be made or the output not\n"
     "written, 2 unusable options.\n";
 
-// Pictures larger than this many pixels are refused rather than allocated.
-constexpr std::int64_t kMaxPicturePixels = TBitmap::MaxPixels;
+// More formulas than this going to files show their progress on a terminal.
+constexpr std::size_t ProgressFrom = 300;
 
 struct TOptions {
   TFont Font;
@@ -65,6 +76,10 @@ struct TOptions {
   bool Box = false;
   bool Ops = false;
   std::string Output;  // empty: no picture
+  std::optional<TPictureFormat> Format;  // --format; the output's format once checked
+  TPictureStyle Style;
+  bool EmbedSource = false;
+  std::string Source;  // --source FILE
   std::vector<std::string> Formulas;
   bool FromArguments = false;
 };
@@ -95,6 +110,25 @@ TFont ParseFont(const std::string& value) {
     throw TUsageError{"the pixel size must be 1 to 16384, got " + value.substr(colon + 1)};
   }
   return font;
+}
+
+double ParseScale(const std::string& value) {
+  double scale = 0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data(), end, scale);
+  if (value.empty() || ec != std::errc() || ptr != end ||
+      !(scale >= MinScale && scale <= MaxScale)) {
+    throw TUsageError{"--scale wants a number from 1 to 8, got \"" + value + "\""};
+  }
+  return scale;
+}
+
+std::uint32_t ParseColourOption(const std::string& option, const std::string& value) {
+  const std::optional<std::uint32_t> colour = ParseColour(value);
+  if (!colour) {
+    throw TUsageError{option + " wants #rrggbb, #rgb or a colour name, got \"" + value + "\""};
+  }
+  return *colour;
 }
 
 TLayoutParams ParseParams(const std::string& value) {
@@ -160,6 +194,25 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
     } else if (arg == "-o" || arg == "--output") {
       o.Output = value();
       if (o.Output.empty()) throw TUsageError{"-o wants a file name"};
+    } else if (arg == "--format") {
+      const std::string name = value();
+      o.Format = PictureFormatNamed(name);
+      if (!o.Format) throw TUsageError{"--format wants png or svg, got \"" + name + "\""};
+    } else if (arg == "--scale") {
+      o.Style.Scale = ParseScale(value());
+    } else if (arg == "--background") {
+      const std::string colour = value();
+      o.Style.Background = colour == "transparent"
+                               ? std::nullopt
+                               : std::optional(ParseColourOption("--background", colour));
+    } else if (arg == "--color") {
+      o.Style.Color = ParseColourOption("--color", value());
+    } else if (arg == "--embed-source") {
+      if (hasInline) throw TUsageError{arg + " takes no value"};
+      o.EmbedSource = true;
+    } else if (arg == "--source") {
+      o.Source = value();
+      if (o.Source.empty()) throw TUsageError{"--source wants a file name"};
     } else if (arg.rfind("--", 0) == 0) {
       throw TUsageError{"unknown option " + arg};
     } else {
@@ -293,11 +346,13 @@ class TRecordingCanvas : public TCanvas {
     Sync().MoveTo(x, y);
   }
   void LineTo(std::int32_t x, std::int32_t y) override {
+    PrintPen();
     Out << "line " << Pen.X << ' ' << Pen.Y << ' ' << x << ' ' << y << '\n';
     Pen = {x, y};
     Sync().LineTo(x, y);
   }
   void PolyBezier(const TPoint (&p)[4]) override {
+    PrintPen();
     Out << "bezier";
     for (const TPoint& q : p) Out << ' ' << q.X << ' ' << q.Y;
     Out << '\n';
@@ -309,15 +364,23 @@ class TRecordingCanvas : public TCanvas {
   }
 
  private:
+  // A pen wider than one pixel (a picture at a scale) is told before its marks.
+  void PrintPen() {
+    if (PenWidth == PrintedPen) return;
+    Out << "pen " << PenWidth << '\n';
+    PrintedPen = PenWidth;
+  }
   TCanvas& Sync() {
     Real.Font = Font;
     Real.PenColor = PenColor;
+    Real.PenWidth = PenWidth;
     Real.BrushColor = BrushColor;
     return Real;
   }
   TCanvas& Real;
   std::ostream& Out;
   TPoint Pen;
+  std::int32_t PrintedPen = 1;
 };
 
 // No formula rectangle starts here: RenderFormula left it as it was.
@@ -333,30 +396,37 @@ class TRenderer {
 
   // Renders formula `number` (from 1); returns false when its picture failed.
   bool Run(const std::string& text, std::size_t number) {
+    if (Options.Linear || Options.Latex || Options.MathML || Options.Box || Options.Ops)
+      Print(text);
+    if (Options.Output.empty()) return true;
+    return SavePicture(text, OutputName(Options.Output, number), number);
+  }
+
+ private:
+  // The texts asked for; at a scale the box and the marks are the picture's pixels.
+  void Print(const std::string& text) {
     std::ostringstream ops;
     std::string linear;
     TRect rect = kNoTree;
     Clear();
-    if (Options.Ops) {
-      TRecordingCanvas recorder(Surface->Canvas(), ops);
-      RenderFormula(text, linear, recorder, rect);
-    } else {
-      RenderFormula(text, linear, Surface->Canvas(), rect);
-    }
+    TRecordingCanvas recorder(Surface->Canvas(), ops);
+    TCanvas& device = Options.Ops ? static_cast<TCanvas&>(recorder) : Surface->Canvas();
+    TBitmap measure;
+    measure.Canvas().Font = Options.Font;
+    TScaledCanvas scaled(measure.Canvas(), device, Options.Style.Scale);
+    RenderFormula(text, linear, Options.Style.Scale == 1 ? device : scaled, rect);
     const bool hasTree = !(rect == kNoTree);
-    const std::string box =
-        hasTree ? std::to_string(RectWidth(rect)) + ' ' + std::to_string(RectHeight(rect)) : "none";
+    const auto side = [&](std::int32_t length) {
+      return std::to_string(ScaledLength(length, Options.Style.Scale));
+    };
+    const std::string box = hasTree ? side(RectWidth(rect)) + ' ' + side(RectHeight(rect)) : "none";
     if (Options.Linear) std::cout << linear << '\n';
     if (Options.Latex) std::cout << LineToLatex(text) << '\n';
     if (Options.MathML) std::cout << LineToMathML(text) << '\n';
     if (Options.Box) std::cout << box << '\n';
     if (Options.Ops) std::cout << ops.str() << "end " << box << '\n';
-    if (Options.Output.empty()) return true;
-    if (!hasTree) return Fail(number, "no formula to draw");
-    return SavePicture(text, rect, OutputName(Options.Output, number), number);
   }
 
- private:
   void Clear() {
     ClearCanvasRect(Surface->Canvas(), TRect{0, 0, Surface->Width(), Surface->Height()});
   }
@@ -366,40 +436,80 @@ class TRenderer {
     return false;
   }
 
-  // The picture as the copy button takes it: the block of the formula's box
-  // from the surface's (0, 0) into a new white bitmap of that size.
-  bool SavePicture(const std::string& text, TRect rect, const std::string& file,
-                   std::size_t number) {
-    const std::int64_t w = RectWidth(rect), h = RectHeight(rect);
-    if (w <= 0 || h <= 0) return Fail(number, "the picture is empty");
-    if (w > TBitmap::MaxSide || h > TBitmap::MaxSide || w * h > kMaxPicturePixels) {
-      return Fail(number, "the picture is too large (" + std::to_string(w) + " x " +
-                              std::to_string(h) + ")");
+  // The picture as the copy button takes it, or its SVG.
+  bool SavePicture(const std::string& text, const std::string& file, std::size_t number) {
+    QByteArray bytes;
+    if (Options.Format == TPictureFormat::Svg) {
+      TRect box;
+      const std::optional<std::string> svg = FormulaSvg(text, Options.Font, Options.Style, &box);
+      if (!svg) return Fail(number, "no formula to draw");
+      if (RectWidth(box) <= 0 || RectHeight(box) <= 0) return Fail(number, "the picture is empty");
+      bytes = QByteArray(svg->data(), static_cast<qsizetype>(svg->size()));
+    } else {
+      const TPicture picture = RenderPicture(*Surface, text, Options.Style);
+      if (picture.Image.isNull()) return Fail(number, picture.Error);
+      bytes = PngBytes(picture.Image, Options.Style.Scale,
+                       Options.EmbedSource ? std::optional(text) : std::nullopt);
+      if (bytes.isEmpty()) return Fail(number, "the picture could not be encoded");
     }
-    if (w > Surface->Width() || h > Surface->Height()) {
-      // A surface as large as the picture, so that nothing of it is cut off.
-      Surface->SetSize(std::max<std::int32_t>(Surface->Width(), w),
-                       std::max<std::int32_t>(Surface->Height(), h));
-      if (Surface->Image().isNull()) return Fail(number, "no memory for the picture");
-      Clear();
-      std::string linear;
-      RenderFormula(text, linear, Surface->Canvas(), rect);
+    if (file == "-") {
+      std::cout.write(bytes.constData(), bytes.size());
+      std::cout.flush();
+      return std::cout || Fail(number, "cannot write the picture to standard output");
     }
-    TBitmap picture(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
-    if (picture.Image().isNull()) return Fail(number, "no memory for the picture");
-    CopyCanvasRect(Surface->Canvas(), picture.Canvas(), rect, 0, 0);
-    QByteArray Encoded;
-    QBuffer Buffer(&Encoded);
-    Buffer.open(QIODevice::WriteOnly);
-    if (!picture.Image().save(&Buffer, "PNG")) return Fail(number, "cannot encode the picture");
-    const std::string Reason = WriteOutputFile(file, Encoded.toStdString());
-    if (!Reason.empty()) return Fail(number, "cannot write \"" + file + "\": " + Reason);
-    return true;
+    const std::string reason = WriteOutputFile(file, bytes.toStdString());
+    return reason.empty() || Fail(number, "cannot write \"" + file + "\": " + reason);
   }
 
   const TOptions& Options;
   std::unique_ptr<TBitmap> Surface;
 };
+
+// --source: prints the formula kept inside a picture.
+int PrintSource(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in) {
+    std::cerr << "quorvel-render: cannot read \"" << file << "\"\n";
+    return 1;
+  }
+  std::string formula;
+  switch (PictureFormula(bytes.str(), formula)) {
+    case TPictureSource::Found:
+      std::cout << formula << '\n';
+      std::cout.flush();
+      return std::cout ? 0 : 1;
+    case TPictureSource::Missing:
+      std::cerr << "quorvel-render: \"" << file << "\" keeps no formula\n";
+      return 1;
+    case TPictureSource::Damaged:
+      break;
+  }
+  std::cerr << "quorvel-render: \"" << file << "\" is no PNG or SVG picture, or a damaged one\n";
+  return 1;
+}
+
+// Checks what the options ask for against the formulas; a usage error or empty.
+std::string CheckOutput(TOptions& options) {
+  if (options.Output.empty()) return {};
+  const std::optional<TPictureFormat> format = OutputFormat(options.Output, options.Format);
+  if (!format) {
+    return "-o wants a name ending in .png or .svg, or --format png|svg, got \"" + options.Output +
+           "\"";
+  }
+  options.Format = format;
+  if (options.Output == "-") {
+    if (options.Formulas.size() > 1) return "-o - takes one formula";
+    if (options.Linear || options.Latex || options.MathML || options.Box || options.Ops) {
+      return "-o - leaves standard output to the picture: no --linear, --latex, --mathml, "
+             "--box or --ops";
+    }
+  } else if (options.Formulas.size() > 1 && options.Output.find("%d") == std::string::npos) {
+    return "with several formulas the file name must hold %d";
+  }
+  return {};
+}
 
 int UsageError(const std::string& reason) {
   std::cerr << "quorvel-render: " << reason << "\nTry 'quorvel-render --help' for more.\n";
@@ -423,6 +533,10 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& e) {
     return UsageError(e.Reason);
   }
+  if (!options.Source.empty() && options.FromArguments) {
+    return UsageError("--source takes no formulas");
+  }
+  if (!options.Source.empty()) return PrintSource(options.Source);
   if (!options.FromArguments) {
     std::string Input, Reason;
     try {
@@ -437,10 +551,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!options.Output.empty() && options.Formulas.size() > 1 &&
-      options.Output.find("%d") == std::string::npos) {
-    return UsageError("with several formulas the file name must hold %d");
-  }
+  if (const std::string reason = CheckOutput(options); !reason.empty()) return UsageError(reason);
   if (!options.Latex && !options.MathML && !options.Box && !options.Ops && options.Output.empty())
     options.Linear = true;
 
@@ -457,13 +568,20 @@ int main(int argc, char** argv) {
 
   TRenderer renderer(options);
   bool allWell = true;
-  for (std::size_t i = 0; i < options.Formulas.size(); ++i) {
+  const std::size_t count = options.Formulas.size();
+  const bool progress = count > ProgressFrom && !options.Output.empty() && options.Output != "-" &&
+                        isatty(STDERR_FILENO);
+  for (std::size_t i = 0; i < count; ++i) {
     try {
       allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
     } catch (const std::bad_alloc&) {
       // Only this formula's tree and picture are lost; unwinding freed them.
       std::cerr << "quorvel-render: formula " << i + 1 << ": not enough memory to typeset it\n";
       allWell = false;
+    }
+    if (progress && ((i + 1) % 100 == 0 || i + 1 == count)) {
+      std::cerr << "\rquorvel-render: " << i + 1 << " of " << count << " pictures"
+                << (i + 1 == count ? "\n" : "") << std::flush;
     }
   }
   std::cout.flush();

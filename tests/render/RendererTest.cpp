@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -285,7 +287,8 @@ std::function<void()> FileSizeLimit(rlim_t Bytes) {
 
 TEST_F(RendererTest, PictureThatCannotBeWrittenLeavesNothing) {
   if (fs::exists("/dev/full")) {
-    const TResult R = Run({"-o", "/dev/full", "a/b"});
+    // A name without a picture suffix takes --format.
+    const TResult R = Run({"--format", "png", "-o", "/dev/full", "a/b"});
     EXPECT_EQ(R.Code, 1);
     EXPECT_THAT(R.Err, HasSubstr("\"/dev/full\""));
     EXPECT_TRUE(fs::exists("/dev/full"));
@@ -394,6 +397,275 @@ TEST_F(RendererTest, ByteOrderMarkOfStandardInput) {
   const std::string CutOff = Mark.substr(0, 2);  // no mark: the text's own bytes
   EXPECT_EQ(Run({"--linear"}, CutOff + "a\n").Out, CutOff + "a\n");
   EXPECT_EQ(Run({"--linear", Mark + "a"}).Out, Mark + "a\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of each line of --ops output, and its first word.
+struct TOp {
+  std::string Kind;
+  std::vector<long> Numbers;
+};
+
+std::vector<TOp> ParseOps(const std::string& Out) {
+  std::vector<TOp> Ops;
+  std::istringstream In(Out);
+  for (std::string Line; std::getline(In, Line);) {
+    std::istringstream Words(Line);
+    TOp Op;
+    Words >> Op.Kind;
+    for (long N; Words >> N;) Op.Numbers.push_back(N);
+    Ops.push_back(Op);
+  }
+  return Ops;
+}
+
+TEST_F(RendererTest, OutputFormatTable) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Starts;  // the file's first bytes
+  } Cases[] = {
+      {{"-o", "x.png"}, "\x89PNG"},
+      {{"-o", "x.svg"}, "<?xml"},
+      {{"-o", "X.SVG"}, "<?xml"},
+      {{"--format", "svg", "-o", "x.png"}, "<?xml"},
+      {{"--format=png", "-o", "x.jpg"}, "\x89PNG"},
+  };
+  for (const auto& Case : Cases) {
+    std::vector<std::string> Args = Case.Args;
+    const fs::path File = Dir / Args.back();
+    Args.back() = File.string();
+    Args.push_back("a/b");
+    const TResult R = Run(Args);
+    EXPECT_EQ(R.Code, 0) << R.Err;
+    EXPECT_EQ(ReadAll(File).substr(0, Case.Starts.size()), Case.Starts) << Args[0];
+    fs::remove(File);
+  }
+  // Standard output: PNG unless --format says otherwise.
+  TResult R = Run({"-o", "-", "a/b"});
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out.substr(0, 4), "\x89PNG");
+  EXPECT_FALSE(fs::exists(Dir / "-"));
+  R = Run({"--format", "svg", "-o", "-"}, "a/b\n");
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out.substr(0, 5), "<?xml");
+}
+
+TEST_F(RendererTest, UnusablePictureOptionsNameTheOption) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Named;
+  } Cases[] = {
+      {{"-o", "x.jpg", "a"}, "-o"},
+      {{"-o", "x", "a"}, "-o"},
+      {{"--format", "jpg", "-o", "x.png", "a"}, "--format"},
+      {{"--scale", "0", "a"}, "--scale"},
+      {{"--scale", "0.5", "a"}, "--scale"},
+      {{"--scale", "8.01", "a"}, "--scale"},
+      {{"--scale", "nan", "a"}, "--scale"},
+      {{"--scale", "2x", "a"}, "--scale"},
+      {{"--scale=", "a"}, "--scale"},
+      {{"--background", "nocolour", "a"}, "--background"},
+      {{"--background", "#12", "a"}, "--background"},
+      {{"--color", "transparent", "a"}, "--color"},
+      {{"--color", "#80ff0000", "a"}, "--color"},
+      {{"--embed-source=1", "a"}, "--embed-source"},
+      {{"-o", "-", "a", "b"}, "-o -"},
+      {{"-o", "-", "--box", "a"}, "-o -"},
+      {{"--source", "x.png", "a"}, "--source"},
+  };
+  for (const auto& Case : Cases) {
+    const TResult R = Run(Case.Args);
+    EXPECT_EQ(R.Code, 2) << Case.Named;
+    EXPECT_THAT(R.Err, StartsWith("quorvel-render: ")) << Case.Named;
+    EXPECT_THAT(R.Err.substr(0, R.Err.find('\n')), HasSubstr(Case.Named)) << R.Err;
+    EXPECT_EQ(R.Out, "") << Case.Named;
+  }
+}
+
+TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
+  const std::string Formula = "(a+b)^2/|x-y";
+  const std::vector<TOp> One = ParseOps(Run({"--ops", Formula}).Out);
+  for (const int Scale : {2, 3}) {
+    const TResult R = Run({"--ops", "--scale", std::to_string(Scale), Formula});
+    ASSERT_EQ(R.Code, 0) << R.Err;
+    std::vector<TOp> Big = ParseOps(R.Out);
+    // One pen line before the first mark drawn with the pen.
+    ASSERT_FALSE(Big.empty());
+    const auto Pen =
+        std::find_if(Big.begin(), Big.end(), [](const TOp& Op) { return Op.Kind == "pen"; });
+    ASSERT_NE(Pen, Big.end()) << R.Out;
+    EXPECT_EQ(Pen->Numbers, std::vector<long>{Scale});
+    Big.erase(Pen);
+    ASSERT_EQ(Big.size(), One.size()) << R.Out;
+    for (std::size_t I = 0; I < One.size(); ++I) {
+      ASSERT_EQ(Big[I].Kind, One[I].Kind) << I;
+      const std::size_t Places = One[I].Kind == "text" ? 2 : One[I].Numbers.size();
+      for (std::size_t K = 0; K < Places; ++K) {
+        EXPECT_EQ(Big[I].Numbers[K], Scale * One[I].Numbers[K]) << I << " " << K;
+      }
+      if (One[I].Kind == "text") {
+        // The text is set at Scale times the pixel size: its cell is about Scale
+        // times as large (the face's own rounding aside).
+        EXPECT_NEAR(Big[I].Numbers[3], Scale * One[I].Numbers[3], Scale) << I;
+      }
+    }
+    // The picture is the box scaled, and says its resolution.
+    const fs::path File = Dir / "big.png";
+    ASSERT_EQ(Run({"--scale", std::to_string(Scale), "-o", File.string(), Formula}).Code, 0);
+    QImage Image(QString::fromStdString(File.string()));
+    EXPECT_EQ(Image.size(),
+              QSize(int(One.back().Numbers[0]) * Scale, int(One.back().Numbers[1]) * Scale));
+    EXPECT_EQ(Image.dotsPerMeterX(), std::lround(96.0 * Scale / 0.0254));
+  }
+  // 1 is today's output.
+  EXPECT_EQ(Run({"--ops", "--scale", "1", Formula}).Out, Run({"--ops", Formula}).Out);
+  EXPECT_EQ(Run({"--box", "--scale", "1.5", "a"}).Code, 0);
+}
+
+TEST_F(RendererTest, TheSizeLimitHoldsAtTheScale) {
+  std::string Wide = "a";
+  for (int I = 0; I < 600; ++I) Wide += "+a";
+  const fs::path File = Dir / "wide.png";
+  EXPECT_EQ(Run({"-o", File.string(), Wide}).Code, 0);
+  fs::remove(File);
+  const TResult R = Run({"--scale", "8", "-o", File.string(), Wide});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("formula 1: the picture is too large ("));
+  EXPECT_FALSE(fs::exists(File));
+}
+
+TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
+  const fs::path A = Dir / "a.png", B = Dir / "b.png";
+  for (const std::string Formula : {"a+b", "-b+|(b^2-4*a*c)/(2*a)", "(x"}) {
+    ASSERT_EQ(Run({"-o", A.string(), Formula}).Code, 0);
+    ASSERT_EQ(Run({"--scale", "1", "--background", "white", "--color", "black", "-o", B.string(),
+                   Formula})
+                  .Code,
+              0);
+    EXPECT_EQ(ReadAll(A), ReadAll(B)) << Formula;
+    // Nothing but the image: no text chunk.
+    EXPECT_EQ(ReadAll(A).find("iTXt"), std::string::npos);
+  }
+}
+
+TEST_F(RendererTest, FormulaRoundTripsThroughPngAndSvg) {
+  for (const std::string Formula : {"a/b", "x<y&z",
+                                    "\xE2\x88\x9A"
+                                    "(x^2)+\xCE\xB1"}) {
+    for (const std::vector<std::string>& Options :
+         {std::vector<std::string>{"--embed-source", "-o", "f.png"},
+          std::vector<std::string>{"--scale", "2", "--background", "transparent", "--embed-source",
+                                   "-o", "f.png"},
+          std::vector<std::string>{"-o", "f.svg"}}) {
+      std::vector<std::string> Args = Options;
+      const fs::path File = Dir / Args.back();
+      Args.back() = File.string();
+      Args.push_back("--");
+      Args.push_back(Formula);
+      ASSERT_EQ(Run(Args).Code, 0) << Formula;
+      const TResult R = Run({"--source", File.string()});
+      EXPECT_EQ(R.Code, 0) << R.Err;
+      EXPECT_EQ(R.Out, Formula + "\n") << File;
+    }
+  }
+  // A picture without a formula, a damaged one, and none at all.
+  const fs::path Plain = Dir / "plain.png";
+  ASSERT_EQ(Run({"-o", Plain.string(), "a"}).Code, 0);
+  TResult R = Run({"--source", Plain.string()});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("keeps no formula"));
+  ASSERT_EQ(Run({"--embed-source", "-o", Plain.string(), "a"}).Code, 0);
+  std::string Bytes = ReadAll(Plain);
+  Bytes[Bytes.find("iTXt") + 20] ^= 1;
+  std::ofstream(Plain, std::ios::binary) << Bytes;
+  R = Run({"--source", Plain.string()});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("damaged"));
+  R = Run({"--source", (Dir / "none.png").string()});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("cannot read"));
+}
+
+TEST_F(RendererTest, TransparentPictureHasAlpha) {
+  const fs::path File = Dir / "t.png";
+  ASSERT_EQ(
+      Run({"--background", "transparent", "--color", "#c03030", "-o", File.string(), "a+b"}).Code,
+      0);
+  QImage Image(QString::fromStdString(File.string()));
+  ASSERT_TRUE(Image.hasAlphaChannel());
+  EXPECT_EQ(qAlpha(Image.pixel(0, 0)), 0);
+  int Red = 0;
+  for (int Y = 0; Y < Image.height(); ++Y) {
+    for (int X = 0; X < Image.width(); ++X) {
+      const QRgb P = Image.pixel(X, Y);
+      if (qAlpha(P) > 200) Red += qRed(P) > 150 && qGreen(P) < 90;
+    }
+  }
+  EXPECT_GT(Red, 5);
+}
+
+TEST_F(RendererTest, BatchAppliesFormatAndScaleToAll) {
+  const TResult R =
+      Run({"--scale", "2", "--format", "svg", "-o", (Dir / "f%d.x").string()}, "a\nb/c\nx^2\n");
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  for (int I = 1; I <= 3; ++I) {
+    const std::string Svg = ReadAll(Dir / ("f" + std::to_string(I) + ".x"));
+    EXPECT_THAT(Svg, HasSubstr("<svg ")) << I;
+    int W = 0, VW = 0;
+    const std::size_t At = Svg.find("width=\"");
+    ASSERT_NE(At, std::string::npos);
+    std::sscanf(Svg.c_str() + At, "width=\"%d\"", &W);
+    std::sscanf(Svg.c_str() + Svg.find("viewBox=\""), "viewBox=\"0 0 %d", &VW);
+    EXPECT_EQ(W, 2 * VW) << I;
+  }
+}
+
+TEST_F(RendererTest, FailedWriteLeavesNoFile) {
+  // The output name is a folder: the picture cannot take its place.
+  fs::create_directories(Dir / "out" / "taken.png");
+  const TResult R = Run({"-o", (Dir / "out" / "taken.png").string(), "a"});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("formula 1"));
+  std::vector<fs::path> Left;
+  for (const auto& Entry : fs::directory_iterator(Dir / "out")) Left.push_back(Entry.path());
+  EXPECT_EQ(Left, std::vector<fs::path>{Dir / "out" / "taken.png"});
+  EXPECT_TRUE(fs::is_empty(Dir / "out" / "taken.png"));
+}
+
+TEST_F(RendererTest, ProgressOnATerminalOnly) {
+  std::string Many;
+  for (int I = 0; I < 301; ++I) Many += "a\n";
+  const std::string Pattern = (Dir / "p%d.png").string();
+  // Standard error a file: no progress.
+  TResult R = Run({"-o", Pattern}, Many);
+  EXPECT_EQ(R.Code, 0);
+  EXPECT_EQ(R.Err, "");
+  // Standard error a terminal.
+  int Master = -1, Slave = -1;
+  ASSERT_EQ(openpty(&Master, &Slave, nullptr, nullptr, nullptr), 0);
+  const fs::path In = Dir / "many";
+  std::ofstream(In, std::ios::binary) << Many;
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    dup2(open(In.c_str(), O_RDONLY), 0);
+    dup2(open("/dev/null", O_WRONLY), 1);
+    dup2(Slave, 2);
+    close(Master);
+    execl(QUORVEL_RENDER, QUORVEL_RENDER, "-o", Pattern.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(Slave);
+  std::string Err;
+  char Buffer[256];
+  for (ssize_t N; (N = read(Master, Buffer, sizeof Buffer)) > 0;) Err.append(Buffer, N);
+  int Status = 0;
+  waitpid(Pid, &Status, 0);
+  close(Master);
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
+  EXPECT_THAT(Err, HasSubstr("301 of 301"));
 }
 
 }  // namespace

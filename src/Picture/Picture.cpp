@@ -1,0 +1,237 @@
+#include "Picture.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+
+#include "Graph.h"
+#include "PngText.h"
+#include "QtFont.h"
+#include "Render.h"
+#include "ScaledCanvas.h"
+#include "SvgCanvas.h"
+
+namespace {
+
+std::string Lower(std::string Text) {
+  for (char& C : Text) C = static_cast<char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
+  return Text;
+}
+
+bool EndsWith(const std::string& Text, const std::string& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+// Font with the style's text colour.
+TFont Coloured(TFont Font, const TPictureStyle& Style) {
+  if (Style.Color) Font.Color = *Style.Color;
+  return Font;
+}
+
+// Draws Text on Surface cleared to Background and copies Width x Height from its
+// (0, 0); Surface grows first when it is smaller.
+bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style,
+            std::uint32_t Background, TPicture& Picture, QImage& Out) {
+  TBitmapCanvas& Canvas = Surface.Canvas();
+  const TFont Font = Canvas.Font;
+  const std::uint32_t Brush = Canvas.BrushColor;
+  Canvas.Font = Coloured(Font, Style);
+  Canvas.BrushColor = Background;
+  TBitmap Measure;
+  Measure.Canvas().Font = Canvas.Font;
+  const auto Render = [&] {
+    ClearCanvasRect(Canvas, TRect{0, 0, Surface.Width(), Surface.Height()});
+    std::string Linear;
+    TRect Box{-1, -1, -1, -1};
+    if (Style.Scale == 1) {
+      RenderFormula(Text, Linear, Canvas, Box);
+    } else {
+      TScaledCanvas Scaled(Measure.Canvas(), Canvas, Style.Scale);
+      RenderFormula(Text, Linear, Scaled, Box);
+    }
+    Picture.HasFormula = !(Box == TRect{-1, -1, -1, -1});
+    if (Picture.HasFormula) Picture.Box = Box;
+  };
+  const auto Done = [&](bool Result) {
+    Canvas.Font = Font;
+    Canvas.BrushColor = Brush;
+    return Result;
+  };
+  Render();
+  if (!Picture.HasFormula) {
+    Picture.Error = "no formula to draw";
+    return Done(false);
+  }
+  const std::int64_t W = ScaledLength(RectWidth(Picture.Box), Style.Scale);
+  const std::int64_t H = ScaledLength(RectHeight(Picture.Box), Style.Scale);
+  if (W <= 0 || H <= 0) {
+    Picture.Error = "the picture is empty";
+    return Done(false);
+  }
+  if (!TBitmap::AllowsPicture(W, H)) {
+    Picture.Error =
+        "the picture is too large (" + std::to_string(W) + " x " + std::to_string(H) + ")";
+    return Done(false);
+  }
+  if (W > Surface.Width() || H > Surface.Height()) {
+    // A surface as large as the picture, so that nothing of it is cut off.
+    Surface.SetSize(std::max<std::int32_t>(Surface.Width(), static_cast<std::int32_t>(W)),
+                    std::max<std::int32_t>(Surface.Height(), static_cast<std::int32_t>(H)));
+    if (Surface.Image().isNull()) {
+      Picture.Error = "no memory for the picture";
+      return Done(false);
+    }
+    Render();
+  }
+  TBitmap Copy(static_cast<std::int32_t>(W), static_cast<std::int32_t>(H));
+  if (Copy.Image().isNull()) {
+    Picture.Error = "no memory for the picture";
+    return Done(false);
+  }
+  CopyCanvasRect(Canvas, Copy.Canvas(),
+                 TRect{0, 0, static_cast<std::int32_t>(W), static_cast<std::int32_t>(H)}, 0, 0);
+  Out = Copy.Image();
+  return Done(true);
+}
+
+// The picture on white and the same on black give each pixel's coverage and colour.
+QImage Matte(const QImage& OnWhite, const QImage& OnBlack) {
+  QImage Out(OnWhite.size(), QImage::Format_ARGB32_Premultiplied);
+  if (Out.isNull()) return Out;
+  for (int Y = 0; Y < Out.height(); ++Y) {
+    const auto* W = reinterpret_cast<const QRgb*>(OnWhite.constScanLine(Y));
+    const auto* B = reinterpret_cast<const QRgb*>(OnBlack.constScanLine(Y));
+    auto* O = reinterpret_cast<QRgb*>(Out.scanLine(Y));
+    for (int X = 0; X < Out.width(); ++X) {
+      const int Spread = ((qRed(W[X]) - qRed(B[X])) + (qGreen(W[X]) - qGreen(B[X])) +
+                          (qBlue(W[X]) - qBlue(B[X])) + 1) /
+                         3;
+      const int Alpha = std::clamp(255 - Spread, 0, 255);
+      O[X] = qRgba(std::min(qRed(B[X]), Alpha), std::min(qGreen(B[X]), Alpha),
+                   std::min(qBlue(B[X]), Alpha), Alpha);
+    }
+  }
+  return Out.convertToFormat(QImage::Format_ARGB32);
+}
+
+TSvgFace FaceOf(const TFont& Font) {
+  const QFont Q = ToQFont(Font);
+  TSvgFace Face;
+  const std::string Family = QFontInfo(Q).family().toStdString();
+  Face.Families = "'" + Family + "'";
+  if (Font.Name != Family && Font.Name.find('\'') == std::string::npos) {
+    Face.Families += ", '" + Font.Name + "'";
+  }
+  Face.Ascent = QFontMetrics(Q).ascent();
+  return Face;
+}
+
+}  // namespace
+
+std::optional<TPictureFormat> PictureFormatNamed(const std::string& Name) {
+  if (Name == "png") return TPictureFormat::Png;
+  if (Name == "svg") return TPictureFormat::Svg;
+  return std::nullopt;
+}
+
+std::optional<TPictureFormat> OutputFormat(const std::string& FileName,
+                                           std::optional<TPictureFormat> Forced) {
+  if (Forced) return Forced;
+  if (FileName == "-") return TPictureFormat::Png;
+  const std::string Name = Lower(FileName);
+  if (EndsWith(Name, ".png")) return TPictureFormat::Png;
+  if (EndsWith(Name, ".svg")) return TPictureFormat::Svg;
+  return std::nullopt;
+}
+
+std::string FormatSuffix(TPictureFormat Format) {
+  return Format == TPictureFormat::Svg ? ".svg" : ".png";
+}
+
+std::optional<std::uint32_t> ParseColour(const std::string& Text) {
+  if (Lower(Text) == "transparent") return std::nullopt;
+  const bool Hex = !Text.empty() && Text[0] == '#';
+  if (Hex && Text.size() != 4 && Text.size() != 7) return std::nullopt;
+  const QColor Colour = QColor::fromString(QString::fromStdString(Text));
+  if (!Colour.isValid() || Colour.alpha() != 255) return std::nullopt;
+  return static_cast<std::uint32_t>(Colour.rgb() & 0xFFFFFF);
+}
+
+std::int64_t ScaledLength(std::int64_t Length, double Scale) {
+  return Scale == 1 ? Length : std::llround(static_cast<double>(Length) * Scale);
+}
+
+TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style) {
+  TPicture Picture;
+  QImage OnWhite;
+  if (!DrawOn(Surface, Text, Style, Style.Background.value_or(0xFFFFFF), Picture, OnWhite)) {
+    return Picture;
+  }
+  if (Style.Background) {
+    Picture.Image = OnWhite;
+    return Picture;
+  }
+  QImage OnBlack;
+  if (!DrawOn(Surface, Text, Style, 0x000000, Picture, OnBlack)) return Picture;
+  Picture.Image = Matte(OnWhite, OnBlack);
+  if (Picture.Image.isNull()) Picture.Error = "no memory for the picture";
+  return Picture;
+}
+
+QByteArray PngBytes(QImage Image, double Scale, const std::optional<std::string>& Formula) {
+  if (Scale != 1) {
+    const int DotsPerMeter = static_cast<int>(std::lround(96.0 * Scale / 0.0254));
+    Image.setDotsPerMeterX(DotsPerMeter);
+    Image.setDotsPerMeterY(DotsPerMeter);
+  }
+  QByteArray Bytes;
+  QBuffer Buffer(&Bytes);
+  Buffer.open(QIODevice::WriteOnly);
+  if (!Image.save(&Buffer, "PNG")) return QByteArray();
+  if (!Formula) return Bytes;
+  const std::string Png = AddPngText(Bytes.toStdString(), FormulaKeyword, *Formula);
+  return QByteArray(Png.data(), static_cast<qsizetype>(Png.size()));
+}
+
+std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font,
+                                      const TPictureStyle& Style, TRect* Box) {
+  TBitmap Measure;
+  Measure.Canvas().Font = Coloured(Font, Style);
+  TSvgCanvas Canvas(Measure.Canvas(), FaceOf);
+  Canvas.Font = Measure.Canvas().Font;
+  Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
+  Canvas.OpaqueText = Style.Background.has_value();
+  std::string Linear;
+  TRect Rect{-1, -1, -1, -1};
+  RenderFormula(Text, Linear, Canvas, Rect);
+  if (Rect == TRect{-1, -1, -1, -1}) return std::nullopt;
+  if (Box) *Box = Rect;
+  TSvgStyle Svg;
+  Svg.Scale = Style.Scale;
+  Svg.Background = Style.Background;
+  Svg.Formula = Text;
+  return Canvas.Document(Rect, Svg);
+}
+
+TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
+  if (Bytes.compare(0, 4, "\x89PNG") == 0) {
+    switch (FindPngText(Bytes, FormulaKeyword, Formula)) {
+      case TPngTextResult::Found:
+        return TPictureSource::Found;
+      case TPngTextResult::Missing:
+        return TPictureSource::Missing;
+      case TPngTextResult::Damaged:
+        return TPictureSource::Damaged;
+    }
+  }
+  if (Bytes.find("<svg") == std::string::npos) return TPictureSource::Damaged;
+  if (std::optional<std::string> Text = SvgFormula(Bytes)) {
+    Formula = *Text;
+    return TPictureSource::Found;
+  }
+  return Bytes.find("quorvel-formula") == std::string::npos ? TPictureSource::Missing
+                                                            : TPictureSource::Damaged;
+}

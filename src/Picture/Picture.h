@@ -1,0 +1,71 @@
+#pragma once
+
+// Pictures of a formula for other programs: PNG at any scale on any background or
+// none, SVG from the same drawing, the formula line kept inside either.
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Bitmap.h"
+#include "Canvas.h"
+
+enum class TPictureFormat { Png, Svg };
+
+// "png" or "svg"; none for anything else.
+std::optional<TPictureFormat> PictureFormatNamed(const std::string& Name);
+// The format of the output FileName: Forced where given; else by the suffix ".png"
+// or ".svg" (in any case); "-", standard output, is PNG. None: any other suffix.
+std::optional<TPictureFormat> OutputFormat(const std::string& FileName,
+                                           std::optional<TPictureFormat> Forced);
+// The file name suffix of a format, with its dot.
+std::string FormatSuffix(TPictureFormat Format);
+
+// 0xRRGGBB of "#rgb", "#rrggbb" or an SVG colour name; none for anything else,
+// "transparent" included.
+std::optional<std::uint32_t> ParseColour(const std::string& Text);
+
+struct TPictureStyle {
+  double Scale = 1;  // device pixels per layout pixel, MinScale to MaxScale
+  std::optional<std::uint32_t> Background = 0xFFFFFF;  // 0xRRGGBB; none: transparent
+  std::optional<std::uint32_t> Color;                  // the texts' colour; none: the font's
+  friend bool operator==(const TPictureStyle&, const TPictureStyle&) = default;
+};
+constexpr double MinScale = 1;
+constexpr double MaxScale = 8;
+// The keyword of the PNG text chunk that keeps the formula.
+constexpr const char* FormulaKeyword = "Quorvel formula";
+
+// A layout length in device pixels at Scale, rounded half away from zero.
+std::int64_t ScaledLength(std::int64_t Length, double Scale);
+
+struct TPicture {
+  bool HasFormula = false;  // the text yields a formula
+  TRect Box;                // the formula's box at 1x
+  QImage Image;             // the picture; null when it failed
+  std::string Error;        // why there is no picture
+};
+
+// The picture of Text as the copy button takes it: drawn on Surface, which is first
+// cleared to the background and grown when the picture would not fit, at Style's
+// scale and colours, then its formula box copied out (RGB32, or ARGB32 when the
+// background is transparent; the alpha taken from a second drawing on black, so
+// antialiased edges keep their colour). With the default style every pixel is the
+// copy button's. Surface's brush and font are as they were afterwards.
+TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style);
+
+// The PNG file of Image: with a resolution of 96 x Scale dpi when Scale is not 1;
+// with Formula in an iTXt chunk when one is given. Without either, the bytes are
+// the ones QImage writes.
+QByteArray PngBytes(QImage Image, double Scale, const std::optional<std::string>& Formula);
+
+// The SVG document of Text in Font (the widths its layout measures, the formula
+// kept in <desc>), or none when the text yields no formula. Box gets the 1x box.
+std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font,
+                                      const TPictureStyle& Style, TRect* Box = nullptr);
+
+enum class TPictureSource { Found, Missing, Damaged };
+// The formula kept in the bytes of a PNG or SVG file that this program wrote.
+TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula);

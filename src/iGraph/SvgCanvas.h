@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Canvas.h"
+
+// How an SVG reader is to draw texts of a TFont like the bitmap does.
+struct TSvgFace {
+  std::string Families;     // the value of font-family
+  std::int32_t Ascent = 0;  // the baseline's distance below the text cell's top
+};
+
+struct TSvgStyle {
+  double Scale = 1;  // width and height are Scale times the box; the viewBox is the box
+  std::optional<std::uint32_t> Background = 0xFFFFFF;  // 0xRRGGBB; none: transparent
+  std::string Formula;  // the formula line kept in the document's <desc>
+};
+
+// TCanvas that writes the marks as SVG 1.1, at the places the bitmap canvas sets
+// them: texts as <text> in the font's face, size, style and colour, stretched to
+// the advance the layout measured; lines as strokes along the centres of the
+// pixels they cover (axis-aligned ones exactly on the pixel grid); curves as the
+// same cubic Beziers. Texts are measured on Measure, in Font.
+class TSvgCanvas : public TCanvas {
+ public:
+  TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face);
+
+  // Whether a text first fills its cell with the brush, as the bitmap's texts do.
+  // Off for a transparent picture.
+  bool OpaqueText = true;
+
+  std::int32_t TextWidth(const std::string& Text) override;
+  std::int32_t TextHeight(const std::string& Text) override;
+  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override;
+  void MoveTo(std::int32_t X, std::int32_t Y) override;
+  void LineTo(std::int32_t X, std::int32_t Y) override;
+  void PolyBezier(const TPoint (&Points)[4]) override;
+  void FillRect(const TRect& Rect) override;
+  // An SVG holds no pixels to copy: does nothing.
+  void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
+
+  // A standalone SVG 1.1 document of the marks so far, with the viewBox Box.
+  std::string Document(const TRect& Box, const TSvgStyle& Style) const;
+
+ private:
+  TCanvas& FMeasure;
+  std::function<TSvgFace(const TFont&)> FFace;
+  TPoint FPen;
+  std::string FBody;
+};
+
+// Text as XML character data or attribute value: markup characters escaped; bytes
+// that are not valid UTF-8 and characters XML cannot hold become U+FFFD.
+std::string XmlText(const std::string& Text);
+
+// The formula kept in a document that Document() wrote, or none.
+std::optional<std::string> SvgFormula(const std::string& Document);

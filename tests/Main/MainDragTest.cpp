@@ -1,0 +1,63 @@
+// A drag out of the paint box on a real X server: while it runs, a picture of
+// ours that arrives on the window is no new formula.
+
+#include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+
+#include "Layout.h"
+#include "MainForm.h"
+#include "QtFont.h"
+#include "TestFolder.h"
+
+namespace {
+
+void DropFile(const std::string& Path, QWidget* Target) {
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path))});
+  QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Target, &Enter);
+  QDropEvent Event(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Target, &Event);
+}
+
+TEST(MainDragTest, ADropDuringOurOwnDragAddsNothing) {
+  TTestFolder Folder;
+  TInFolder Here(Folder.Path());
+  InstallFontSubstitutions();
+  TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
+  SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
+  auto Form = std::make_unique<TMainForm>();
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->Mem1->setPlainText("a+b");
+  Form->RenderCurrentLine();
+  ASSERT_TRUE(Form->SavePicture(Folder / "ours.png", TPictureFormat::Png));
+
+  bool DroppedDuringTheDrag = false;
+  QString TextAfterTheDrop;
+  // The drag runs a loop of its own; the timer fires inside it.
+  QTimer::singleShot(100, [&] {
+    DroppedDuringTheDrag = true;
+    DropFile(Folder / "ours.png", Form->Mem1->viewport());
+    TextAfterTheDrop = Form->Mem1->toPlainText();
+    QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);  // ends the drag
+  });
+  QTest::mousePress(Form->PB1, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseMove(Form->PB1, QPoint(60, 40));
+  QTRY_VERIFY(DroppedDuringTheDrag);
+  EXPECT_EQ(TextAfterTheDrop, "a+b");
+  // After the drag the same drop is one of ours again.
+  QTest::mouseRelease(Form->PB1, Qt::LeftButton, {}, QPoint(60, 40));
+  DropFile(Folder / "ours.png", Form->Mem1->viewport());
+  EXPECT_EQ(Form->Mem1->toPlainText(), "a+b\na+b");
+  Form.reset();
+  TBaseForm::SetSettingsFileName("");
+}
+
+}  // namespace

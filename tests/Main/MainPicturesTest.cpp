@@ -1,0 +1,263 @@
+// The main window's pictures for other programs: the menu entries and their
+// choices, saves, the clipboard, drags out and drops in.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ErrorBox.h"
+#include "Graph.h"
+#include "Layout.h"
+#include "MainForm.h"
+#include "Messages.h"
+#include "Picture.h"
+#include "QtFont.h"
+#include "TestFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+class MainPicturesTest : public ::testing::Test {
+ protected:
+  MainPicturesTest() : Here(Folder.Path()) {
+    InstallFontSubstitutions();
+    TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
+    SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
+    PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
+  }
+  ~MainPicturesTest() override {
+    Form.reset();
+    SetErrorBox(PreviousBox);
+    TBaseForm::SetSettingsFileName("");
+  }
+
+  void Start() {
+    Form = std::make_unique<TMainForm>();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+
+  // Mem1 holds Text, the caret on Line, rendered.
+  void Type(const std::string& Text, int Line = 0) {
+    Form->Mem1->setPlainText(QString::fromStdString(Text));
+    Form->Mem1->setTextCursor(QTextCursor(Form->Mem1->document()->findBlockByNumber(Line)));
+    Form->RenderCurrentLine();
+  }
+
+  QAction* Entry(const char* Name) { return Form->SystemMenu()->findChild<QAction*>(Name); }
+
+  // Drops Paths on Target as the window system delivers a drop.
+  void Drop(const std::vector<std::string>& Paths, QWidget* Target) {
+    QMimeData Data;
+    QList<QUrl> Urls;
+    for (const std::string& Path : Paths) Urls << QUrl::fromLocalFile(QString::fromStdString(Path));
+    Data.setUrls(Urls);
+    const QPointF At(5, 5);
+    QDragEnterEvent Enter(At.toPoint(), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Enter);
+    QDropEvent Event(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Event);
+  }
+
+  TTestFolder Folder;
+  TInFolder Here;
+  std::unique_ptr<TMainForm> Form;
+  std::vector<std::string> Errors;
+  TErrorBox PreviousBox;
+};
+
+TEST_F(MainPicturesTest, EntriesStandBeforeTheAboutEntry) {
+  Start();
+  QStringList Texts;
+  for (QAction* Action : Form->SystemMenu()->actions())
+    Texts << (Action->isSeparator() ? QString("-") : Action->text());
+  const QStringList Tail{"-",
+                         "SVG としてコピー",
+                         "LaTeX としてコピー",
+                         "MathML としてコピー",
+                         "画像を保存…",
+                         "倍率",
+                         "透明な背景",
+                         "高精細表示",
+                         "-",
+                         "バージョン情報",
+                         "インストールフォルダ"};
+  ASSERT_GE(Texts.size(), Tail.size());
+  EXPECT_EQ(Texts.mid(Texts.size() - Tail.size()), Tail);
+  QStringList Scales;
+  for (QAction* Action : Form->SystemMenu()->findChild<QMenu*>("ScaleMenu")->actions())
+    Scales << Action->text();
+  EXPECT_EQ(Scales, (QStringList{"1×", "2×", "3×", "4×"}));
+  EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
+}
+
+TEST_F(MainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
+  Start();
+  Type("a/b");
+  Entry("CopySvg")->trigger();
+  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(Data && Data->hasFormat("image/svg+xml"));
+  std::string Formula;
+  EXPECT_EQ(PictureFormula(Data->data("image/svg+xml").toStdString(), Formula),
+            TPictureSource::Found);
+  EXPECT_EQ(Formula, "a/b");
+  // 1x is the block of Surface; 2x the formula drawn twice as large.
+  const QSize One(RectWidth(Form->FormulaRect), RectHeight(Form->FormulaRect));
+  Form->BitBtn3Click();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), One);
+  Form->SystemMenu()->findChild<QAction*>("Scale2")->trigger();
+  EXPECT_EQ(Form->PictureChoices.Scale, 2);
+  Form->BitBtn3Click();
+  const QImage Two = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(Two.size(), One * 2);
+  EXPECT_FALSE(Two.hasAlphaChannel());
+}
+
+TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
+  Start();
+  std::string Wide = "a";
+  for (int I = 0; I < 400; ++I) Wide += "+a";
+  Type(Wide);
+  const std::int64_t Width = RectWidth(Form->FormulaRect), Height = RectHeight(Form->FormulaRect);
+  QGuiApplication::clipboard()->clear();
+  Form->SystemMenu()->findChild<QAction*>("Scale4")->trigger();
+  Form->BitBtn3Click();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], PictureTooLargeText(4 * Width, 4 * Height));
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+  EXPECT_THROW(Form->SavePicture(Folder / "wide.png", TPictureFormat::Png), std::runtime_error);
+  EXPECT_FALSE(fs::exists(Folder / "wide.png"));
+}
+
+TEST_F(MainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
+  Start();
+  Type("x^2");
+  Entry("Transparent")->trigger();
+  Form->SystemMenu()->findChild<QAction*>("Scale3")->trigger();
+  const std::string Png = Folder / "f.png", Svg = Folder / "f.svg";
+  ASSERT_TRUE(Form->SavePicture(Png, TPictureFormat::Png));
+  ASSERT_TRUE(Form->SavePicture(Svg, TPictureFormat::Svg));
+  for (const std::string& File : {Png, Svg}) {
+    std::string Formula;
+    EXPECT_EQ(PictureFormula(ReadAll(File), Formula), TPictureSource::Found) << File;
+    EXPECT_EQ(Formula, "x^2");
+  }
+  const QImage Image(QString::fromStdString(Png));
+  EXPECT_TRUE(Image.hasAlphaChannel());
+  EXPECT_EQ(Image.width(), 3 * RectWidth(Form->FormulaRect));
+  EXPECT_EQ(Form->PictureChoices.SaveFolder, Folder.Path());
+  EXPECT_EQ(ReadAll(Svg).find("<rect"), std::string::npos);  // no background
+  // A line without a formula saves nothing.
+  Type("(");
+  EXPECT_FALSE(Form->SavePicture(Folder / "none.png", TPictureFormat::Png));
+  EXPECT_FALSE(fs::exists(Folder / "none.png"));
+  // An unwritable place: an error, and no file.
+  fs::create_directories(Folder / "taken.png");
+  Type("x");
+  EXPECT_THROW(Form->SavePicture(Folder / "taken.png", TPictureFormat::Png), std::runtime_error);
+  EXPECT_TRUE(fs::is_empty(Folder / "taken.png"));
+}
+
+TEST_F(MainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
+  Start();
+  Form.reset();
+  const std::string Untouched = ReadAll(Folder / "quorvel.ini");
+  EXPECT_EQ(Untouched.find("[Pictures]"), std::string::npos);
+  Start();
+  Form->SystemMenu()->findChild<QAction*>("Scale4")->trigger();
+  Entry("HighDensity")->trigger();
+  Form.reset();
+  EXPECT_NE(ReadAll(Folder / "quorvel.ini").find("[Pictures]"), std::string::npos);
+  Start();
+  EXPECT_EQ(Form->PictureChoices.Scale, 4);
+  EXPECT_TRUE(Form->PictureChoices.HighDensity);
+  EXPECT_FALSE(Form->PictureChoices.Transparent);
+  // Back to the defaults: written as such.
+  Form->SystemMenu()->findChild<QAction*>("Scale1")->trigger();
+  Form->SystemMenu()->popup(QPoint(0, 0));  // the check marks follow the choices
+  EXPECT_TRUE(Entry("HighDensity")->isChecked());
+  Form->SystemMenu()->hide();
+  Entry("HighDensity")->trigger();
+  Form.reset();
+  Start();
+  EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
+}
+
+TEST_F(MainPicturesTest, DragOutCarriesPngSvgAndAFile) {
+  Start();
+  Type("a+b");
+  std::unique_ptr<QMimeData> Data = Form->PictureMimeData();
+  ASSERT_TRUE(Data);
+  EXPECT_TRUE(Data->hasFormat("image/png"));
+  EXPECT_TRUE(Data->hasFormat("image/svg+xml"));
+  ASSERT_EQ(Data->urls().size(), 1);
+  const std::string File = Data->urls()[0].toLocalFile().toStdString();
+  EXPECT_EQ(ReadAll(File), Data->data("image/png").toStdString());
+  std::string Formula;
+  EXPECT_EQ(PictureFormula(ReadAll(File), Formula), TPictureSource::Found);
+  EXPECT_EQ(Formula, "a+b");
+  struct stat Info {};
+  const std::string Private = fs::path(File).parent_path();
+  ASSERT_EQ(::stat(Private.c_str(), &Info), 0);
+  EXPECT_EQ(Info.st_mode & 0777, 0700u);
+  // The folder goes with the window.
+  Form.reset();
+  EXPECT_FALSE(fs::exists(Private));
+  Start();
+  Type("");
+  EXPECT_FALSE(Form->PictureMimeData());
+}
+
+TEST_F(MainPicturesTest, DropOfOurPictureAddsItsLine) {
+  Start();
+  Type("-b/(2*a)");
+  ASSERT_TRUE(Form->SavePicture(Folder / "ours.png", TPictureFormat::Png));
+  ASSERT_TRUE(Form->SavePicture(Folder / "ours.svg", TPictureFormat::Svg));
+  std::ofstream(Folder / "other.png") << "no picture";
+  QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(Folder / "plain.png"));
+  Type("x\ny\nz", 1);
+  // Other files: taken in, nothing visible changes, no message.
+  const QString Before = Form->Mem1->toPlainText();
+  Drop({Folder / "other.png", Folder / "plain.png", Folder.Path()}, Form->PB1);
+  EXPECT_EQ(Form->Mem1->toPlainText(), Before);
+  EXPECT_EQ(Form->FileList.size(), 2u);
+  EXPECT_EQ(Form->FolderList.size(), 1u);
+  // Ours: its formula after the caret's line, rendered.
+  Drop({Folder / "ours.png"}, Form->Mem1->viewport());
+  EXPECT_EQ(Form->Mem1->toPlainText(), "x\ny\n-b/(2*a)\nz");
+  EXPECT_EQ(CaretLineIndex(*Form->Mem1), 2);
+  EXPECT_EQ(Form->Mem2->toPlainText(), "-b/(2*a)");
+  Drop({Folder / "ours.svg", Folder / "other.png", Folder / "ours.png"}, Form->PB1);
+  EXPECT_EQ(Form->Mem1->toPlainText(), "x\ny\n-b/(2*a)\n-b/(2*a)\n-b/(2*a)\nz");
+  EXPECT_TRUE(Errors.empty());
+  // Named on the command line, our picture adds nothing.
+  TBaseForm::SetCommandLine({"quorvel", QString::fromStdString(Folder / "ours.png")});
+  Form.reset();
+  std::ofstream(Folder / DataFileName, std::ios::trunc) << "q";
+  Start();
+  TBaseForm::SetCommandLine({});
+  EXPECT_EQ(Form->Mem1->toPlainText(), "q");
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The pictures that leave the program: PNG and SVG, scales, backgrounds, the
+// formula kept inside.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "Graph.h"
+#include "Layout.h"
+#include "Picture.h"
+#include "Render.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+const char* const Formulas[] = {"a+b", "(a+b)^2",  "-b+|(b^2-4*a*c)/(2*a)", "a^(x/y)", "-(a+b)",
+                                "|",   "x/(y+z)=1"};
+
+// The copy button's picture: the formula's block of a screen-sized surface.
+QImage CopyButtonPicture(const std::string& Text) {
+  TBitmap Window;
+  const auto Surface = CreateScreenBitmap(Window.Canvas());
+  std::string Linear;
+  TRect Box;
+  RenderFormula(Text, Linear, Surface->Canvas(), Box);
+  TBitmap Picture(RectWidth(Box), RectHeight(Box));
+  CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), Box, 0, 0);
+  return Picture.Image().copy();
+}
+
+TPicture Render(const std::string& Text, const TPictureStyle& Style = {}, const TFont& Font = {}) {
+  TBitmap Surface(300, 100);
+  Surface.Canvas().Font = Font;
+  return RenderPicture(Surface, Text, Style);
+}
+
+int Gray(QRgb Pixel) { return qGray(Pixel); }
+
+// Whether some pixel within one of (X, Y) in Image is darker than Limit.
+bool DarkNear(const QImage& Image, int X, int Y, int Limit) {
+  for (int DY = -1; DY <= 1; ++DY) {
+    for (int DX = -1; DX <= 1; ++DX) {
+      const QPoint P(X + DX, Y + DY);
+      if (Image.rect().contains(P) && Gray(Image.pixel(P)) < Limit) return true;
+    }
+  }
+  return false;
+}
+
+class TPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LayoutParams = TLayoutParams{}; }
+};
+
+TEST_F(TPictureTest, DefaultStyleIsTheCopyButtonsPicture) {
+  for (const char* Text : Formulas) {
+    const TPicture Picture = Render(Text);
+    ASSERT_TRUE(Picture.HasFormula) << Text;
+    EXPECT_EQ(Picture.Image.convertToFormat(QImage::Format_RGB32), CopyButtonPicture(Text)) << Text;
+    // Without a scale or a formula the PNG is the one QImage writes.
+    QByteArray Plain;
+    QBuffer Buffer(&Plain);
+    Buffer.open(QIODevice::WriteOnly);
+    Picture.Image.save(&Buffer, "PNG");
+    EXPECT_EQ(PngBytes(Picture.Image, 1, std::nullopt), Plain) << Text;
+  }
+  EXPECT_FALSE(Render("(").HasFormula);
+  EXPECT_EQ(Render("(").Error, "no formula to draw");
+}
+
+TEST_F(TPictureTest, SvgReadBackMatchesThePng) {
+  // Faces drawn from their outlines at these sizes (at 13 pixels IPAGothic has
+  // bitmap glyphs of its own, which an SVG reader does not use).
+  TFont Gothic, Mono;
+  Gothic.Name = "IPAGothic";
+  Gothic.Height = 24;
+  Mono.Name = "Courier New";
+  Mono.Height = 17;
+  for (const TFont& Font : {Gothic, Mono}) {
+    for (const char* Text : Formulas) {
+      const QImage Png = Render(Text, {}, Font).Image;
+      const std::optional<std::string> Svg = FormulaSvg(Text, Font, TPictureStyle{});
+      ASSERT_TRUE(Svg) << Text;
+      QSvgRenderer Reader(QByteArray::fromStdString(*Svg));
+      ASSERT_TRUE(Reader.isValid()) << Text;
+      EXPECT_EQ(Reader.defaultSize(), Png.size()) << Text;
+      QImage Back(Png.size(), QImage::Format_RGB32);
+      Back.fill(Qt::white);
+      {
+        QPainter Painter(&Back);
+        Reader.render(&Painter);
+      }
+      // Every mark in place, within the antialiasing: a dark pixel of one has a
+      // darkish pixel next to it in the other, but for the odd pixel at the end
+      // of a glyph's diagonal stroke, where the two hint alike but not the same.
+      int Dark = 0, PngAlone = 0, SvgAlone = 0;
+      for (int Y = 0; Y < Png.height(); ++Y) {
+        for (int X = 0; X < Png.width(); ++X) {
+          if (Gray(Png.pixel(X, Y)) < 96) {
+            ++Dark;
+            PngAlone += !DarkNear(Back, X, Y, 240);
+          }
+          if (Gray(Back.pixel(X, Y)) < 96) SvgAlone += !DarkNear(Png, X, Y, 240);
+        }
+      }
+      EXPECT_LE(PngAlone, Dark / 25) << Text << " at " << Font.Height;
+      EXPECT_LE(SvgAlone, Dark / 25) << Text << " at " << Font.Height;
+      EXPECT_GT(Dark, 0) << Text;
+    }
+  }
+}
+
+TEST_F(TPictureTest, SvgIsStandaloneAndKeepsItsStyle) {
+  TPictureStyle Style;
+  Style.Scale = 2;
+  Style.Color = 0xC03030;
+  TRect Box;
+  const std::string Svg = *FormulaSvg("a/b", TFont{}, Style, &Box);
+  EXPECT_THAT(Svg, HasSubstr("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\""));
+  EXPECT_THAT(Svg, HasSubstr("width=\"" + std::to_string(2 * RectWidth(Box)) + "\" height=\"" +
+                             std::to_string(2 * RectHeight(Box)) + "\" viewBox=\"0 0 " +
+                             std::to_string(RectWidth(Box)) + " " +
+                             std::to_string(RectHeight(Box)) + "\""));
+  EXPECT_THAT(Svg, HasSubstr("fill=\"#c03030\">a</text>"));
+  EXPECT_THAT(Svg, HasSubstr("font-family=\"'IPAGothic'"));
+  EXPECT_THAT(Svg, HasSubstr("stroke=\"#000000\""));  // lines keep the pen's colour
+  EXPECT_EQ(FormulaSvg("(", TFont{}, Style), std::nullopt);
+}
+
+TEST_F(TPictureTest, ScaledPictureIsTheLayoutScaled) {
+  const TPicture One = Render("|x");
+  for (const int Scale : {2, 3}) {
+    TPictureStyle Style;
+    Style.Scale = Scale;
+    const TPicture Big = Render("|x", Style);
+    ASSERT_FALSE(Big.Image.isNull()) << Big.Error;
+    EXPECT_EQ(Big.Box, One.Box);
+    EXPECT_EQ(Big.Image.size(), One.Image.size() * Scale);
+    // The radical's stroke (x = 5) and overbar (y = 0), Scale pixels thick.
+    const int H = One.Image.height() * Scale;
+    for (int Y = 0; Y < H; ++Y) {
+      for (int K = 0; K < Scale; ++K)
+        EXPECT_EQ(Big.Image.pixel(5 * Scale + K, Y), 0xFF000000u) << Y;
+      EXPECT_EQ(Big.Image.pixel(5 * Scale + Scale, Y / 2 + H / 4), 0xFFFFFFFFu);
+    }
+    for (int K = 0; K < Scale; ++K) {
+      EXPECT_EQ(Big.Image.pixel(Big.Image.width() - 1, K), 0xFF000000u);
+    }
+    EXPECT_EQ(Big.Image.pixel(Big.Image.width() - 1, Scale), 0xFFFFFFFFu);
+  }
+  TPictureStyle Half;
+  Half.Scale = 1.5;
+  EXPECT_EQ(Render("|x", Half).Image.size(),
+            QSize(static_cast<int>(std::lround(One.Image.width() * 1.5)),
+                  static_cast<int>(std::lround(One.Image.height() * 1.5))));
+}
+
+TEST_F(TPictureTest, TheSizeLimitHoldsAtTheScale) {
+  std::string Wide = "a";
+  for (int I = 0; I < 600; ++I) Wide += "+a";
+  TPictureStyle Style;
+  Style.Scale = 8;
+  const TPicture Picture = Render(Wide, Style);
+  EXPECT_TRUE(Picture.Image.isNull());
+  EXPECT_THAT(Picture.Error, HasSubstr("the picture is too large ("));
+  EXPECT_FALSE(Render(Wide).Image.isNull());
+}
+
+TEST_F(TPictureTest, TransparentPictureHasCleanEdges) {
+  for (const std::uint32_t Colour : {0x000000u, 0xC03030u}) {
+    TPictureStyle Style;
+    Style.Background.reset();
+    Style.Color = Colour;
+    const QImage Clear = Render("(a+b)/x", Style).Image;
+    Style.Background = 0xFFFFFF;
+    const QImage OnWhite = Render("(a+b)/x", Style).Image;
+    ASSERT_EQ(Clear.size(), OnWhite.size());
+    EXPECT_TRUE(Clear.hasAlphaChannel());
+    int Partial = 0;
+    for (int Y = 0; Y < Clear.height(); ++Y) {
+      for (int X = 0; X < Clear.width(); ++X) {
+        const QRgb P = Clear.pixel(X, Y), W = OnWhite.pixel(X, Y);
+        const int A = qAlpha(P);
+        // Over white it is the opaque picture again.
+        for (const int Shift : {16, 8, 0}) {
+          const int Over = ((P >> Shift & 0xFF) * A + 255 * (255 - A) + 127) / 255;
+          EXPECT_NEAR(Over, int(W >> Shift & 0xFF), 3) << X << "," << Y;
+        }
+        if (A == 0) continue;
+        if (A < 255) ++Partial;
+        // No white fringe: a half-covered text pixel keeps the text's colour.
+        if (A >= 64 && W != 0xFF000000u) {
+          EXPECT_NEAR(qRed(P), (Colour >> 16) & 0xFF, 24) << X << "," << Y;
+          EXPECT_NEAR(qGreen(P), (Colour >> 8) & 0xFF, 24) << X << "," << Y;
+        }
+      }
+    }
+    EXPECT_GT(Partial, 0);  // antialiased texts
+    EXPECT_EQ(qAlpha(Clear.pixel(0, Clear.height() - 1)), 0);
+  }
+}
+
+TEST_F(TPictureTest, ResolutionAndFormulaInsideThePng) {
+  const QImage Image = Render("a/b").Image;
+  for (const double Scale : {2.0, 3.0}) {
+    QImage Back;
+    ASSERT_TRUE(Back.loadFromData(PngBytes(Image, Scale, std::nullopt), "PNG"));
+    EXPECT_EQ(Back.dotsPerMeterX(), std::lround(96 * Scale / 0.0254));
+    EXPECT_EQ(Back.dotsPerMeterY(), std::lround(96 * Scale / 0.0254));
+  }
+  for (const std::string Formula : {"a/b",
+                                    "\xE2\x88\x9A"
+                                    "x+\xCE\xB1",
+                                    ""}) {
+    const QByteArray Png = PngBytes(Image, 1, Formula);
+    std::string Back;
+    EXPECT_EQ(PictureFormula(Png.toStdString(), Back), TPictureSource::Found);
+    EXPECT_EQ(Back, Formula);
+    QImage Read;
+    EXPECT_TRUE(Read.loadFromData(Png, "PNG"));  // still a PNG for everyone else
+    EXPECT_EQ(Read.text(FormulaKeyword), QString::fromStdString(Formula));
+  }
+  std::string Back;
+  EXPECT_EQ(PictureFormula(PngBytes(Image, 1, std::nullopt).toStdString(), Back),
+            TPictureSource::Missing);
+  const std::string Svg = *FormulaSvg("x<y&z", TFont{}, TPictureStyle{});
+  EXPECT_EQ(PictureFormula(Svg, Back), TPictureSource::Found);
+  EXPECT_EQ(Back, "x<y&z");
+  EXPECT_EQ(PictureFormula("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", Back),
+            TPictureSource::Missing);
+  EXPECT_EQ(PictureFormula("GIF89a", Back), TPictureSource::Damaged);
+}
+
+TEST(TPictureFormatTest, OneTableForEveryOutput) {
+  using F = TPictureFormat;
+  const struct {
+    std::string Name;
+    std::optional<F> Forced, Want;
+  } Cases[] = {
+      {"x.png", {}, F::Png},     {"x.svg", {}, F::Svg},     {"X.SVG", {}, F::Svg},
+      {"f%d.png", {}, F::Png},   {"-", {}, F::Png},         {"-", F::Svg, F::Svg},
+      {"x.jpg", {}, {}},         {"x.jpg", F::Png, F::Png}, {"x", {}, {}},
+      {"x.png", F::Svg, F::Svg}, {"x.svg.txt", {}, {}},     {".png", {}, F::Png},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(OutputFormat(Case.Name, Case.Forced), Case.Want) << Case.Name;
+  EXPECT_EQ(PictureFormatNamed("svg"), F::Svg);
+  EXPECT_EQ(PictureFormatNamed("PNG"), std::nullopt);
+}
+
+TEST(TPictureFormatTest, Colours) {
+  const struct {
+    std::string Text;
+    std::optional<std::uint32_t> Want;
+  } Cases[] = {{"#c03030", 0xC03030}, {"#fff", 0xFFFFFF},  {"red", 0xFF0000},
+               {"navy", 0x000080},    {"transparent", {}}, {"#80ff0000", {}},
+               {"#12345", {}},        {"nocolour", {}},    {"", {}}};
+  for (const auto& Case : Cases) EXPECT_EQ(ParseColour(Case.Text), Case.Want) << Case.Text;
+}
+
+}  // namespace

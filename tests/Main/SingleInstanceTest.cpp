@@ -63,6 +63,12 @@ TEST(SingleInstance, ACopyThatFallsBackSeesEveryCopyOfTheUser) {
   EXPECT_EQ(LockSingleInstance(Missing, State2.Path()), TInstanceLock::Acquired);
   EXPECT_EQ(LockInChild(Missing, State2.Path()), TInstanceLock::Refused);
   EXPECT_EQ(LockInChild(OtherRuntime.Path(), State2.Path()), TInstanceLock::Refused);
+  // A lock file's place taken by a folder or a link falls back too.
+  TTestFolder Spoiled, Linked;
+  fs::create_directory(Spoiled / InstanceLockName);
+  fs::create_symlink(Spoiled / "elsewhere", Linked / InstanceLockName);
+  EXPECT_EQ(LockInChild(Spoiled.Path(), State2.Path()), TInstanceLock::Refused);
+  EXPECT_EQ(LockInChild(Linked.Path(), State2.Path()), TInstanceLock::Refused);
   // Without either lock the copy runs unguarded.
   EXPECT_EQ(LockInChild(Missing, ""), TInstanceLock::Unguarded);
 }

@@ -29,10 +29,10 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // renamed over it; the folder is flushed after the rename. A symbolic link is
 // followed to its target, which is replaced, or made when it does not exist yet:
 // only a link of this user's own that leads into a folder of this user's own, else
-// the link is refused (EPERM, Path the link) as another user could have laid it. An existing file keeps its mode; a new
-// one gets 0666 less the umask. A file this process may not write is not replaced
-// (EACCES), nor is anything that is not a regular file (EISDIR for a folder, EINVAL
-// otherwise). On failure the old file is untouched and no temporary file is left.
+// the link is refused (EPERM, Path the link) as another user could have laid it. An
+// existing file keeps its mode; a new one gets 0666 less the umask. A file this
+// process may not write is not replaced (EACCES), nor is anything that is not a
+// regular file (EISDIR for a folder, EINVAL otherwise). On failure the old file is untouched and no temporary file is left.
 // Temporary files of earlier writes to the same file whose process has ended (killed
 // before its rename) are removed first.
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes);

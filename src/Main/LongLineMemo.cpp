@@ -161,9 +161,12 @@ bool TLongLineMemo::DrawVisiblePart(QPainter& Painter, const QTextBlock& Block, 
   // A part of other heights than the whole line would not stand on its baseline.
   if (PartLine.ascent() != Line.ascent() || PartLine.height() != Line.height()) return false;
 
+  // A part that reaches the end of the line also holds its line break, drawn selected.
+  const int PartEnd = To == Text.size() ? To + 1 : To;
   QList<QTextLayout::FormatRange> PartSelections;
   for (const QTextLayout::FormatRange& Range : Selections) {
-    const int Start = std::max(Range.start, From), End = std::min(Range.start + Range.length, To);
+    const int Start = std::max(Range.start, From);
+    const int End = std::min(Range.start + Range.length, PartEnd);
     if (Start < End) PartSelections.append({Start - From, End - Start, Range.format});
   }
   const QPointF Place(Offset.x() + Line.cursorToX(From), Offset.y() + Line.y());

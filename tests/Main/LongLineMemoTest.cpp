@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <memory>
+#include <ostream>
 
 #include "LongLineMemo.h"
 
@@ -32,6 +33,8 @@ struct TCase {
   int Scroll;            // the horizontal scroll bar's value after the caret moved; -1: as it moved
   bool Colours = false;  // a palette of its own, every colour a different one
 };
+
+void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 // Each case's box: the caret and the selection as given, the text as the caret
 // left it scrolled or scrolled on to Scroll.
@@ -113,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"CaretOnTheLongOfThreeLines", Lines, Second + Middle, Second + Middle, -1},
         TCase{"CaretOnAShortLine", Lines, 1, 1, 9000},
         TCase{"SelectionOverThreeLines", Lines, 1, Second + Middle, -1},
+        TCase{"SelectionThroughTheLineBreak", Lines, Second + End - 10, Second + End + 3, 1 << 30},
+        TCase{"SelectionToTheLineEnd", Lines, Second + End - 10, Second + End, -1},
         TCase{"WideCharacters", Repeated("亜+", 3000), Middle, Middle, -1},
         TCase{"WideCharactersHereAndThere", Repeated("a+", 1500) + "あ亜" + Long, Middle, Middle,
               -1},

@@ -43,7 +43,7 @@ bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Styl
   TBitmap Measure;
   Measure.Canvas().Font = Canvas.Font;
   const auto Render = [&] {
-    ClearCanvasRect(Canvas, TRect{0, 0, Surface.Width(), Surface.Height()});
+    Surface.ClearDrawn(Canvas.BrushColor);
     std::string Linear;
     TRect Box{-1, -1, -1, -1};
     if (Style.Scale == 1) {

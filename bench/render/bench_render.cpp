@@ -48,6 +48,9 @@ void BM_Render(benchmark::State& State, const std::vector<std::string>& Formulas
   TCanvas& Canvas = S.Surface->Canvas();
   std::string Linear;
   TRect Rect;
+  // The window renders the caret's line again on every key: what a line's
+  // first render measures and shapes is there for the next.
+  for (const std::string& Formula : Formulas) RenderFormula(Formula, Linear, Canvas, Rect);
   for (auto _ : State) {
     for (const std::string& Formula : Formulas) {
       ClearCanvasRect(Canvas, PaintBox);
@@ -110,7 +113,7 @@ void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formul
     Count += Recorder.Marks.size();
     Marks.push_back(std::move(Recorder.Marks));
   }
-  for (auto _ : State) {
+  const auto Replay = [&] {
     for (const std::vector<TMark>& Render : Marks) {
       ClearCanvasRect(Canvas, PaintBox);
       for (const TMark& M : Render) {
@@ -128,7 +131,10 @@ void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formul
       }
       CopyCanvasRect(Canvas, S.PaintBox.Canvas(), PaintBox, 0, 0);
     }
-  }
+  };
+  // Once before the clock runs, as a render has its first render before it.
+  Replay();
+  for (auto _ : State) Replay();
   State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(Formulas.size()));
   State.counters["marks"] = static_cast<double>(Count) / static_cast<double>(Formulas.size());
 }

@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -99,6 +100,11 @@ std::string WithLineFeeds(const std::string& Text) {
   return Result;
 }
 
+bool IsSymbolicLink(const std::string& FileName) {
+  struct stat Info {};
+  return ::lstat(FileName.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
+}
+
 std::string Timestamp() {
   std::time_t Now = std::time(nullptr);
   std::tm Local{};
@@ -160,10 +166,11 @@ std::string EncodeDataFile(const std::string& Text) {
   return Bytes;
 }
 
-std::string UserDataFolder() {
+std::string UserDataFolder(bool Create) {
   const std::string Base = UserFolder(TUserFolder::Data);
   if (Base.empty()) throw TFileError(NoHomeFolderText());
   const std::string Folder = Base + "/quorvel";
+  if (!Create) return Folder;
   const TFileResult Made = MakeFolders(Folder, 0700);
   if (!Made.Ok()) Fail(CannotMakeFolderText, Made.Path, Made.Error);
   return Folder;
@@ -198,15 +205,25 @@ void TDataFile::Save(const std::string& Text) {
     FOriginalBytes.reset();
   }
   const TFileResult Written = WriteFileAtomically(FFileName, EncodeDataFile(Text));
+  // The file layer refuses a link that another user could have laid.
+  if (Written.Error == EPERM && IsSymbolicLink(FFileName))
+    throw TFileError(UnsafeLinkText(FFileName));
   if (!Written.Ok()) Fail(CannotWriteText, FFileName, Written.Error);
 }
 
+void TDataFile::SaveInPlace(const std::string& Text) {
+  if (FLoadFailed || FOriginalBytes) Fail(CannotWriteText, FFileName, EACCES);
+  Check(WriteFileInPlace(FFileName, EncodeDataFile(Text)), CannotWriteText);
+}
+
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
-                       const std::string& Reason) {
+                       const std::string& Reason, std::string* RescueFile) {
+  if (RescueFile) RescueFile->clear();
   try {
     std::string Stem = ChangeFileExt(ExtractFileName(DataFileName), "");
     std::string Name = WriteNewDataFile(UserDataFolder() + "/" + Stem + "-" + Timestamp(), ".dat",
                                         EncodeDataFile(Text));
+    if (RescueFile) *RescueFile = Name;
     return Reason + "\n\n" + TextSavedToText(Name);
   } catch (const std::exception& Error) {
     return Reason + "\n\n" + TextNotSavedText(Error.what());

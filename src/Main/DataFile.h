@@ -45,8 +45,9 @@ class TFileError : public std::runtime_error {
 };
 
 // The folder for files the program keeps for the user: $XDG_DATA_HOME/quorvel, else
-// ~/.local/share/quorvel, created (mode 0700) as needed. Throws TFileError.
-std::string UserDataFolder();
+// ~/.local/share/quorvel, created (mode 0700) as needed unless Create is false.
+// Throws TFileError.
+std::string UserDataFolder(bool Create = true);
 
 // The data file of one window: remembers how the file was read, so that a file whose
 // bytes the text cannot reproduce is backed up before it is first replaced.
@@ -67,6 +68,11 @@ class TDataFile {
   // TFileError; the file is then unchanged.
   void Save(const std::string& Text);
 
+  // Rewrites the file's content with Text in place (WriteFileInPlace), for a file
+  // that may be written in a folder that may not; never while a backup is owed (Save),
+  // as no backup can be made there. Throws TFileError.
+  void SaveInPlace(const std::string& Text);
+
   // Where the last Load's original bytes were backed up; empty when they were not.
   const std::string& BackupName() const { return FBackupName; }
 
@@ -79,6 +85,7 @@ class TDataFile {
 
 // Saves Text in a new rescue file in UserDataFolder() after the data file could not be
 // written, and returns the message for the user: Reason, then where the text now is
-// (or why it could not be rescued either). Never throws.
+// (or why it could not be rescued either). Sets *RescueFile to the rescue file's
+// name, or to "" when it could not be written. Never throws.
 std::string RescueText(const std::string& Text, const std::string& DataFileName,
-                       const std::string& Reason);
+                       const std::string& Reason, std::string* RescueFile = nullptr);

@@ -11,3 +11,12 @@ void ShowErrorBox(const std::string& Message);
 // modal box); an empty function brings the message box back. Returns the one before.
 using TErrorBox = std::function<void(const std::string& Message)>;
 TErrorBox SetErrorBox(TErrorBox Box);
+
+// Asks Message in a question box captioned with the application's title, with the
+// buttons Yes (the default, taken by Return) and No (taken by Esc). True for Yes.
+bool ShowQuestionBox(const std::string& Message, const std::string& Yes, const std::string& No);
+
+// Replaces what ShowQuestionBox does (tests answer instead of a user); an empty
+// function brings the question box back. Returns the one before.
+using TQuestionBox = std::function<bool(const std::string& Message)>;
+TQuestionBox SetQuestionBox(TQuestionBox Box);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "LongLineMemo.h"
 #include "MarkupText.h"
 #include "Messages.h"
 #include "QtCanvas.h"
@@ -61,7 +64,7 @@ const char* const LabelCaptions[8] = {
 };
 
 TMemo* NewMemo(QWidget* Parent, const char* Name) {
-  auto* Memo = Named(new TMemo(Parent), Name);
+  auto* Memo = Named(new TLongLineMemo(Parent), Name);
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -102,7 +105,7 @@ std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
 
 // --- TMainForm ---
 
-TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), DataFile(DataFileName) {
+TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), TextKeeper(DataFileName) {
   CreateComponents();
   ConnectHandlers();
   CreateShortcuts();
@@ -253,6 +256,17 @@ void TMainForm::ConnectHandlers() {
   PB1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
   PB1->installEventFilter(PB1Hook);
+  // A second after the last change, so that typing is not slowed by writing.
+  JournalTimer = new QTimer(this);
+  JournalTimer->setSingleShot(true);
+  JournalTimer->setInterval(1000);
+  connect(Mem1->document(), &QTextDocument::contentsChanged, JournalTimer,
+          qOverload<>(&QTimer::start));
+  connect(JournalTimer, &QTimer::timeout, this, [this] {
+    // A text that a close left safe (in a rescue file, say) needs no journal.
+    if (const std::string Text = Mem1Text(); Text != TextSafeAtClose)
+      TextKeeper.UpdateJournal(Text);
+  });
 }
 
 // Window-wide keys for the buttons and for closing, named in the buttons' tooltips.
@@ -328,21 +342,58 @@ void TMainForm::FormShow() {
   ReadPictureChoices();
   // Errors are shown here: none may pass through Qt's event code.
   try {
-    if (std::optional<std::string> Text = DataFile.Load())
+    if (std::optional<std::string> Text = TextKeeper.Load())
       Mem1->SetText(QString::fromStdString(*Text));
   } catch (const std::exception& Error) {
     ShowErrorBox(Error.what());
     return;
   }
+  OfferJournal();
   ApplyLayoutSettings();
 }
 
-void TMainForm::FormDestroy() {
-  std::string Text = Mem1Text();
+void TMainForm::OfferJournal() {
+  const std::optional<std::string> Left = TextKeeper.JournalLeftBehind();
+  if (!Left) return;
+  std::string Folder;
   try {
-    DataFile.Save(Text);
-  } catch (const std::exception& Error) {
-    ShowErrorBox(RescueText(Text, DataFile.FileName(), Error.what()));
+    Folder = UserDataFolder(false);
+  } catch (const TFileError&) {
+  }
+  if (ShowQuestionBox(JournalOfferText(TextKeeper.Journal().DataFilePath(), Folder),
+                      RestoreJournalText(), KeepJournalAsideText())) {
+    Mem1->SetText(QString::fromStdString(*Left));
+    TextKeeper.Restored(*Left);
+  } else if (const std::string Message = TextKeeper.KeepAside(*Left); !Message.empty()) {
+    ShowErrorBox(Message);
+  }
+}
+
+TTextSafety TMainForm::SaveText(bool CanStayOpen) {
+  const std::string Text = Mem1Text();
+  const TSaveResult Result = TextKeeper.Save(Text);
+  if (Result.Safety != TTextSafety::Nowhere) {
+    // Before any box: its event loop must not write a journal of the saved text.
+    TextSafeAtClose = Text;
+    JournalTimer->stop();
+  }
+  if (Result.Message.empty()) return Result.Safety;
+  if (Result.Safety != TTextSafety::Nowhere) IniFile.reset();
+  ShowErrorBox(Result.Safety == TTextSafety::Nowhere && CanStayOpen ? StaysOpenText(Result.Message)
+                                                                    : Result.Message);
+  return Result.Safety;
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  if (TextSafeAtClose != Mem1Text() && SaveText(true) == TTextSafety::Nowhere) {
+    Event->ignore();
+    return;
+  }
+  TBaseForm::closeEvent(Event);
+}
+
+void TMainForm::FormDestroy() {
+  if (TextSafeAtClose != Mem1Text() && SaveText(false) == TTextSafety::Nowhere) {
     // The settings stay as they were on the disk when the text could not be saved.
     IniFile.reset();
   }
@@ -382,8 +433,11 @@ void TMainForm::RenderCurrentLine() {
   DrawnRect = Union(PB1->ClientRect(), FormulaRect);
   UpdateSharpView();
   PB1->repaint();
-  PB1->setAccessibleName(QString::fromStdString(LinearText));
-  Mem2->setPlainText(QString::fromStdString(LinearText));
+  // Setting a text lays it out again, as costly as the render on a long line:
+  // only a text that differs from what is shown (a user's edit included) is set.
+  const QString Linear = QString::fromStdString(LinearText);
+  if (PB1->accessibleName() != Linear) PB1->setAccessibleName(Linear);
+  if (Mem2->toPlainText() != Linear) Mem2->setPlainText(Linear);
 }
 
 void TMainForm::ApplyLayoutSettings() {

@@ -15,14 +15,15 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "Controls.h"
-#include "DataFile.h"
 #include "FontDialog.h"
 #include "Memo.h"
 #include "Picture.h"
+#include "TextKeeper.h"
 
 class QLabel;
 class QMimeData;
 class QPainter;
+class QTimer;
 
 // The name of the file that keeps the formula box's text: the program's base name
 // with the extension ".dat", in the current folder. Fixed at start.
@@ -147,6 +148,8 @@ class TMainForm : public TBaseForm {
   void FormShow() override;
   void FormDestroy() override;
   void FilesReceived() override;
+  // A close that would leave the text safe nowhere is refused (SaveText).
+  void closeEvent(QCloseEvent* Event) override;
 
  private:
   void CreateComponents();
@@ -159,6 +162,13 @@ class TMainForm : public TBaseForm {
   void PB1Paint(QPainter& Painter);
   // Mem1's whole text, lines separated by '\n'.
   std::string Mem1Text() const;
+  // Offers the text that a copy which did not close left in the journal.
+  void OfferJournal();
+  // Saves Mem1's text as a close does and says in a box what went wrong (and, when
+  // the text is safe nowhere and CanStayOpen, that the window stays open); the
+  // settings then stay as they are on the disk. Returns where the text is.
+  TTextSafety SaveText(bool CanStayOpen);
+
   // The picture entries, in front of the separator before "バージョン情報".
   void AddPictureMenuItems();
   void ReadPictureChoices();
@@ -177,7 +187,11 @@ class TMainForm : public TBaseForm {
   bool FDragging = false;  // a drag out of PB1 is under way
   QPoint FDragStart{-1, -1};
   QImage FSharpView;
-  TDataFile DataFile;
+  TTextKeeper TextKeeper;
+  // Restarted by every change of Mem1's text; when it runs out, the journal is written.
+  QTimer* JournalTimer = nullptr;
+  // The text that the window's close left safe; the destruction saves it no more.
+  std::optional<std::string> TextSafeAtClose;
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect DrawnRect;
   // Surface's size as made; a copy grows it for a formula larger than that.

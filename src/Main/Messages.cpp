@@ -43,3 +43,32 @@ std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height) {
 std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height) {
   return "数式の画像 (" + Size(Width, Height) + " ピクセル) を作るメモリが足りません";
 }
+
+std::string ChangedOnDiskText(const std::string& FileName) {
+  return Quoted(FileName) +
+         " は表示した後にほかのプログラムによって書き換えられたため、上書きしませんでした。";
+}
+
+std::string UnsafeLinkText(const std::string& FileName) {
+  return Quoted(FileName) +
+         " は、ほかのユーザーのリンクか、ほかのユーザーのフォルダを指すリンクなので、安全のためその"
+         "先には"
+         "書き込みませんでした。";
+}
+
+std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder) {
+  return "前回 Quorvel が正しく終了しなかったため、" + Quoted(DataFilePath) +
+         " に保存されていない入力内容が残っています。\n\n「" + RestoreJournalText() +
+         "」: その内容を入力欄に戻します。\n「" + KeepJournalAsideText() +
+         "」: 日付の付いたファイルとして " + Folder + " に残します。";
+}
+
+std::string RestoreJournalText() { return "復元する"; }
+
+std::string KeepJournalAsideText() { return "別に保存する"; }
+
+std::string StaysOpenText(const std::string& Message) {
+  return Message +
+         "\n\n入力内容をどこにも保存できなかったため、ウィンドウを閉じません。"
+         "内容をコピーするか、ディスクに空きを作ってから、もう一度閉じてください。";
+}

@@ -22,3 +22,15 @@ std::string TextNotSavedText(const std::string& Reason);
 std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height);
 // The memory for a picture could not be had.
 std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height);
+// A data file that another program changed since show is not replaced at close.
+std::string ChangedOnDiskText(const std::string& FileName);
+// A data file that is a link another user laid, or that leads into another user's
+// folder, is not written through.
+std::string UnsafeLinkText(const std::string& FileName);
+// At start: a copy that did not close left a journal of unsaved text for the data
+// file at DataFilePath; its two answers keep it in the box or in Folder.
+std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder);
+std::string RestoreJournalText();
+std::string KeepJournalAsideText();
+// Message, then that the window stays open as the text could be saved nowhere.
+std::string StaysOpenText(const std::string& Message);

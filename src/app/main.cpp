@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "Application.h"
+#include "FileSystem.h"
 #include "MainForm.h"
 #include "QtFont.h"
 #include "SingleInstance.h"
@@ -12,7 +13,8 @@
 int main(int argc, char** argv) {
   // Another copy runs: end at once, silently. The lock, once taken, is held until the
   // process has ended, after the data file and the settings have been written.
-  if (LockSingleInstance(InstanceLockFolder(std::getenv("XDG_RUNTIME_DIR"))) ==
+  if (LockSingleInstance(InstanceLockFolder(std::getenv("XDG_RUNTIME_DIR")),
+                         FallbackLockFolder(UserFolder(TUserFolder::State))) ==
       TInstanceLock::Refused)
     return 0;
 

@@ -23,16 +23,25 @@ void DrawParen(const TRect& Rect, ParenSide Side) {
 void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::int32_t Y) {
   const TLayoutTree::TEntry& Root = Tree.Entries()[0];
   if (!Root.Node || Root.Node->Kind == nkEmpty) return;
-  std::vector<TStep> Pending{{TStep::Child, psOpen, 0, TRect{X, Y, 0, 0}, nullptr}};
-  std::vector<TStep> Steps;
-  while (!Pending.empty()) {
-    const TStep Step = Pending.back();
-    Pending.pop_back();
+  // A subtree whose marks all fall left or right of the canvas's bounds is left
+  // out: it would leave no trace.
+  const std::optional<TRect> Bounds = Tree.MarksWithinWidths() ? Canvas.Bounds() : std::nullopt;
+  TScratch<TStep, 0> Pending;
+  TScratch<TStep, 1> Steps;
+  Pending->push_back({TStep::Child, psOpen, 0, TRect{X, Y, 0, 0}, nullptr});
+  while (!Pending->empty()) {
+    const TStep Step = Pending->back();
+    Pending->pop_back();
     switch (Step.Kind) {
       case TStep::Child:
-        Steps.clear();
-        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top, Steps);
-        Pending.insert(Pending.end(), Steps.rbegin(), Steps.rend());
+        if (Bounds &&
+            (Step.Box.Left >= Bounds->Right ||
+             std::int64_t{Step.Box.Left} + Tree.Entries()[Step.Index].Width < Bounds->Left)) {
+          break;
+        }
+        Steps->clear();
+        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top, *Steps);
+        Pending->insert(Pending->end(), Steps->rbegin(), Steps->rend());
         break;
       case TStep::Text:
         Canvas.TextOut(Step.Box.Left, Step.Box.Top, *Step.S);

@@ -78,7 +78,7 @@ class TDrawing : public TNodeView {
   TInt DisplayHeight() { return FCanvas.TextHeight(Node.DisplayText); }
 
   void TextAt(TInt DX, TInt DY) {
-    FSteps.push_back({TStep::Text, psOpen, 0, PointAt(DX, DY), &Node.DisplayText});
+    FSteps.push_back({TStep::Text, psOpen, 0, PointAt(DX, DY), &Node.DisplayText.String()});
   }
   void LineAt(TInt PX, TInt PY, TInt QX, TInt QY) {
     FSteps.push_back({TStep::Line, psOpen, 0,

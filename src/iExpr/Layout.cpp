@@ -1,5 +1,8 @@
 #include "Layout.h"
 
+#include <array>
+#include <cstring>
+
 #include "Kinds.h"
 #include "Saturate.h"
 
@@ -33,6 +36,70 @@ class TBlankCanvas : public TCanvas {
   void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
 };
 
+// The text measures of one layout, short texts remembered: a layout asks for
+// the same operands and signs again and again, and each question costs the
+// canvas a look-up or a shaping. The canvas's font does not change during a
+// layout, so a text's measures do not either.
+class TMemoCanvas : public TCanvas {
+ public:
+  explicit TMemoCanvas(TCanvas& Real) : FReal(Real) {}
+  std::int32_t TextWidth(const std::string& Text) override {
+    TSlot* Slot = SlotOf(Text);
+    if (!Slot) return FReal.TextWidth(Text);
+    if (!Slot->HasWidth) {
+      Slot->Width = FReal.TextWidth(Text);
+      Slot->HasWidth = true;
+    }
+    return Slot->Width;
+  }
+  std::int32_t TextHeight(const std::string& Text) override {
+    TSlot* Slot = SlotOf(Text);
+    if (!Slot) return FReal.TextHeight(Text);
+    if (!Slot->HasHeight) {
+      Slot->Height = FReal.TextHeight(Text);
+      Slot->HasHeight = true;
+    }
+    return Slot->Height;
+  }
+  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
+    FReal.TextOut(X, Y, Text);
+  }
+  void MoveTo(std::int32_t X, std::int32_t Y) override { FReal.MoveTo(X, Y); }
+  void LineTo(std::int32_t X, std::int32_t Y) override { FReal.LineTo(X, Y); }
+  void PolyBezier(const TPoint (&Points)[4]) override { FReal.PolyBezier(Points); }
+  void FillRect(const TRect& Rect) override { FReal.FillRect(Rect); }
+  void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override {
+    FReal.CopyRect(Dest, Source, SourceRect);
+  }
+
+ private:
+  static constexpr std::size_t MaxBytes = 14;
+  struct TSlot {
+    std::uint8_t Size = 0xFF;  // 0xFF: empty
+    bool HasWidth = false;
+    bool HasHeight = false;
+    char Bytes[MaxBytes] = {};
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+  };
+  // The slot that holds Text, emptied for it if another text held it; none for
+  // a longer text.
+  TSlot* SlotOf(const std::string& Text) {
+    if (Text.size() > MaxBytes) return nullptr;
+    std::uint32_t Hash = 2166136261u;
+    for (const char Byte : Text) Hash = (Hash ^ static_cast<unsigned char>(Byte)) * 16777619u;
+    TSlot& Slot = FSlots[Hash % FSlots.size()];
+    if (Slot.Size != Text.size() || std::memcmp(Slot.Bytes, Text.data(), Text.size()) != 0) {
+      Slot = TSlot{};
+      Slot.Size = static_cast<std::uint8_t>(Text.size());
+      std::memcpy(Slot.Bytes, Text.data(), Text.size());
+    }
+    return &Slot;
+  }
+  TCanvas& FReal;
+  std::array<TSlot, 64> FSlots;
+};
+
 }  // namespace
 
 TCanvas& BlankCanvas() {
@@ -42,41 +109,50 @@ TCanvas& BlankCanvas() {
 
 TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams& Params)
     : FParams(Params) {
-  FEntries.push_back({Root});
+  FEntries->push_back({Root});
   if (!Root) {
-    FEntries[0].Width = FEntries[0].Height = Params.ParenWidth;
+    (*FEntries)[0].Width = (*FEntries)[0].Height = Params.ParenWidth;
     return;
   }
   // Numbering with an explicit stack, whatever the depth; the stack holds
   // indices, since push_back may move the entries.
-  std::vector<std::int32_t> Pending{0};
-  while (!Pending.empty()) {
-    const std::int32_t I = Pending.back();
-    Pending.pop_back();
-    const TNode* Node = FEntries[I].Node;
+  TScratch<std::int32_t> Pending;
+  Pending->push_back(0);
+  while (!Pending->empty()) {
+    const std::int32_t I = Pending->back();
+    Pending->pop_back();
+    const TNode* Node = (*FEntries)[I].Node;
     const TNode* Right = UsesRight(Node->Kind) ? Node->Right.get() : nullptr;
     const TNode* Left = UsesLeft(Node->Kind) ? Node->Left.get() : nullptr;
     if (Right) {
-      FEntries[I].Right = static_cast<std::int32_t>(FEntries.size());
-      FEntries.push_back({Right});
-      Pending.push_back(FEntries[I].Right);
+      (*FEntries)[I].Right = static_cast<std::int32_t>(FEntries->size());
+      FEntries->push_back({Right});
+      Pending->push_back((*FEntries)[I].Right);
     }
     if (Left) {
-      FEntries[I].Left = static_cast<std::int32_t>(FEntries.size());
-      FEntries.push_back({Left});
-      Pending.push_back(FEntries[I].Left);
+      (*FEntries)[I].Left = static_cast<std::int32_t>(FEntries->size());
+      FEntries->push_back({Left});
+      Pending->push_back((*FEntries)[I].Left);
     }
   }
   // Children come after their parent, so measuring backwards meets them first.
-  for (std::size_t I = FEntries.size(); I-- > 0;) MeasureEntry(FEntries[I], *this, Canvas);
+  bool TextsWide = true;
+  TMemoCanvas Memo(Canvas);
+  for (std::size_t I = FEntries->size(); I-- > 0;) {
+    MeasureEntry((*FEntries)[I], *this, Memo);
+    TextsWide = TextsWide && (*FEntries)[I].TextWidth >= 0;
+  }
+  FMarksWithinWidths = TextsWide && Params.ParenWidth >= 0 && Params.OperatorGap >= 0 &&
+                       Params.FractionOverhang >= 0 && Params.ParenGapY >= 0 &&
+                       Params.RootGap >= 0 && Params.RootTick >= 0;
 }
 
 std::int32_t TLayoutTree::WidthOf(std::int32_t Index) const {
-  return Index < 0 ? FParams.ParenWidth : FEntries[Index].Width;
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Width;
 }
 
 std::int32_t TLayoutTree::HeightOf(std::int32_t Index) const {
-  return Index < 0 ? FParams.ParenWidth : FEntries[Index].Height;
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Height;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "Canvas.h"
 #include "Node.h"
+#include "Scratch.h"
 
 // The eight spacing values of the typesetter, in pixels. Any value is allowed,
 // zero and negative ones included; nothing is checked or clamped.
@@ -64,18 +65,23 @@ class TLayoutTree {
 
   TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams& Params);
 
-  const std::vector<TEntry>& Entries() const { return FEntries; }
+  const std::vector<TEntry>& Entries() const { return *FEntries; }
   const TLayoutParams& Params() const { return FParams; }
   // The root's measures.
-  std::int32_t Width() const { return FEntries[0].Width; }
-  std::int32_t Height() const { return FEntries[0].Height; }
+  std::int32_t Width() const { return (*FEntries)[0].Width; }
+  std::int32_t Height() const { return (*FEntries)[0].Height; }
+  // Whether every subtree's marks lie between its box's left and right edges,
+  // both included: so when no parameter that places parts side by side and no
+  // text width is negative.
+  bool MarksWithinWidths() const { return FMarksWithinWidths; }
   // Measures of a child by its index; -1 stands for a placeholder.
   std::int32_t WidthOf(std::int32_t Index) const;
   std::int32_t HeightOf(std::int32_t Index) const;
 
  private:
-  std::vector<TEntry> FEntries;
+  TScratch<TEntry> FEntries;
   TLayoutParams FParams;
+  bool FMarksWithinWidths = false;
 };
 
 // A canvas that measures every text 0 and draws nothing: what the entries

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Parens.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ class TPrinter {
   }
 
   std::string FOut;
-  std::vector<TFrame> FFrames;
+  TScratch<TFrame> FFramesKept;
+  std::vector<TFrame>& FFrames = *FFramesKept;
 };
 
 std::string PrintOrMark(const TNode* Node, TParens Parens) {

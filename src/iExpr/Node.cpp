@@ -1,8 +1,107 @@
 #include "Node.h"
 
+#include <new>
 #include <vector>
 
-TNode::TNode(std::uint8_t Kind) : Kind(Kind) { SetText(std::string()); }
+#include "Scratch.h"
+
+// Under AddressSanitizer every node is allocated on its own, so that a node
+// used after it was freed is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_NODE_CHUNKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_NODE_CHUNKS 0
+#endif
+#endif
+#ifndef QUORVEL_NODE_CHUNKS
+#define QUORVEL_NODE_CHUNKS 1
+#endif
+
+namespace {
+
+struct TFreeNode {
+  TFreeNode* Next;
+};
+
+// Nodes are handed out in address order from chunks kept from one tree to the
+// next: when the last node is freed (a render frees its whole tree) the next
+// node starts at the first chunk again, so that the nodes of a tree lie in
+// the order it is read and written. Nodes freed while others live are reused
+// first. Nodes are made and freed by one thread at a time.
+class TNodeArena {
+ public:
+  void* Allocate() {
+    ++FLive;
+    if (FFree) {
+      TFreeNode* Slot = FFree;
+      FFree = Slot->Next;
+      return Slot;
+    }
+    if (FSlot == NodesPerChunk) {
+      ++FChunk;
+      FSlot = 0;
+    }
+    if (FChunk == FChunks.size()) {
+      FChunks.reserve(FChunks.size() + 1);
+      FChunks.push_back(static_cast<char*>(::operator new(NodesPerChunk * sizeof(TNode))));
+    }
+    return FChunks[FChunk] + FSlot++ * sizeof(TNode);
+  }
+
+  void Free(void* Node) noexcept {
+    if (--FLive > 0) {
+      auto* Slot = static_cast<TFreeNode*>(Node);
+      Slot->Next = FFree;
+      FFree = Slot;
+      return;
+    }
+    FFree = nullptr;
+    FChunk = 0;
+    FSlot = 0;
+    // A tree of more than 3 million nodes (a line of several megabytes) does
+    // not keep its room for good.
+    while (FChunks.size() > MaxChunksKept) {
+      ::operator delete(FChunks.back());
+      FChunks.pop_back();
+    }
+  }
+
+ private:
+  static constexpr std::size_t NodesPerChunk = 2048;
+  static constexpr std::size_t MaxChunksKept =
+      (std::size_t{256} << 20) / (NodesPerChunk * sizeof(TNode));
+  std::vector<char*> FChunks;
+  std::size_t FChunk = 0;  // where the next new node goes
+  std::size_t FSlot = 0;
+  std::size_t FLive = 0;
+  TFreeNode* FFree = nullptr;
+};
+
+// Never destroyed: trees may be freed while the program's statics are.
+TNodeArena& Arena() {
+  static TNodeArena* const Shared = new TNodeArena;
+  return *Shared;
+}
+
+}  // namespace
+
+void* TNode::operator new(std::size_t Size) {
+  if (!QUORVEL_NODE_CHUNKS || Size != sizeof(TNode)) return ::operator new(Size);
+  return Arena().Allocate();
+}
+
+void TNode::operator delete(void* Node, std::size_t Size) noexcept {
+  if (!Node) return;
+  if (!QUORVEL_NODE_CHUNKS || Size != sizeof(TNode)) {
+    ::operator delete(Node);
+    return;
+  }
+  Arena().Free(Node);
+}
+
+// Text and DisplayText start empty, as SetText of the empty text leaves them.
+TNode::TNode(std::uint8_t Kind) : Kind(Kind) {}
 
 TNode::~TNode() {
   // Tears the subtree down without recursion and without allocating (a
@@ -32,22 +131,23 @@ TNode::~TNode() {
 }
 
 void TNode::SetText(const std::string& Value) {
+  static const std::string Times = "\u00D7", Plus = "\uFF0B", Minus = "\uFF0D", Equals = "\uFF1D";
   Text = Value;
-  DisplayText = Text;
-  if (Text.size() != 1) return;
-  switch (Text[0]) {
+  DisplayText.FText = &Text;
+  if (Value.size() != 1) return;
+  switch (Value[0]) {
     case '*':
-      DisplayText = "\u00D7";
+      DisplayText.FText = &Times;
       break;
     case '+':
-      DisplayText = "\uFF0B";
+      DisplayText.FText = &Plus;
       break;
     case '-':
     case '_':
-      DisplayText = "\uFF0D";
+      DisplayText.FText = &Minus;
       break;
     case '=':
-      DisplayText = "\uFF1D";
+      DisplayText.FText = &Equals;
       break;
     default:
       break;
@@ -61,21 +161,22 @@ bool IsAdditive(const TNode* Node) {
 bool IsOperator(const TNode* Node) { return Node && Node->Kind >= nkAdd && Node->Kind <= nkPower; }
 
 void FillEmptyChildren(TNode* Node) {
-  std::vector<TNode*> Pending{Node};
-  while (!Pending.empty()) {
-    TNode* Next = Pending.back();
-    Pending.pop_back();
+  TScratch<TNode*> Pending;
+  Pending->push_back(Node);
+  while (!Pending->empty()) {
+    TNode* Next = Pending->back();
+    Pending->pop_back();
     // Right is pushed first so that Left's subtree is completed first, the
     // order the recursive definition visits; the result is the same either way.
     if (!Next->Right) {
       Next->Right = std::make_unique<TNode>(nkEmpty);
     } else {
-      Pending.push_back(Next->Right.get());
+      Pending->push_back(Next->Right.get());
     }
     if (!Next->Left) {
       Next->Left = std::make_unique<TNode>(nkEmpty);
     } else {
-      Pending.push_back(Next->Left.get());
+      Pending->push_back(Next->Left.get());
     }
   }
 }

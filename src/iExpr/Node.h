@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 
 // Kind codes of a TNode. Stored as a byte, so a node may carry a code above 12;
@@ -22,6 +24,35 @@ enum TNodeKind : std::uint8_t {
   nkEmpty = 12,
 };
 
+// The drawn text of a node: the node's Text itself, or the glyph SetText puts
+// for a sign. It reads as the string it stands for and takes no room of its
+// own beyond one pointer.
+class TDisplayText {
+ public:
+  explicit TDisplayText(const std::string& Text) : FText(&Text) {}
+  TDisplayText(const TDisplayText&) = delete;
+  TDisplayText& operator=(const TDisplayText&) = delete;
+
+  operator const std::string&() const { return *FText; }
+  const std::string& String() const { return *FText; }
+  bool empty() const { return FText->empty(); }
+  std::size_t size() const { return FText->size(); }
+  const char* data() const { return FText->data(); }
+
+  friend bool operator==(const TDisplayText& A, const TDisplayText& B) {
+    return *A.FText == *B.FText;
+  }
+  friend bool operator==(const TDisplayText& A, const std::string& B) { return *A.FText == B; }
+  friend bool operator==(const TDisplayText& A, const char* B) { return *A.FText == B; }
+  friend std::ostream& operator<<(std::ostream& Out, const TDisplayText& Text) {
+    return Out << *Text.FText;
+  }
+
+ private:
+  friend class TNode;
+  const std::string* FText;
+};
+
 // One node of an expression tree: a token of the formula line, or a placeholder.
 // Owns its two children; destroying a node destroys its subtree without recursion.
 class TNode {
@@ -31,6 +62,12 @@ class TNode {
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
 
+  // Nodes come from chunks that are kept for the next tree once freed, so that
+  // a render neither returns its nodes' memory to the system nor faults it in
+  // again. A class derived from TNode is allocated as usual.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Node, std::size_t Size) noexcept;
+
   // Sets Text and derives DisplayText: the five one-byte texts "*", "+", "-",
   // "=" and "_" are drawn as the glyphs "×", "＋", "－", "＝" and "－".
   void SetText(const std::string& Value);
@@ -39,7 +76,7 @@ class TNode {
   std::unique_ptr<TNode> Left;
   std::unique_ptr<TNode> Right;
   std::string Text;
-  std::string DisplayText;
+  TDisplayText DisplayText{Text};
 };
 
 // nkAdd or nkSubtract. A missing node is neither.

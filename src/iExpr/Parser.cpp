@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Scratch.h"
 #include "Tokenizer.h"
 
 namespace {
@@ -145,7 +146,8 @@ class TParser {
   }
 
   TTokenizer& FTokens;
-  std::vector<TFrame> FFrames;
+  TScratch<TFrame> FFramesKept;
+  std::vector<TFrame>& FFrames = *FFramesKept;
 };
 
 }  // namespace

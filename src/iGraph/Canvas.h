@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct TPoint {
@@ -59,4 +60,8 @@ class TCanvas {
   virtual void FillRect(const TRect& Rect) = 0;
   // Copies the pixels of SourceRect of Source to Dest (same size) on this canvas.
   virtual void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) = 0;
+  // The rectangle outside which nothing drawn leaves a trace (a text whose cell,
+  // a line or curve whose pixels lie wholly outside it are dropped), so that a
+  // drawing may leave such marks out; none for a canvas that keeps every mark.
+  virtual std::optional<TRect> Bounds() const { return std::nullopt; }
 };

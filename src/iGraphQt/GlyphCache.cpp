@@ -2,6 +2,9 @@
 
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,34 +36,32 @@ bool IsPlain(const QString& Text) {
 }  // namespace
 
 void TGlyphCache::Reset(const QFont& Font) {
-  FIndex.clear();
   FItems.clear();
   FBytes = 0;
   FFont = Font;
   FMetrics.emplace(FFont);
 }
 
-TGlyphCache::TItems::iterator TGlyphCache::Touch(const std::string& Text) {
+TGlyphCache::TItem& TGlyphCache::Touch(const std::string& Text) {
   if (!FMetrics) Reset(FFont);
-  const auto Found = FIndex.find(Text);
-  if (Found != FIndex.end()) {
-    if (Found->second != FItems.begin()) FItems.splice(FItems.begin(), FItems, Found->second);
-    return Found->second;
+  ++FClock;
+  const auto [At, New] = FItems.try_emplace(Text);
+  TItem& Item = At->second;
+  Item.LastUse = FClock;
+  if (New) {
+    Item.Shaped.Advance = FMetrics->horizontalAdvance(QString::fromStdString(Text));
+    Item.Bytes = BytesOf(Text, Item);
+    FBytes += Item.Bytes;
+    // Erasing other texts leaves this one where it is.
+    if (FBytes > FBudget) Trim(Text);
   }
-  FItems.push_front(TItem{Text, {}, 0});
-  TItem& Item = FItems.front();
-  Item.Shaped.Advance = FMetrics->horizontalAdvance(QString::fromStdString(Text));
-  Item.Bytes = BytesOf(Item);
-  FBytes += Item.Bytes;
-  FIndex.emplace(Item.Text, FItems.begin());
-  Trim();
-  return FItems.begin();
+  return Item;
 }
 
-TGlyphCache::TShaped& TGlyphCache::Find(const std::string& Text) { return Touch(Text)->Shaped; }
+TGlyphCache::TShaped& TGlyphCache::Find(const std::string& Text) { return Touch(Text).Shaped; }
 
 TGlyphCache::TShaped& TGlyphCache::Shape(const std::string& Text) {
-  TItem& Item = *Touch(Text);
+  TItem& Item = Touch(Text);
   if (Item.Shaped.Shaped) return Item.Shaped;
   const QString String = QString::fromStdString(Text);
   Item.Shaped.Shaped = true;
@@ -83,17 +84,18 @@ TGlyphCache::TShaped& TGlyphCache::Shape(const std::string& Text) {
     }
   }
   FBytes -= Item.Bytes;
-  Item.Bytes = BytesOf(Item);
+  Item.Bytes = BytesOf(Text, Item);
   FBytes += Item.Bytes;
-  Trim();
+  if (FBytes > FBudget) Trim(Text);
   return Item.Shaped;
 }
 
-std::size_t TGlyphCache::BytesOf(const TItem& Item) {
-  // The list node, the index's node and bucket, the text beyond the string's
-  // own buffer, and per run its data and per glyph an index and a position.
-  std::size_t Bytes = sizeof(TItem) + 2 * sizeof(void*) + 4 * sizeof(void*);
-  if (Item.Text.capacity() > 15) Bytes += Item.Text.capacity() + 1;
+std::size_t TGlyphCache::BytesOf(const std::string& Text, const TItem& Item) {
+  // The table's node with its key and its bucket, the text beyond the
+  // string's own buffer, and per run its data and per glyph an index and a
+  // position.
+  std::size_t Bytes = sizeof(TItems::value_type) + 3 * sizeof(void*);
+  if (Text.size() > 15) Bytes += Text.size() + 1;
   for (const QGlyphRun& Run : Item.Shaped.Runs) {
     Bytes += 256 + static_cast<std::size_t>(Run.glyphIndexes().size()) *
                        (sizeof(quint32) + sizeof(QPointF));
@@ -101,11 +103,18 @@ std::size_t TGlyphCache::BytesOf(const TItem& Item) {
   return Bytes;
 }
 
-void TGlyphCache::Trim() {
-  while (FBytes > FBudget && FItems.size() > 1) {
-    TItem& Last = FItems.back();
-    FIndex.erase(Last.Text);
-    FBytes -= Last.Bytes;
-    FItems.pop_back();
+void TGlyphCache::Trim(const std::string& Keep) {
+  std::vector<std::pair<std::uint64_t, TItems::iterator>> ByAge;
+  ByAge.reserve(FItems.size());
+  for (auto At = FItems.begin(); At != FItems.end(); ++At)
+    ByAge.emplace_back(At->second.LastUse, At);
+  std::sort(ByAge.begin(), ByAge.end(),
+            [](const auto& A, const auto& B) { return A.first < B.first; });
+  const std::size_t Goal = FBudget - FBudget / 4;
+  for (const auto& [Age, At] : ByAge) {
+    if (FBytes <= Goal) break;
+    if (At->first == Keep) continue;
+    FBytes -= At->second.Bytes;
+    FItems.erase(At);
   }
 }

@@ -6,10 +6,8 @@
 #include <QList>
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 // Texts shaped in one font, kept by least recent use within a memory budget:
@@ -35,33 +33,34 @@ class TGlyphCache {
   // Forgets every text; what follows is measured and shaped in `Font`.
   void Reset(const QFont& Font);
   // The text's entry, its advance measured if it is new. Valid until the next
-  // call of Find or Shape.
+  // call of Find, Shape or Reset.
   TShaped& Find(const std::string& Text);
-  // The text's entry with its runs. Valid until the next call of Find or Shape.
+  // The text's entry with its runs. Valid until the next call of Find, Shape
+  // or Reset.
   TShaped& Shape(const std::string& Text);
 
-  bool Holds(const std::string& Text) const { return FIndex.count(Text) != 0; }
+  bool Holds(const std::string& Text) const { return FItems.count(Text) != 0; }
   std::size_t Bytes() const { return FBytes; }
   std::size_t Count() const { return FItems.size(); }
 
  private:
   struct TItem {
-    std::string Text;
     TShaped Shaped;
     std::size_t Bytes = 0;
+    std::uint64_t LastUse = 0;
   };
-  using TItems = std::list<TItem>;
+  using TItems = std::unordered_map<std::string, TItem>;
 
-  TItems::iterator Touch(const std::string& Text);
-  static std::size_t BytesOf(const TItem& Item);
-  // Drops the least recently used texts while over the budget, the most
-  // recent one never.
-  void Trim();
+  TItem& Touch(const std::string& Text);
+  static std::size_t BytesOf(const std::string& Text, const TItem& Item);
+  // Over the budget, forgets the least recently used texts until a quarter of
+  // the budget is free again; `Keep` stays.
+  void Trim(const std::string& Keep);
 
   std::size_t FBudget;
   std::size_t FBytes = 0;
+  std::uint64_t FClock = 0;
   QFont FFont;
   std::optional<QFontMetrics> FMetrics;
-  TItems FItems;  // the most recently used first
-  std::unordered_map<std::string_view, TItems::iterator> FIndex;
+  TItems FItems;
 };

@@ -116,6 +116,11 @@ void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text)
   DrawShaped(left, std::int64_t{y} + CachedAscent, text);
 }
 
+std::optional<TRect> TQtCanvas::Bounds() const {
+  const QSize size = DeviceSize();
+  return TRect{0, 0, size.width(), size.height()};
+}
+
 void TQtCanvas::MoveTo(std::int32_t x, std::int32_t y) {
   PenX = x;
   PenY = y;

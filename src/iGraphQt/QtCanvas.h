@@ -30,6 +30,7 @@ class TQtCanvas : public TCanvas {
   // `source` must be a TQtCanvas over an image (a TBitmap's); other sources,
   // and the parts of the block outside either device, copy nothing.
   void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) override;
+  std::optional<TRect> Bounds() const override;
 
   TPoint PenPos() const { return {PenX, PenY}; }
   // The image under this canvas, or null when it paints through a painter only.

@@ -1,11 +1,14 @@
 #include "FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -67,16 +70,61 @@ void FlushFolder(const std::string& Folder) {
   }
 }
 
-// The file a write to FileName lands in: a symbolic link's resolved target, else
-// FileName itself (also for a link whose target is missing).
-std::string WriteTarget(const std::string& FileName) {
-  struct stat Info {};
-  if (::lstat(FileName.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return FileName;
-  char* Real = ::realpath(FileName.c_str(), nullptr);
-  if (!Real) return FileName;
-  std::string Target = Real;
+// The file a write to FileName lands in: FileName itself, or for a symbolic link
+// (followed link by link, also to a target that does not exist yet) its final
+// target. A link is followed only when it is this user's own and so is the folder
+// of the file it leads to: else Error is EPERM and Path the link.
+TFileResult WriteTarget(const std::string& FileName) {
+  std::string Path = FileName;
+  for (int Depth = 0;; ++Depth) {
+    struct stat Info {};
+    if (::lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) break;
+    if (Depth == 40) return Failure(ELOOP, FileName);
+    if (Info.st_uid != ::geteuid()) return Failure(EPERM, Path);
+    char Link[PATH_MAX];
+    const ssize_t Length = ::readlink(Path.c_str(), Link, sizeof Link);
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= sizeof Link)
+      return Failure(Length < 0 ? errno : ENAMETOOLONG, Path);
+    const std::string To(Link, static_cast<std::size_t>(Length));
+    Path = To[0] == '/' ? To : ExtractFolder(Path) + To;
+  }
+  if (Path == FileName) return TFileResult{0, FileName};
+  // The folder as the system finds it, so that a rename lands where the link leads.
+  const std::string Folder = ExtractFolder(Path);
+  char* Real = ::realpath(Folder.empty() ? "." : Folder.c_str(), nullptr);
+  if (!Real) return Failure(errno, Path);
+  const std::string RealFolder = Real;
   std::free(Real);
-  return Target;
+  struct stat Info {};
+  if (::stat(RealFolder.c_str(), &Info) != 0) return Failure(errno, RealFolder);
+  if (Info.st_uid != ::geteuid()) return Failure(EPERM, FileName);
+  return TFileResult{0, (RealFolder == "/" ? "" : RealFolder) + "/" + ExtractFileName(Path)};
+}
+
+// Removes the temporary files that writes to Target left in Folder when their process
+// was killed before the rename: ours by name and owner, of a process that is gone.
+void RemoveLeftovers(const std::string& Folder, const std::string& Target) {
+  const std::string Prefix = "." + ExtractFileName(Target) + ".tmp-";
+  DIR* Dir = ::opendir(Folder.empty() ? "." : Folder.c_str());
+  if (!Dir) return;
+  while (const dirent* Entry = ::readdir(Dir)) {
+    const std::string Name = Entry->d_name;
+    if (Name.compare(0, Prefix.size(), Prefix) != 0) continue;
+    // <pid>-<n>, digits only
+    const std::string Rest = Name.substr(Prefix.size());
+    const std::size_t Dash = Rest.find('-');
+    if (Dash == 0 || Dash == std::string::npos || Dash + 1 == Rest.size() ||
+        Rest.find_first_not_of("0123456789-") != std::string::npos ||
+        Rest.find('-', Dash + 1) != std::string::npos || Dash > 9)
+      continue;
+    const pid_t Pid = static_cast<pid_t>(std::stol(Rest.substr(0, Dash)));
+    if (Pid <= 0 || ::kill(Pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat Info {};
+    const std::string Path = Folder + Name;
+    if (::lstat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::geteuid())
+      ::unlink(Path.c_str());
+  }
+  ::closedir(Dir);
 }
 
 int NotRegularError(mode_t Mode) { return S_ISDIR(Mode) ? EISDIR : EINVAL; }
@@ -111,7 +159,9 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
 
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes) {
   if (FileName.empty()) return Failure(ENOENT, FileName);
-  const std::string Target = WriteTarget(FileName);
+  const TFileResult Followed = WriteTarget(FileName);
+  if (!Followed.Ok()) return Followed;
+  const std::string& Target = Followed.Path;
   struct stat Info {};
   const bool Exists = ::stat(Target.c_str(), &Info) == 0;
   if (Exists && !S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), Target);
@@ -119,6 +169,7 @@ TFileResult WriteFileAtomically(const std::string& FileName, const std::string& 
     return Failure(errno, Target);
 
   const std::string Folder = ExtractFolder(Target);
+  RemoveLeftovers(Folder, Target);
   std::string Temporary;
   int Fd = -1;
   for (int Attempt = 0; Fd < 0; ++Attempt) {
@@ -141,6 +192,19 @@ TFileResult WriteFileAtomically(const std::string& FileName, const std::string& 
   }
   FlushFolder(Folder);
   return TFileResult{0, Target};
+}
+
+TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes) {
+  const int Fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) return Failure(errno, FileName);
+  TFd File(Fd);
+  struct stat Info {};
+  if (::fstat(File.Get(), &Info) != 0) return Failure(errno, FileName);
+  if (!S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), FileName);
+  int Error = WriteAll(File.Get(), Bytes);
+  if (Error == 0 && ::ftruncate(File.Get(), static_cast<off_t>(Bytes.size())) != 0) Error = errno;
+  if (Error == 0) Error = WriteFlushClose(File, "");
+  return TFileResult{Error, FileName};
 }
 
 TFileResult WriteNewFile(const std::string& Stem, const std::string& Suffix,

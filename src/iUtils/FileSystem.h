@@ -27,11 +27,20 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // content or the new one, never a part: the bytes go to a new file beside it, named
 // "." + name + ".tmp-" + process id + "-" + n, which is flushed to the disk and then
 // renamed over it; the folder is flushed after the rename. A symbolic link is
-// followed to its target, which is replaced. An existing file keeps its mode; a new
-// one gets 0666 less the umask. A file this process may not write is not replaced
-// (EACCES), nor is anything that is not a regular file (EISDIR for a folder, EINVAL
-// otherwise). On failure the old file is untouched and no temporary file is left.
+// followed to its target, which is replaced, or made when it does not exist yet:
+// only a link of this user's own that leads into a folder of this user's own, else
+// the link is refused (EPERM, Path the link) as another user could have laid it. An
+// existing file keeps its mode; a new one gets 0666 less the umask. A file this
+// process may not write is not replaced (EACCES), nor is anything that is not a
+// regular file (EISDIR for a folder, EINVAL otherwise). On failure the old file is untouched and no temporary file is left.
+// Temporary files of earlier writes to the same file whose process has ended (killed
+// before its rename) are removed first.
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
+
+// Rewrites the content of the existing regular file FileName with Bytes in place, for
+// a file that may be written in a folder that may not: not atomic, so a failure can
+// leave a part. Flushed to the disk.
+TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes);
 
 // Writes Bytes to a new file, never replacing one, named Stem + Suffix, or
 // Stem + "." + n + Suffix for the first free n, with mode 0600, flushed to the disk.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "FileSystem.h"
 #include "Graph.h"
 #include "Layout.h"
 #include "MarkupText.h"
@@ -265,37 +266,18 @@ std::string OutputName(const std::string& pattern, std::size_t number) {
 }
 
 // Puts Bytes into the file FileName so that nothing partial ever stands under that
-// name: they go to a new file beside it (beside a link's target), which is flushed to
-// the disk and then renamed over it, keeping an existing file's mode. A name that is
-// no regular file (a device, a pipe) is written in place. Returns the system's reason
-// for the first failure; empty when all went well.
+// name (WriteFileAtomically). A name that is no regular file (a device, a pipe) is
+// written in place. Returns the system's reason for the first failure; empty when
+// all went well.
 std::string WriteOutputFile(const std::string& FileName, const std::string& Bytes) {
-  std::string Target = FileName;
   struct stat Info {};
-  const bool Exists = ::stat(FileName.c_str(), &Info) == 0;
-  const bool InPlace = Exists && !S_ISREG(Info.st_mode);
-  if (Exists && !InPlace) {
-    if (char* Real = ::realpath(FileName.c_str(), nullptr)) {
-      Target = Real;
-      std::free(Real);
-    }
+  if (::stat(FileName.c_str(), &Info) != 0 || S_ISREG(Info.st_mode)) {
+    const TFileResult Written = WriteFileAtomically(FileName, Bytes);
+    return Written.Ok() ? "" : std::strerror(Written.Error);
   }
-  const std::size_t Slash = Target.rfind('/');  // npos + 1: no folder part
-  std::string Temporary;
-  int Fd = -1;
-  if (InPlace) {
-    Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  } else {
-    for (int Attempt = 0; Fd < 0 && Attempt < 100; ++Attempt) {
-      Temporary = Target.substr(0, Slash + 1) + "." + Target.substr(Slash + 1) + ".tmp-" +
-                  std::to_string(::getpid()) + "-" + std::to_string(Attempt);
-      Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (Fd < 0 && errno != EEXIST) break;
-    }
-  }
+  const int Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (Fd < 0) return std::strerror(errno);
   int Error = 0;
-  if (!InPlace && Exists && ::fchmod(Fd, Info.st_mode & 07777) != 0) Error = errno;
   for (std::size_t Done = 0; Error == 0 && Done < Bytes.size();) {
     const ssize_t Written = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
     if (Written > 0) {
@@ -304,13 +286,7 @@ std::string WriteOutputFile(const std::string& FileName, const std::string& Byte
       Error = Written == 0 ? EIO : errno;
     }
   }
-  // A device or pipe cannot be synced (EINVAL): what it took is all it gets.
-  if (Error == 0 && ::fsync(Fd) != 0 && !(InPlace && errno == EINVAL)) Error = errno;
   if (::close(Fd) != 0 && Error == 0) Error = errno;
-  if (!InPlace) {
-    if (Error == 0 && ::rename(Temporary.c_str(), Target.c_str()) != 0) Error = errno;
-    if (Error != 0) ::unlink(Temporary.c_str());
-  }
   return Error == 0 ? "" : std::strerror(Error);
 }
 
@@ -407,6 +383,35 @@ class TRecordingCanvas : public TCanvas {
   std::int32_t PrintedPen = 1;
 };
 
+// Passes the measures on to a real canvas and drops every mark: the canvas is
+// left as it is, and no mark leaves a trace anywhere.
+class TMeasuringCanvas : public TCanvas {
+ public:
+  explicit TMeasuringCanvas(TCanvas& Real) : FReal(Real) {
+    Font = Real.Font;
+    PenColor = Real.PenColor;
+    BrushColor = Real.BrushColor;
+  }
+  std::int32_t TextWidth(const std::string& Text) override {
+    FReal.Font = Font;
+    return FReal.TextWidth(Text);
+  }
+  std::int32_t TextHeight(const std::string& Text) override {
+    FReal.Font = Font;
+    return FReal.TextHeight(Text);
+  }
+  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
+  void MoveTo(std::int32_t, std::int32_t) override {}
+  void LineTo(std::int32_t, std::int32_t) override {}
+  void PolyBezier(const TPoint (&)[4]) override {}
+  void FillRect(const TRect&) override {}
+  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
+  std::optional<TRect> Bounds() const override { return TRect{}; }
+
+ private:
+  TCanvas& FReal;
+};
+
 // No formula rectangle starts here: RenderFormula left it as it was.
 constexpr TRect kNoTree{-1, -1, -1, -1};
 
@@ -432,9 +437,11 @@ class TRenderer {
     std::ostringstream ops;
     std::string linear;
     TRect rect = kNoTree;
-    Clear();
-    TRecordingCanvas recorder(Surface->Canvas(), ops);
-    TCanvas& device = Options.Ops ? static_cast<TCanvas&>(recorder) : Surface->Canvas();
+    // The texts are the measures and the marks asked for, never pixels: the
+    // marks are recorded and go no further, and no surface is touched.
+    TMeasuringCanvas measures(Surface->Canvas());
+    TRecordingCanvas recorder(measures, ops);
+    TCanvas& device = Options.Ops ? static_cast<TCanvas&>(recorder) : measures;
     TBitmap measure;
     measure.Canvas().Font = Options.Font;
     TScaledCanvas scaled(measure.Canvas(), device, Options.Style.Scale);
@@ -449,10 +456,6 @@ class TRenderer {
     if (Options.MathML) std::cout << LineToMathML(text) << '\n';
     if (Options.Box) std::cout << box << '\n';
     if (Options.Ops) std::cout << ops.str() << "end " << box << '\n';
-  }
-
-  void Clear() {
-    ClearCanvasRect(Surface->Canvas(), TRect{0, 0, Surface->Width(), Surface->Height()});
   }
 
   static bool Fail(std::size_t number, const std::string& why) {

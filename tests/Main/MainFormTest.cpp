@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 
 #include "ErrorBox.h"
 #include "Graph.h"
+#include "Journal.h"
 #include "Layout.h"
 #include "MainForm.h"
 #include "Messages.h"
@@ -189,6 +192,22 @@ TEST_F(MainFormTest, TypingAndClickingRenderTheCaretLine) {
   ClickLine(0);
   EXPECT_EQ(Mem2Text(), "");
   EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());
+}
+
+TEST_F(MainFormTest, TheLinearTextIsSetOnlyWhenItDiffersFromWhatMem2Shows) {
+  Start();
+  Form->Mem1->setFocus();
+  QTest::keyClicks(Form->Mem1, "a+b");
+  const int Revision = Form->Mem2->document()->revision();
+  // Moving the caret within the line renders the same linear text again.
+  QTest::keyClick(Form->Mem1, Qt::Key_Left);
+  QTest::keyClick(Form->Mem1, Qt::Key_Home);
+  EXPECT_EQ(Form->Mem2->document()->revision(), Revision);
+  EXPECT_EQ(Mem2Text(), "a+b");
+  // A user's edit in Mem2 is replaced at the next render.
+  Form->Mem2->setPlainText("edited");
+  QTest::keyClick(Form->Mem1, Qt::Key_End);
+  EXPECT_EQ(Mem2Text(), "a+b");
 }
 
 // The click renders once the box has moved the caret: inside a selection the caret
@@ -616,6 +635,135 @@ TEST_F(MainFormTest, SettingsHoldTheFourteenKeysInOrder) {
   EXPECT_EQ(Form->Page12->currentIndex(), 1);
   EXPECT_EQ(LayoutParams.FractionGap, 7);
   EXPECT_EQ(Form->frameGeometry(), QRect(359, 449, 303, 300));
+}
+
+// The journal and the rescue folder in a folder of the test's own.
+class MainFormSafetyTest : public MainFormTest {
+ protected:
+  MainFormSafetyTest() : DataHome("XDG_DATA_HOME", Data.Path().c_str()) {
+    ::chmod(Data.Path().c_str(), 0777);  // also for TNoWriteAccess's user
+    PreviousQuestion = SetQuestionBox([this](const std::string& Message) {
+      Questions.push_back(Message);
+      return Restore;
+    });
+  }
+  ~MainFormSafetyTest() override {
+    Form.reset();
+    SetQuestionBox(PreviousQuestion);
+  }
+
+  std::vector<std::string> RescueFiles() const {
+    std::vector<std::string> Names;
+    std::error_code Ignored;
+    for (const auto& Entry : fs::directory_iterator(Data / "quorvel", Ignored))
+      Names.push_back(Entry.path().filename());
+    return Names;
+  }
+  std::string JournalFile() const { return TJournal(DataFileName).FileName(); }
+
+  // A journal of Text for the data file, left by a process that has ended.
+  void JournalOfEndedCopy(const std::string& Text) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+      try {
+        TJournal(DataFileName).Write(Text);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  }
+
+  TTestFolder Data;
+  TEnvironment DataHome;
+  std::vector<std::string> Questions;
+  bool Restore = true;
+  TQuestionBox PreviousQuestion;
+};
+
+TEST_F(MainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
+  WriteBytes(DataFile(), "1+2");
+  Start();
+  QTest::keyClicks(Form->Mem1, "x");
+  QTRY_VERIFY_WITH_TIMEOUT(fs::exists(JournalFile()), 10000);
+  EXPECT_TRUE(ReadBytes(JournalFile()).ends_with("\nx1+2"));
+  Form->close();
+  EXPECT_FALSE(fs::exists(JournalFile()));
+  EXPECT_EQ(ReadBytes(DataFile()), "x1+2");
+  Stop();
+  EXPECT_TRUE(RescueFiles().empty());
+  EXPECT_TRUE(Questions.empty());
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(MainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
+  for (const bool Choice : {true, false}) {
+    WriteBytes(DataFile(), "1+2");
+    JournalOfEndedCopy("1+2\nlost");
+    Restore = Choice;
+    Questions.clear();
+    Start();
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_NE(Questions[0].find(Folder / DataFileName), std::string::npos) << Questions[0];
+    EXPECT_EQ(Form->Mem1->toPlainText().toStdString(), Choice ? "1+2\nlost" : "1+2");
+    const std::vector<std::string> Kept = RescueFiles();
+    ASSERT_EQ(Kept.size(), 1u);
+    if (Choice) {
+      EXPECT_EQ("/" + Kept[0], JournalFile().substr(JournalFile().rfind('/')));
+    } else {
+      EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "1+2\r\nlost");
+      fs::remove(Data / "quorvel/" + Kept[0]);
+    }
+    Stop();
+    EXPECT_EQ(ReadBytes(DataFile()), Choice ? "1+2\r\nlost" : "1+2");
+    EXPECT_TRUE(RescueFiles().empty());
+  }
+  // Without a crash nothing is asked.
+  Questions.clear();
+  Start();
+  EXPECT_TRUE(Questions.empty());
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(MainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
+  Start();
+  Form->Mem1->setPlainText("a/b");
+  fs::create_directory(Data / "quorvel");
+  {
+    TNoWriteAccess ReadOnlyWork(Folder.Path());
+    TNoWriteAccess ReadOnlyData(Data / "quorvel");
+    EXPECT_FALSE(Form->close());
+  }
+  EXPECT_TRUE(Form->isVisible());
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("閉じません"), std::string::npos) << Errors[0];
+  EXPECT_FALSE(fs::exists(DataFile()));
+  // Room again: the next close saves and closes.
+  EXPECT_TRUE(Form->close());
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(ReadBytes(DataFile()), "a/b");
+  EXPECT_EQ(Errors.size(), 1u);
+}
+
+TEST_F(MainFormSafetyTest, ADataFileAnotherCopyWroteIsNotReplacedAtClose) {
+  WriteBytes(DataFile(), "1+2");
+  Start();
+  Form->Mem1->setPlainText("mine");
+  WriteBytes(DataFile(), "theirs, written meanwhile");
+  EXPECT_TRUE(Form->close());
+  EXPECT_EQ(ReadBytes(DataFile()), "theirs, written meanwhile");
+  const std::vector<std::string> Kept = RescueFiles();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "mine");
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find(Kept[0]), std::string::npos) << Errors[0];
+  EXPECT_NE(Errors[0].find("上書きしません"), std::string::npos) << Errors[0];
+  Stop();
+  EXPECT_EQ(RescueFiles().size(), 1u);
+  EXPECT_FALSE(fs::exists(SettingsFile()));  // as after any close that could not save
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ TInstanceLock LockInChild(const std::string& Folder) {
   return static_cast<TInstanceLock>(WEXITSTATUS(Status));
 }
 
+// The guard with a fallback folder as another process sees it.
+TInstanceLock LockInChild(const std::string& Folder, const std::string& Fallback) {
+  pid_t Child = ::fork();
+  if (Child == 0) ::_exit(static_cast<int>(LockSingleInstance(Folder, Fallback)));
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  return static_cast<TInstanceLock>(WEXITSTATUS(Status));
+}
+
 TEST(SingleInstance, TheFirstCopyHoldsTheLock) {
   TTestFolder Runtime;
   EXPECT_EQ(LockInChild(Runtime.Path()), TInstanceLock::Acquired);  // released at its end
@@ -37,6 +46,31 @@ TEST(SingleInstance, NoLockMeansUnguarded) {
   EXPECT_EQ(LockSingleInstance(Runtime / "missing"), TInstanceLock::Unguarded);
   fs::create_symlink(Runtime / "elsewhere", Runtime / InstanceLockName);
   EXPECT_EQ(LockSingleInstance(Runtime.Path()), TInstanceLock::Unguarded);
+}
+
+TEST(SingleInstance, ACopyThatFallsBackSeesEveryCopyOfTheUser) {
+  TTestFolder Runtime, OtherRuntime, State;
+  const std::string Missing = Runtime / "missing";
+  // A copy in the runtime folder: a copy that must fall back is refused, a copy of
+  // another session (another runtime folder) runs.
+  EXPECT_EQ(LockSingleInstance(Runtime.Path(), State.Path()), TInstanceLock::Acquired);
+  EXPECT_EQ(LockInChild(Missing, State.Path()), TInstanceLock::Refused);
+  EXPECT_EQ(LockInChild(OtherRuntime.Path(), State.Path()), TInstanceLock::Acquired);
+  EXPECT_EQ(LockInChild(Runtime.Path(), State.Path()), TInstanceLock::Refused);
+
+  // A copy that fell back: every other copy is refused, whatever its runtime folder.
+  TTestFolder State2;
+  EXPECT_EQ(LockSingleInstance(Missing, State2.Path()), TInstanceLock::Acquired);
+  EXPECT_EQ(LockInChild(Missing, State2.Path()), TInstanceLock::Refused);
+  EXPECT_EQ(LockInChild(OtherRuntime.Path(), State2.Path()), TInstanceLock::Refused);
+  // A lock file's place taken by a folder or a link falls back too.
+  TTestFolder Spoiled, Linked;
+  fs::create_directory(Spoiled / InstanceLockName);
+  fs::create_symlink(Spoiled / "elsewhere", Linked / InstanceLockName);
+  EXPECT_EQ(LockInChild(Spoiled.Path(), State2.Path()), TInstanceLock::Refused);
+  EXPECT_EQ(LockInChild(Linked.Path(), State2.Path()), TInstanceLock::Refused);
+  // Without either lock the copy runs unguarded.
+  EXPECT_EQ(LockInChild(Missing, ""), TInstanceLock::Unguarded);
 }
 
 TEST(InstanceLockFolder, TheRuntimeFolderWhenSet) {
@@ -71,6 +105,34 @@ TEST(InstanceLockFolder, RefusesAFolderOthersCouldHaveMade) {
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(Private.c_str(), 65534, 65534), 0);
     EXPECT_EQ(InstanceLockFolder(nullptr, Temp.Path()), "");  // someone else's
+  }
+}
+
+TEST(FallbackLockFolder, TheUsersOwnStateFolder) {
+  TTestFolder Home;
+  const std::string State = Home / ".local/state";
+  EXPECT_EQ(FallbackLockFolder(State), State + "/quorvel");
+  EXPECT_EQ(fs::status(State + "/quorvel").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(FallbackLockFolder(""), "");
+  EXPECT_EQ(LockSingleInstance(State + "/quorvel"), TInstanceLock::Acquired);
+  EXPECT_EQ(LockInChild(State + "/quorvel"), TInstanceLock::Refused);
+}
+
+TEST(FallbackLockFolder, IsClosedToOthersAndNeverALink) {
+  TTestFolder Home;
+  const std::string Own = Home / "state/quorvel";
+  fs::create_directories(Own);
+  ::chmod(Own.c_str(), 0777);
+  EXPECT_EQ(FallbackLockFolder(Home / "state"), Own);
+  EXPECT_EQ(fs::status(Own).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  fs::create_directory(Home / "real");
+  fs::create_directories(Home / "linked");
+  fs::create_directory_symlink(Home / "real", Home / "linked/quorvel");
+  EXPECT_EQ(FallbackLockFolder(Home / "linked"), "");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Own.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(FallbackLockFolder(Home / "state"), "");  // someone else's
   }
 }
 

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The processes whose parent is Parent and whose command is Name.
+// The processes whose parent is Parent and whose command is Name (any when empty).
 std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
   std::vector<pid_t> Found;
   for (const auto& Entry : fs::directory_iterator("/proc")) {
@@ -42,7 +42,7 @@ std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
     std::string State;
     pid_t PPid = 0;
     Rest >> State >> PPid;
-    if (PPid == Parent && Line.substr(Open + 1, Close - Open - 1) == Name)
+    if (PPid == Parent && (Name.empty() || Line.substr(Open + 1, Close - Open - 1) == Name))
       Found.push_back(std::stoi(Pid));
   }
   return Found;
@@ -60,20 +60,25 @@ class TQuorvelOnDisplay : public ::testing::Test {
     fs::copy_file(QUORVEL_EXE, Program);
   }
   ~TQuorvelOnDisplay() override {
+    // The script ends with the program, and takes its server and manager with it.
     for (const Started& Run : Runs) {
-      for (const char* Name : {"quorvel", "openbox", "Xvfb"})
-        for (pid_t Pid : ChildrenNamed(Run.Script, Name)) ::kill(Pid, SIGKILL);
-      ::waitpid(Run.Script, nullptr, 0);
+      for (int Attempt = 0; Attempt < 600; ++Attempt) {
+        for (pid_t Pid : ChildrenNamed(Run.Script, "quorvel")) ::kill(Pid, SIGKILL);
+        if (::waitpid(Run.Script, nullptr, WNOHANG) != 0) break;
+        std::this_thread::sleep_for(50ms);
+      }
     }
   }
 
   // Starts the program on a new display in the folder "work"; returns once its window
-  // is shown. Its standard error goes to the file "stderr".
-  void Start() {
-    std::vector<std::string> Environment = {
-        "QT_QPA_PLATFORM=xcb",           "XDG_RUNTIME_DIR=" + (Root / "run"),
-        "XDG_DATA_HOME=" + (Root / "data"), "XDG_STATE_HOME=" + (Root / "state"),
-        "XDG_CONFIG_HOME=" + (Root / "config"), "HOME=" + Root.Path()};
+  // is shown, unless not WaitForWindow. Its standard error goes to the file "stderr".
+  void Start(bool WaitForWindow = true) {
+    std::vector<std::string> Environment = {"QT_QPA_PLATFORM=xcb",
+                                            "XDG_RUNTIME_DIR=" + RuntimeDir,
+                                            "XDG_DATA_HOME=" + (Root / "data"),
+                                            "XDG_STATE_HOME=" + (Root / "state"),
+                                            "XDG_CONFIG_HOME=" + (Root / "config"),
+                                            "HOME=" + Root.Path()};
     for (char** Variable = environ; *Variable; ++Variable) {
       const std::string Entry = *Variable;
       const std::string Name = Entry.substr(0, Entry.find('='));
@@ -88,8 +93,8 @@ class TQuorvelOnDisplay : public ::testing::Test {
     std::string Script = QUORVEL_WITH_XVFB;
     std::string Shell = "sh", Dash = "-c",
                 Command = "printf %s \"$DISPLAY\" > '" + DisplayFile + "' && exec \"$0\"";
-    char* Argv[] = {Script.data(), Shell.data(), Dash.data(), Command.data(), Program.data(),
-                    nullptr};
+    char* Argv[] = {Script.data(),  Shell.data(),   Dash.data(),
+                    Command.data(), Program.data(), nullptr};
     posix_spawn_file_actions_t Files;
     posix_spawn_file_actions_init(&Files);
     posix_spawn_file_actions_addopen(&Files, 2, (Root / "stderr").c_str(),
@@ -104,17 +109,23 @@ class TQuorvelOnDisplay : public ::testing::Test {
       Runs.back().Display = ReadBytes(DisplayFile);
     }
     ASSERT_FALSE(Runs.back().Display.empty()) << ReadBytes(Root / "stderr");
+    if (!WaitForWindow) return;
     ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Quorvel$' >/dev/null"), 0)
         << ReadBytes(Root / "stderr");
   }
 
   // Runs xdotool with Arguments on the last display; its exit status. Bounded, so a
   // window that never comes fails the test instead of hanging it.
+  // A window that goes while xdotool looks at it fails that look: it is tried again.
   int Xdotool(const std::string& Arguments) {
     const std::string Command =
         "DISPLAY='" + Runs.back().Display + "' timeout 30 xdotool " + Arguments;
-    const int Status = std::system(Command.c_str());
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    int Result = -1;
+    for (int Attempt = 0; Attempt < 5 && Result != 0; ++Attempt) {
+      const int Status = std::system(Command.c_str());
+      Result = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    }
+    return Result;
   }
 
   // Ends the last display's X server as a crash would.
@@ -137,6 +148,23 @@ class TQuorvelOnDisplay : public ::testing::Test {
     return -1;
   }
 
+  // Ends the last program at once, as a crash would; the display stays.
+  void KillProgram(int Signal) {
+    const std::vector<pid_t> Programs = ChildrenNamed(Runs.back().Script, "quorvel");
+    ASSERT_EQ(Programs.size(), 1u);
+    ::kill(Programs[0], Signal);
+  }
+
+  // The journal's name once one holding Text has been written, or "".
+  std::string JournalHolding(const std::string& Text) {
+    for (int Attempt = 0; Attempt < 600; ++Attempt) {
+      for (const std::string& Name : RescueFiles())
+        if (Name.ends_with(".journal") && ReadBytes(Name).ends_with("\n" + Text)) return Name;
+      std::this_thread::sleep_for(50ms);
+    }
+    return "";
+  }
+
   // The files in the folder "data/quorvel".
   std::vector<std::string> RescueFiles() {
     std::vector<std::string> Names;
@@ -151,6 +179,7 @@ class TQuorvelOnDisplay : public ::testing::Test {
     std::string Display;  // ":N"
   };
   TTestFolder Root;
+  std::string RuntimeDir = Root / "run";
   std::string Program;
   std::vector<Started> Runs;
 };
@@ -181,6 +210,53 @@ TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwayRescuesTheTextTheDataFileCannotTake
   ASSERT_EQ(Rescued.size(), 1u) << ReadBytes(Root / "stderr");
   EXPECT_EQ(ReadBytes(Rescued[0]), "a/b");
   EXPECT_NE(ReadBytes(Root / "stderr").find(Rescued[0]), std::string::npos);
+}
+
+// Typed text outlives a kill: the next start offers it, to restore (Return) or to keep
+// aside in the rescue folder (Esc); a close then leaves no journal.
+TEST_F(TQuorvelOnDisplay, TypedTextOutlivesAKill) {
+  for (const char* Answer : {"Return", "Escape"}) {
+    WriteBytes(Root / "work/quorvel.dat", "");
+    Start();
+    ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                      "mousemove --window %1 100 100 click 1 type 'a+b'"),
+              0);
+    const std::string Journal = JournalHolding("a+b");
+    ASSERT_NE(Journal, "") << ReadBytes(Root / "stderr");
+    KillProgram(SIGKILL);
+    ASSERT_NE(WaitForEnd(), -1);
+    EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "");
+
+    Start();  // returns once the question box is shown: the window waits for it
+    ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                      "windowfocus --sync"),
+              0);
+    ASSERT_EQ(Xdotool(std::string("key ") + Answer), 0);
+    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Quorvel$' >/dev/null"), 0);
+    KillProgram(SIGTERM);
+    ASSERT_EQ(WaitForEnd(), 0);
+    const std::vector<std::string> Left = RescueFiles();
+    if (std::string(Answer) == "Return") {
+      EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "a+b");
+      EXPECT_TRUE(Left.empty());
+    } else {
+      EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "");
+      ASSERT_EQ(Left.size(), 1u);
+      EXPECT_FALSE(Left[0].ends_with(".journal"));
+      EXPECT_EQ(ReadBytes(Left[0]), "a+b");
+    }
+  }
+}
+
+// Where the runtime folder's lock cannot be had, the user's state folder holds it: a
+// second copy, here on a display of its own, is refused all the same.
+TEST_F(TQuorvelOnDisplay, WithoutARuntimeFolderASecondCopyIsStillRefused) {
+  RuntimeDir = Root / "missing";
+  Start();
+  Start(false);
+  EXPECT_EQ(WaitForEnd(), 0) << "the second copy runs too";
+  EXPECT_EQ(fs::status(Root / "state/quorvel").permissions() & fs::perms::all,
+            fs::perms::owner_all);
 }
 
 }  // namespace

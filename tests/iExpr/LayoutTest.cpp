@@ -411,6 +411,55 @@ TEST_F(TLayoutTest, DrawingStaysInItsBoxAndMeasuresEachTextOnce) {
   }
 }
 
+// The columns an op may colour, both ends included.
+std::pair<std::int64_t, std::int64_t> Columns(TFakeCanvas& Canvas, const TFakeOp& Op) {
+  switch (Op.Kind) {
+    case TFakeOp::Text:
+      return {Op.X1, std::int64_t{Op.X1} + Canvas.TextWidth(Op.S) - 1};
+    case TFakeOp::Bezier:
+      return {std::min({Op.X1, Op.X2, Op.X3, Op.X4}), std::max({Op.X1, Op.X2, Op.X3, Op.X4})};
+    default:
+      return {std::min(Op.X1, Op.X2), std::max(Op.X1, Op.X2)};
+  }
+}
+
+TEST_F(TLayoutTest, ABoundedCanvasGetsEveryMarkThatReachesIntoItsBounds) {
+  TTree Continued = X();
+  for (int I = 0; I < 200; ++I) Continued = Div(Leaf("1"), Add(Leaf("1"), std::move(Continued)));
+  Continued = Finish(std::move(Continued));
+  const TTree Sum = Finish(Add(Add(Add(A(), Neg(B())), Mul(X(), Y())), Pow(Add(A(), B()), Two())));
+  for (const TTree* Tree : std::vector<const TTree*>{&Continued, &Sum}) {
+    for (const TLayoutParams& Values :
+         {TLayoutParams{}, TLayoutParams{0, 0, 0, 0, 0, 0, 0, 0},
+          TLayoutParams{30, 9, 2, 7, 5, 1, 3, 4}, TLayoutParams{10, -5, 5, 5, 5, 5, 5, 5}}) {
+      Params = Values;
+      for (const TRect& Limits : {TRect{0, 0, 60, 40}, TRect{40, 0, 300, 40}}) {
+        const std::vector<TFakeOp> All = Draw(*Tree, -17, 3);
+        Canvas.Limits = Limits;
+        const std::vector<TFakeOp> Kept = Draw(*Tree, -17, 3);
+        Canvas.Limits.reset();
+        // What is left out never reaches into the bounds; the rest keeps its order.
+        std::size_t Next = 0;
+        for (const TFakeOp& Op : All) {
+          const auto [First, Last] = Columns(Canvas, Op);
+          const bool Reaches = Last >= Limits.Left && First < Limits.Right;
+          if (Next < Kept.size() && Kept[Next] == Op) {
+            ++Next;
+          } else {
+            EXPECT_FALSE(Reaches) << Op;
+          }
+        }
+        EXPECT_EQ(Next, Kept.size());
+        if (Values.OperatorGap < 0) {
+          EXPECT_EQ(Kept, All);
+        } else if (Tree == &Continued) {
+          EXPECT_LT(Kept.size(), All.size() / 4);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TLayoutTest, ExtremeParametersSaturate) {
   const TTree Tree = Mixed();
   for (int32_t V : {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, -1}) {

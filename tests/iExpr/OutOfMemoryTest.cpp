@@ -128,6 +128,8 @@ TEST(TOutOfMemoryTest, NodeWhoseTextCannotBeBuiltPrintsAsMarkAndTheRestGoesOn) {
 
 TEST(TOutOfMemoryTest, ParsingThatRunsOutOfMemoryFreesEveryToken) {
   const std::string Source = "-(a+b*c)^|x_y)z";
+  // The working room a parse keeps for the next one is taken first.
+  ParseLine(Source);
   const long Before = Live;
   for (long Count = 0;; ++Count) {
     bool Threw = false;

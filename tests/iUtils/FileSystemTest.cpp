@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +129,38 @@ TEST_F(TFileSystemTest, AWriteThroughALinkReplacesItsTarget) {
   EXPECT_EQ(Names(Folder / "real"), std::vector<std::string>{"target"});
 }
 
+// A link whose target is missing makes the target; the link stays.
+TEST_F(TFileSystemTest, AWriteThroughALinkToNothingMakesItsTarget) {
+  fs::create_directory(Folder / "real");
+  fs::create_symlink("real/new", Folder / "link");
+  ASSERT_TRUE(WriteFileAtomically(Folder / "link", "text").Ok());
+  EXPECT_TRUE(fs::is_symlink(Folder / "link"));
+  EXPECT_EQ(ReadBytes(Folder / "real/new"), "text");
+  fs::create_symlink(Folder / "missing/new", Folder / "nowhere");
+  EXPECT_EQ(WriteFileAtomically(Folder / "nowhere", "text").Error, ENOENT);
+  EXPECT_TRUE(fs::is_symlink(Folder / "nowhere"));
+}
+
+// Another user's link, or a link into another user's folder, could lead the write
+// anywhere: refused, with the target and the link untouched.
+TEST_F(TFileSystemTest, ALinkOrATargetFolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's files needs root";
+  fs::create_directory(Folder / "theirs");
+  WriteBytes(Folder / "theirs/target", "theirs");
+  fs::create_symlink("theirs/target", Folder / "to-their-folder");
+  ASSERT_EQ(::chown((Folder / "theirs").c_str(), 65534, 65534), 0);
+  fs::create_directory(Folder / "mine");
+  fs::create_symlink("mine/target", Folder / "their-link");
+  ASSERT_EQ(::lchown((Folder / "their-link").c_str(), 65534, 65534), 0);
+  for (const char* Link : {"to-their-folder", "their-link"}) {
+    const TFileResult Result = WriteFileAtomically(Folder / Link, "mine");
+    EXPECT_EQ(Result.Error, EPERM) << Link;
+    EXPECT_TRUE(fs::is_symlink(Folder / Link)) << Link;
+  }
+  EXPECT_EQ(ReadBytes(Folder / "theirs/target"), "theirs");
+  EXPECT_TRUE(fs::is_empty(Folder / "mine"));
+}
+
 TEST_F(TFileSystemTest, WhatMayNotBeWrittenIsNotReplaced) {
   WriteBytes(Name, "old");
   fs::create_directory(Folder / "folder");
@@ -184,6 +217,25 @@ TEST_F(TFileSystemTest, TheTemporaryNameIsHiddenAndNeverTaken) {
   EXPECT_EQ(ReadBytes(Taken), "someone else's");
   EXPECT_EQ(ReadBytes(Name), "mine");
   EXPECT_EQ(Names(Folder.Path()).size(), 2u);
+}
+
+// What a write killed halfway left beside the file goes at the next write, when the
+// process that made it is gone; a running one's, and other files', stay.
+TEST_F(TFileSystemTest, ALeftoverOfAnEndedWriteIsRemoved) {
+  const pid_t Ended = ::fork();
+  if (Ended == 0) ::_exit(0);
+  ::waitpid(Ended, nullptr, 0);
+  const std::string Dead = ".file.tmp-" + std::to_string(Ended) + "-0";
+  const std::string DeadToo = ".file.tmp-" + std::to_string(Ended) + "-12";
+  const std::string Running = ".file.tmp-" + std::to_string(::getppid()) + "-0";
+  const std::string OtherFile = ".other.tmp-" + std::to_string(Ended) + "-0";
+  const std::string NotOurs = ".file.tmp-" + std::to_string(Ended) + "-0x";
+  for (const std::string& Leftover : {Dead, DeadToo, Running, OtherFile, NotOurs})
+    WriteBytes(Folder / Leftover, "part");
+  ASSERT_TRUE(WriteFileAtomically(Name, "whole").Ok());
+  std::vector<std::string> Stay{NotOurs, OtherFile, Running, "file"};
+  std::sort(Stay.begin(), Stay.end());
+  EXPECT_EQ(Names(Folder.Path()), Stay);
 }
 
 TEST_F(TFileSystemTest, ANewFileTakesTheFirstFreeNumber) {

@@ -261,6 +261,25 @@ TEST_F(RendererTest, SeveralPicturesAreNumbered) {
   EXPECT_TRUE(fs::exists(Dir / "solo1.png"));
 }
 
+TEST_F(RendererTest, APictureIsTheSameAfterOtherFormulas) {
+  // Marks that reach outside their formula's box (a tall exponent, a sign
+  // taller than its operands) are cleared before the next formula.
+  const std::vector<std::string> Before = {"x^(a/b/c/d/e/f)", "|(" + std::string(60, '-') + "q)",
+                                           "W" + std::string(300, '+') + "W", "(a+b)/(c+d)^2"};
+  const std::string After = "a+b/c";
+  std::string Input;
+  for (const std::string& Formula : Before) Input += Formula + "\n";
+  Input += After + "\n";
+  ASSERT_EQ(Run({"--params", "30,5,5,5,5,5,5,5", "-o", (Dir / "seq%d.png").string()}, Input).Code,
+            0);
+  ASSERT_EQ(Run({"--params", "30,5,5,5,5,5,5,5", "-o", (Dir / "alone.png").string(), After}).Code,
+            0);
+  const QImage Alone(QString::fromStdString((Dir / "alone.png").string()));
+  ASSERT_FALSE(Alone.isNull());
+  const std::string Last = "seq" + std::to_string(Before.size() + 1) + ".png";
+  EXPECT_EQ(QImage(QString::fromStdString((Dir / Last).string())), Alone);
+}
+
 TEST_F(RendererTest, UnwritablePictureFails) {
   const TResult r = Run({"-o", (Dir / "no" / "such" / "x.png").string(), "a"});
   EXPECT_EQ(r.Code, 1);

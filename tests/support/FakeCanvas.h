@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,6 +71,7 @@ class TFakeCanvas : public TCanvas {
   std::map<std::string, std::int32_t> Widths;
   std::map<std::string, std::int32_t> Heights;
   bool Recording = true;
+  std::optional<TRect> Limits;  // what Bounds answers
 
   std::vector<TFakeOp> Ops;
   std::int64_t Measures = 0;  // text measures asked for
@@ -103,6 +105,7 @@ class TFakeCanvas : public TCanvas {
   void FillRect(const TRect& R) override {
     if (Recording) Ops.push_back({TFakeOp::Fill, R.Left, R.Top, R.Right, R.Bottom, 0, 0, 0, 0, {}});
   }
+  std::optional<TRect> Bounds() const override { return Limits; }
   void CopyRect(const TRect& Dest, TCanvas&, const TRect& Source) override {
     if (Recording) {
       Ops.push_back({TFakeOp::Copy,

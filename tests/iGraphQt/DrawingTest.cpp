@@ -1,0 +1,59 @@
+// Formulas drawn on a bitmap, which leaves out the subtrees it would not show:
+// the same pixels as a drawing of every mark.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Bitmap.h"
+#include "Draw.h"
+#include "Layout.h"
+#include "Render.h"
+
+namespace {
+
+// Passes every call on to a bitmap's canvas, but has no bounds: every mark
+// reaches the bitmap.
+class TUnboundedCanvas : public TCanvas {
+ public:
+  explicit TUnboundedCanvas(TCanvas& Real) : FReal(Real) { Font = Real.Font; }
+  std::int32_t TextWidth(const std::string& T) override { return FReal.TextWidth(T); }
+  std::int32_t TextHeight(const std::string& T) override { return FReal.TextHeight(T); }
+  void TextOut(std::int32_t X, std::int32_t Y, const std::string& T) override {
+    FReal.TextOut(X, Y, T);
+  }
+  void MoveTo(std::int32_t X, std::int32_t Y) override { FReal.MoveTo(X, Y); }
+  void LineTo(std::int32_t X, std::int32_t Y) override { FReal.LineTo(X, Y); }
+  void PolyBezier(const TPoint (&P)[4]) override { FReal.PolyBezier(P); }
+  void FillRect(const TRect& R) override { FReal.FillRect(R); }
+  void CopyRect(const TRect& D, TCanvas& S, const TRect& R) override { FReal.CopyRect(D, S, R); }
+
+ private:
+  TCanvas& FReal;
+};
+
+std::string Repeat(const std::string& Piece, int Times) {
+  std::string Out;
+  for (int I = 0; I < Times; ++I) Out += Piece;
+  return Out;
+}
+
+TEST(TDrawingTest, LeftOutSubtreesChangeNoPixel) {
+  const std::string Lines[] = {
+      Repeat("1/(1+", 300) + "x", "x1" + Repeat("+x2*(y-3)", 200), Repeat("a-(", 150) + "b",
+      Repeat("|", 200) + "x",     "a" + Repeat("^(b+c)", 100),     Repeat("-(", 100) + "q",
+  };
+  for (const TLayoutParams& Params : {TLayoutParams{}, TLayoutParams{30, 1, 9, 0, 5, 12, 2, 8}}) {
+    for (const std::string& Line : Lines) {
+      TBitmap Skipping(300, 120), Full(300, 120);
+      TUnboundedCanvas Unbounded(Full.Canvas());
+      std::string Linear;
+      TRect Rect;
+      RenderFormula(Line, Linear, Skipping.Canvas(), Rect, Params);
+      RenderFormula(Line, Linear, Unbounded, Rect, Params);
+      EXPECT_EQ(Skipping.Image(), Full.Image()) << Line.substr(0, 40);
+    }
+  }
+}
+
+}  // namespace

@@ -45,9 +45,9 @@ class TPaintBox : public QWidget {
   void paintEvent(QPaintEvent* Event) override;
 };
 
-// The message for a picture of the window that could not be made at Scale: too
-// large, or no memory for it.
-std::string PictureErrorText(const TPicture& Picture, double Scale);
+// The message for a picture of the window that could not be made at Scale for a
+// copy, or for a save when Saving: too large, or no memory for it.
+std::string PictureErrorText(const TPicture& Picture, double Scale, bool Saving = false);
 
 // The line (0-based) that holds the start of Memo's selection, its lower end in
 // either direction, or the caret when nothing is selected.

@@ -34,11 +34,11 @@ constexpr qint64 MaxPictureFileBytes = qint64{64} << 20;
 
 }  // namespace
 
-std::string PictureErrorText(const TPicture& Picture, double Scale) {
+std::string PictureErrorText(const TPicture& Picture, double Scale, bool Saving) {
   const std::int64_t Width = ScaledLength(RectWidth(Picture.Box), Scale);
   const std::int64_t Height = ScaledLength(RectHeight(Picture.Box), Scale);
-  return TBitmap::AllowsPicture(Width, Height) ? NoMemoryForPictureText(Width, Height)
-                                               : PictureTooLargeText(Width, Height);
+  if (TBitmap::AllowsPicture(Width, Height)) return NoMemoryForPictureText(Width, Height);
+  return Saving ? PictureTooLargeToSaveText(Width, Height) : PictureTooLargeText(Width, Height);
 }
 
 namespace {
@@ -184,7 +184,7 @@ bool TMainForm::SavePicture(const std::string& FileName, TPictureFormat Format) 
     const TPicture Picture = RenderPicture(Drawing, Text, ChosenStyle(false));
     if (!Picture.HasFormula) return false;
     if (Picture.Image.isNull())
-      throw std::runtime_error(PictureErrorText(Picture, PictureChoices.Scale));
+      throw std::runtime_error(PictureErrorText(Picture, PictureChoices.Scale, true));
     Bytes = PngBytes(Picture.Image, PictureChoices.Scale, Text);
   }
   QSaveFile File(QString::fromStdString(FileName));

@@ -34,10 +34,23 @@ std::string TextNotSavedText(const std::string& Reason) {
   return "テキストはほかの場所にも保存できませんでした: " + Reason;
 }
 
-std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height) {
-  return "数式の画像が大きすぎるのでコピーしません (" + Size(Width, Height) + " ピクセル。一辺は " +
-         std::to_string(TBitmap::MaxSide) + " ピクセルまで、全体で " +
+namespace {
+
+// "数式の画像が大きすぎるので<Refused> (...)".
+std::string TooLargeText(const std::string& Refused, std::int64_t Width, std::int64_t Height) {
+  return "数式の画像が大きすぎるので" + Refused + " (" + Size(Width, Height) +
+         " ピクセル。一辺は " + std::to_string(TBitmap::MaxSide) + " ピクセルまで、全体で " +
          std::to_string(TBitmap::MaxPixels) + " ピクセルまで)";
+}
+
+}  // namespace
+
+std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height) {
+  return TooLargeText("コピーしません", Width, Height);
+}
+
+std::string PictureTooLargeToSaveText(std::int64_t Width, std::int64_t Height) {
+  return TooLargeText("保存しません", Width, Height);
 }
 
 std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height) {

@@ -20,6 +20,8 @@ std::string TextSavedToText(const std::string& FileName);
 std::string TextNotSavedText(const std::string& Reason);
 // The copy of a formula whose picture would exceed the largest picture.
 std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height);
+// The save of a formula whose picture would exceed the largest picture.
+std::string PictureTooLargeToSaveText(std::int64_t Width, std::int64_t Height);
 // The memory for a picture could not be had.
 std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height);
 // A data file that another program changed since show is not replaced at close.

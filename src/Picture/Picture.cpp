@@ -38,11 +38,15 @@ bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Styl
   TBitmapCanvas& Canvas = Surface.Canvas();
   const TFont Font = Canvas.Font;
   const std::uint32_t Brush = Canvas.BrushColor;
-  Canvas.Font = Coloured(Font, Style);
-  Canvas.BrushColor = Background;
+  const std::int32_t Pen = Canvas.PenWidth;
   TBitmap Measure;
-  Measure.Canvas().Font = Canvas.Font;
+  Measure.Canvas().Font = Coloured(Font, Style);
   const auto Render = [&] {
+    // A scaled drawing leaves its scaled font and pen on the canvas: every drawing
+    // starts from the 1x ones.
+    Canvas.Font = Coloured(Font, Style);
+    Canvas.PenWidth = Pen;
+    Canvas.BrushColor = Background;
     Surface.ClearDrawn(Canvas.BrushColor);
     std::string Linear;
     TRect Box{-1, -1, -1, -1};
@@ -57,6 +61,7 @@ bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Styl
   };
   const auto Done = [&](bool Result) {
     Canvas.Font = Font;
+    Canvas.PenWidth = Pen;
     Canvas.BrushColor = Brush;
     return Result;
   };

@@ -387,11 +387,13 @@ class TRecordingCanvas : public TCanvas {
 // left as it is, and no mark leaves a trace anywhere.
 class TMeasuringCanvas : public TCanvas {
  public:
-  explicit TMeasuringCanvas(TCanvas& Real) : FReal(Real) {
+  explicit TMeasuringCanvas(TCanvas& Real) : FReal(Real), FRealFont(Real.Font) {
     Font = Real.Font;
     PenColor = Real.PenColor;
     BrushColor = Real.BrushColor;
   }
+  // A measure in a scaled font must not leave that font to the next picture.
+  ~TMeasuringCanvas() override { FReal.Font = FRealFont; }
   std::int32_t TextWidth(const std::string& Text) override {
     FReal.Font = Font;
     return FReal.TextWidth(Text);
@@ -410,6 +412,7 @@ class TMeasuringCanvas : public TCanvas {
 
  private:
   TCanvas& FReal;
+  const TFont FRealFont;
 };
 
 // No formula rectangle starts here: RenderFormula left it as it was.

@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "AboutBox.h"
 #include "MainForm.h"
@@ -154,6 +156,28 @@ TEST_F(MainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
   Entry(Form->SystemMenu(), "LaTeX としてコピー")->trigger();
   Entry(Form->SystemMenu(), "MathML としてコピー")->trigger();
   EXPECT_EQ(Clipboard->text(), "kept");
+}
+
+// The manual page of the window names every entry that the program adds to the
+// window's menu (those after the window commands), as the menu shows it.
+TEST_F(MainMenuTest, TheManualPageNamesEveryEntryOfTheMenu) {
+  std::ifstream In(QUORVEL_MAN_DIR "/quorvel.1", std::ios::binary);
+  std::ostringstream Page;
+  Page << In.rdbuf();
+  ASSERT_FALSE(Page.str().empty());
+  const QList<QAction*> Items = Form->SystemMenu()->actions();
+  qsizetype First = 0;
+  for (qsizetype I = 0; I < Items.size(); ++I)
+    if (Items[I]->text() == QString::fromUtf8("閉じる(&C)")) First = I + 1;
+  ASSERT_GT(First, 0);
+  int Named = 0;
+  for (qsizetype I = First; I < Items.size(); ++I) {
+    if (Items[I]->isSeparator()) continue;
+    const std::string Quoted = "\\(dq" + Items[I]->text().toStdString() + "\\(dq";
+    EXPECT_NE(Page.str().find(Quoted), std::string::npos) << Items[I]->text().toStdString();
+    ++Named;
+  }
+  EXPECT_GE(Named, 2);
 }
 
 }  // namespace

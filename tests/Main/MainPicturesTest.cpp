@@ -146,7 +146,13 @@ TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_EQ(Errors[0], PictureTooLargeText(4 * Width, 4 * Height));
   EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
-  EXPECT_THROW(Form->SavePicture(Folder / "wide.png", TPictureFormat::Png), std::runtime_error);
+  // A save is told as a save, not as a copy.
+  try {
+    Form->SavePicture(Folder / "wide.png", TPictureFormat::Png);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& Error) {
+    EXPECT_EQ(Error.what(), PictureTooLargeToSaveText(4 * Width, 4 * Height));
+  }
   EXPECT_FALSE(fs::exists(Folder / "wide.png"));
 }
 

@@ -159,6 +159,27 @@ TEST_F(TPictureTest, ScaledPictureIsTheLayoutScaled) {
                   static_cast<int>(std::lround(One.Image.height() * 1.5))));
 }
 
+// A surface too small for the picture is grown and drawn on again: the same picture
+// as on one large enough, on every background.
+TEST_F(TPictureTest, AGrownSurfaceGivesTheSamePicture) {
+  for (const double Scale : {1.0, 2.0, 1.5}) {
+    for (const bool Transparent : {false, true}) {
+      TPictureStyle Style;
+      Style.Scale = Scale;
+      if (Transparent) Style.Background.reset();
+      for (const char* Text : {"(a+b)/(c-d)^2+|x", "-b+|(b^2-4*a*c)/(2*a)"}) {
+        TBitmap Small(1, 1), Large(2000, 500);
+        const TPicture Grown = RenderPicture(Small, Text, Style);
+        const TPicture Fitting = RenderPicture(Large, Text, Style);
+        ASSERT_FALSE(Fitting.Image.isNull()) << Fitting.Error;
+        EXPECT_TRUE(Grown.Image == Fitting.Image) << Text << " at " << Scale;
+        EXPECT_EQ(Small.Canvas().Font, TFont{}) << Text << " at " << Scale;
+        EXPECT_EQ(Small.Canvas().PenWidth, 1) << Text << " at " << Scale;
+      }
+    }
+  }
+}
+
 TEST_F(TPictureTest, TheSizeLimitHoldsAtTheScale) {
   std::string Wide = "a";
   for (int I = 0; I < 600; ++I) Wide += "+a";

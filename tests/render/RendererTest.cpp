@@ -626,6 +626,28 @@ TEST_F(RendererTest, TransparentPictureHasAlpha) {
   EXPECT_GT(Red, 5);
 }
 
+// At a scale, the texts printed of one formula change neither the next formula's
+// texts nor any picture.
+TEST_F(RendererTest, ScaledFormulasOfABatchDoNotDependOnEachOther) {
+  const std::string Formula = "(a+b)^2/|x-y";
+  ASSERT_EQ(Run({"--scale", "2", "-o", (Dir / "alone.png").string(), Formula}).Code, 0);
+  const QImage Alone(QString::fromStdString((Dir / "alone.png").string()));
+  ASSERT_FALSE(Alone.isNull());
+  const std::string Ops = Run({"--ops", "--scale", "2", Formula}).Out;
+  for (const char* Printed : {"--ops", "--box"}) {
+    const std::string Pictures = (Dir / (std::string(Printed + 2) + "%d.png")).string();
+    const TResult R = Run({Printed, "--scale", "2", "-o", Pictures}, Formula + "\n" + Formula);
+    ASSERT_EQ(R.Code, 0) << R.Err;
+    if (std::string(Printed) == "--ops") {
+      EXPECT_EQ(R.Out, Ops + Ops);
+    }
+    for (const char* Number : {"1", "2"}) {
+      const std::string File = std::string(Printed + 2) + Number + ".png";
+      EXPECT_EQ(QImage(QString::fromStdString((Dir / File).string())), Alone) << File;
+    }
+  }
+}
+
 TEST_F(RendererTest, BatchAppliesFormatAndScaleToAll) {
   const TResult R =
       Run({"--scale", "2", "--format", "svg", "-o", (Dir / "f%d.x").string()}, "a\nb/c\nx^2\n");

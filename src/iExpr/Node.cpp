@@ -86,13 +86,22 @@ TNodeArena& Arena() {
 
 }  // namespace
 
+namespace {
+std::size_t Live = 0;
+}  // namespace
+
 void* TNode::operator new(std::size_t Size) {
-  if (!QUORVEL_NODE_CHUNKS || Size != sizeof(TNode)) return ::operator new(Size);
-  return Arena().Allocate();
+  void* Node = !QUORVEL_NODE_CHUNKS || Size != sizeof(TNode) ? ::operator new(Size)
+                                                             : Arena().Allocate();
+  ++Live;
+  return Node;
 }
+
+std::size_t TNode::LiveNodes() { return Live; }
 
 void TNode::operator delete(void* Node, std::size_t Size) noexcept {
   if (!Node) return;
+  --Live;
   if (!QUORVEL_NODE_CHUNKS || Size != sizeof(TNode)) {
     ::operator delete(Node);
     return;

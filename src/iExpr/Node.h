@@ -67,6 +67,8 @@ class TNode {
   // again. A class derived from TNode is allocated as usual.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Node, std::size_t Size) noexcept;
+  // How many nodes allocated with new are alive.
+  static std::size_t LiveNodes();
 
   // Sets Text and derives DisplayText: the five one-byte texts "*", "+", "-",
   // "=" and "_" are drawn as the glyphs "×", "＋", "－", "＝" and "－".

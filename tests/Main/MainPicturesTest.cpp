@@ -8,11 +8,14 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +157,34 @@ TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
     EXPECT_EQ(Error.what(), PictureTooLargeToSaveText(4 * Width, 4 * Height));
   }
   EXPECT_FALSE(fs::exists(Folder / "wide.png"));
+}
+
+// A name typed without a suffix is saved with the chosen format's: the dialog asks
+// before it replaces a file of that name, and "no" keeps the file.
+TEST_F(MainPicturesTest, ASaveAsksBeforeItReplacesAFileOfTheNameWithItsSuffix) {
+  Start();
+  Type("x^2");
+  const std::string Existing = Folder / "f1.png";
+  std::ofstream(Existing) << "kept";
+  Form->PictureChoices.SaveFolder = Folder.Path();
+  bool Asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dialog, nullptr);
+    // The question comes up inside accept(), in a loop of its own.
+    QTimer::singleShot(0, [&] {
+      if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Asked = true;
+        Box->button(QMessageBox::No)->click();
+      }
+    });
+    Dialog->selectFile("f1");
+    QMetaObject::invokeMethod(Dialog, "accept", Qt::DirectConnection);
+    if (Dialog->isVisible()) Dialog->reject();
+  });
+  Form->SavePictureClick();
+  EXPECT_TRUE(Asked);
+  EXPECT_TRUE(ReadAll(Existing) == "kept");
 }
 
 TEST_F(MainPicturesTest, SavesKeepTheFormulaAndTheChoices) {

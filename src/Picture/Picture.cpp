@@ -47,7 +47,7 @@ bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Styl
     Canvas.Font = Coloured(Font, Style);
     Canvas.PenWidth = Pen;
     Canvas.BrushColor = Background;
-    ClearCanvasRect(Canvas, TRect{0, 0, Surface.Width(), Surface.Height()});
+    Surface.ClearDrawn(Canvas.BrushColor);
     std::string Linear;
     TRect Box{-1, -1, -1, -1};
     if (Style.Scale == 1) {

@@ -24,7 +24,10 @@ QPainter& TBitmapCanvas::Painter() {
   return *FPainter;
 }
 
+void TBitmapCanvas::GlyphsMayReach(const QRect& Rect) { FOwner.FDrawn |= Rect; }
+
 void TBitmapCanvas::FillDeviceRect(const QRect& Rect, QRgb Color) {
+  FOwner.FDrawn |= Rect;
   QImage& Image = FOwner.FImage;
   for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y) {
     auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
@@ -33,6 +36,7 @@ void TBitmapCanvas::FillDeviceRect(const QRect& Rect, QRgb Color) {
 }
 
 void TBitmapCanvas::Blit(const QPoint& To, const QImage& Source, const QRect& From) {
+  FOwner.FDrawn |= QRect(To, From.size());
   QImage& Image = FOwner.FImage;
   const std::size_t Bytes = std::size_t(From.width()) * sizeof(QRgb);
   if (&Source == &Image) {
@@ -63,6 +67,15 @@ void TBitmapCanvas::Blit(const QPoint& To, const QImage& Source, const QRect& Fr
 
 TBitmap::TBitmap(std::int32_t Width, std::int32_t Height) { SetSize(Width, Height); }
 
+void TBitmap::ClearDrawn(std::uint32_t Color) {
+  const QRgb Rgb = qRgb((Color >> 16) & 0xFF, (Color >> 8) & 0xFF, Color & 0xFF);
+  const QRect All(0, 0, FWidth, FHeight);
+  const QRect Stale = FCleanColor == Rgb ? (FDrawn & All) : All;
+  if (!FImage.isNull() && !Stale.isEmpty()) FCanvas.FillDeviceRect(Stale, Rgb);
+  FDrawn = QRect();
+  FCleanColor = Rgb;
+}
+
 void TBitmap::SetWidth(std::int32_t Width) { SetSize(Width, Height()); }
 
 void TBitmap::SetHeight(std::int32_t Height) { SetSize(Width(), Height); }
@@ -74,6 +87,8 @@ void TBitmap::SetSize(std::int32_t Width, std::int32_t Height) {
   FCanvas.EndPainting();
   FWidth = Width;
   FHeight = Height;
+  FDrawn = QRect();
+  FCleanColor = qRgb(255, 255, 255);
   if (Width == 0 || Height == 0) {
     FImage = QImage();
     return;

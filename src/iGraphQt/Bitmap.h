@@ -12,6 +12,8 @@ class TBitmap;
 
 // The canvas of a TBitmap: draws straight into its image.
 class TBitmapCanvas : public TQtCanvas {
+  friend class TBitmap;
+
  public:
   explicit TBitmapCanvas(TBitmap& Owner) : FOwner(Owner) {}
   ~TBitmapCanvas() override;
@@ -24,6 +26,7 @@ class TBitmapCanvas : public TQtCanvas {
   QPainter& Painter() override;
   void FillDeviceRect(const QRect& Rect, QRgb Color) override;
   void Blit(const QPoint& To, const QImage& Image, const QRect& From) override;
+  void GlyphsMayReach(const QRect& Rect) override;
   bool OwnsPainter() const override { return true; }
 
  private:
@@ -59,12 +62,18 @@ class TBitmap {
   // Once texts were drawn a QPainter stays active on the image: reading it is
   // fine, but call Canvas().EndPainting() before another QPainter paints on it.
   const QImage& Image() const { return FImage; }
+  // Makes every pixel `Color` (0xRRGGBB), writing only those that may differ
+  // from it: all of them when the bitmap was last cleared in another colour,
+  // otherwise those the canvas may have coloured since.
+  void ClearDrawn(std::uint32_t Color);
 
  private:
   friend class TBitmapCanvas;
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
   QImage FImage;  // null while either side is 0
+  QRect FDrawn;   // a bound of the pixels written since the last clear
+  std::optional<QRgb> FCleanColor = qRgb(255, 255, 255);  // the colour outside FDrawn
   TBitmapCanvas FCanvas{*this};
 };
 

@@ -88,6 +88,10 @@ void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text)
   const QRect cell = ClipToDevice(x, y, std::int64_t{x} + width, std::int64_t{y} + height, size);
   if (cell.isEmpty()) return;
   FillDeviceRect(cell, ToQRgb(BrushColor));
+  const std::int64_t reach = std::max<std::int64_t>(height, kGlyphOverhang);
+  GlyphsMayReach(ClipToDevice(std::int64_t{x} - reach, std::int64_t{y} - reach,
+                              std::int64_t{x} + width + reach, std::int64_t{y} + height + reach,
+                              size));
   // A cell that reaches far beyond the device: keep only the characters near it,
   // placed where they stand in the whole text (the advances add up).
   std::int64_t left = x;

@@ -47,6 +47,8 @@ class TQtCanvas : public TCanvas {
   // PainterRestarted is called.
   virtual bool OwnsPainter() const { return false; }
   void PainterRestarted() { PainterPen.reset(); }
+  // Told of the device pixels that a text's glyphs, drawn by Qt, may colour.
+  virtual void GlyphsMayReach(const QRect&) {}
 
  private:
   const QFontMetrics& Metrics();

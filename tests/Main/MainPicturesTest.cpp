@@ -41,15 +41,15 @@ std::string ReadAll(const std::string& Path) {
   return S.str();
 }
 
-class MainPicturesTest : public ::testing::Test {
- protected:
-  MainPicturesTest() : Here(Folder.Path()) {
+class TMainPicturesTest : public ::testing::Test {
+ public:
+  TMainPicturesTest() : Here(Folder.Path()) {
     InstallFontSubstitutions();
     TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
     PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
   }
-  ~MainPicturesTest() override {
+  ~TMainPicturesTest() override {
     Form.reset();
     SetErrorBox(PreviousBox);
     TBaseForm::SetSettingsFileName("");
@@ -90,7 +90,7 @@ class MainPicturesTest : public ::testing::Test {
   TErrorBox PreviousBox;
 };
 
-TEST_F(MainPicturesTest, EntriesStandBeforeTheAboutEntry) {
+TEST_F(TMainPicturesTest, EntriesStandBeforeTheAboutEntry) {
   Start();
   QStringList Texts;
   for (QAction* Action : Form->SystemMenu()->actions())
@@ -115,7 +115,7 @@ TEST_F(MainPicturesTest, EntriesStandBeforeTheAboutEntry) {
   EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
 }
 
-TEST_F(MainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
+TEST_F(TMainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
   Start();
   Type("a/b");
   Entry("CopySvg")->trigger();
@@ -137,7 +137,7 @@ TEST_F(MainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
   EXPECT_FALSE(Two.hasAlphaChannel());
 }
 
-TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
+TEST_F(TMainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
   Start();
   std::string Wide = "a";
   for (int I = 0; I < 400; ++I) Wide += "+a";
@@ -161,7 +161,7 @@ TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
 
 // A name typed without a suffix is saved with the chosen format's: the dialog asks
 // before it replaces a file of that name, and "no" keeps the file.
-TEST_F(MainPicturesTest, ASaveAsksBeforeItReplacesAFileOfTheNameWithItsSuffix) {
+TEST_F(TMainPicturesTest, ASaveAsksBeforeItReplacesAFileOfTheNameWithItsSuffix) {
   Start();
   Type("x^2");
   const std::string Existing = Folder / "f1.png";
@@ -187,7 +187,7 @@ TEST_F(MainPicturesTest, ASaveAsksBeforeItReplacesAFileOfTheNameWithItsSuffix) {
   EXPECT_TRUE(ReadAll(Existing) == "kept");
 }
 
-TEST_F(MainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
+TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   Start();
   Type("x^2");
   Entry("Transparent")->trigger();
@@ -216,7 +216,7 @@ TEST_F(MainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   EXPECT_TRUE(fs::is_empty(Folder / "taken.png"));
 }
 
-TEST_F(MainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
+TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   Start();
   Form.reset();
   const std::string Untouched = ReadAll(Folder / "quorvel.ini");
@@ -241,7 +241,7 @@ TEST_F(MainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
 }
 
-TEST_F(MainPicturesTest, DragOutCarriesPngSvgAndAFile) {
+TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   Start();
   Type("a+b");
   std::unique_ptr<QMimeData> Data = Form->PictureMimeData();
@@ -266,7 +266,7 @@ TEST_F(MainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   EXPECT_FALSE(Form->PictureMimeData());
 }
 
-TEST_F(MainPicturesTest, DropOfOurPictureAddsItsLine) {
+TEST_F(TMainPicturesTest, DropOfOurPictureAddsItsLine) {
   Start();
   Type("-b/(2*a)");
   ASSERT_TRUE(Form->SavePicture(Folder / "ours.png", TPictureFormat::Png));

@@ -39,8 +39,8 @@ std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
-class RendererTest : public ::testing::Test {
- protected:
+class TRendererTest : public ::testing::Test {
+ public:
   void SetUp() override {
     Dir = fs::temp_directory_path() /
           ("quorvel-render-test-" + std::to_string(getpid()) + "-" +
@@ -103,7 +103,7 @@ class RendererTest : public ::testing::Test {
   std::function<void()> BeforeExec;
 };
 
-TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
+TEST_F(TRendererTest, LinearTextIsTheDefaultOutput) {
   const TResult r = Run({"a+(b)", "(", "*a"});
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Out, "a+b\n\n?*a\n");
@@ -112,7 +112,7 @@ TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
 
 // Whatever order the options come in, each formula's outputs come in the order
 // the help lists them; an empty line where there is no formula.
-TEST_F(RendererTest, LatexAndMathMLOneLineEachInTheDocumentedOrder) {
+TEST_F(TRendererTest, LatexAndMathMLOneLineEachInTheDocumentedOrder) {
   const TResult r = Run({"--box", "--mathml", "--latex", "--linear", "(a*b)/c", "("});
   EXPECT_EQ(r.Code, 0) << r.Err;
   const auto lines = Lines(r.Out);
@@ -135,14 +135,14 @@ TEST_F(RendererTest, LatexAndMathMLOneLineEachInTheDocumentedOrder) {
             "{\\mathrm{a}}^{2}\n\\mathrm{{?}}\\times\\mathrm{x}\n");
 }
 
-TEST_F(RendererTest, FormulasThatLookLikeQtOptionsAreFormulas) {
+TEST_F(TRendererTest, FormulasThatLookLikeQtOptionsAreFormulas) {
   // Qt's own options, as formulas: none of them may reach Qt.
   const TResult r = Run({"-platform", "xcb", "-platformpluginpath", Dir.string(), "-reverse"});
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Out, "-platform\nxcb\n-platformpluginpath\n?" + Dir.string() + "\n-reverse\n");
 }
 
-TEST_F(RendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
+TEST_F(TRendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
   const TResult r = Run({"--linear", "--box"}, "a+b\r\n\n(\r\nx\n");
   EXPECT_EQ(r.Code, 0) << r.Err;
   const auto lines = Lines(r.Out);
@@ -155,7 +155,7 @@ TEST_F(RendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
   EXPECT_EQ(lines[6], "x");
 }
 
-TEST_F(RendererTest, OpsAgreeWithTheBox) {
+TEST_F(TRendererTest, OpsAgreeWithTheBox) {
   const TResult r = Run({"--ops", "--box", "a+b", "|x", "(a+b)/y", "("});
   ASSERT_EQ(r.Code, 0) << r.Err;
   const auto lines = Lines(r.Out);
@@ -185,14 +185,14 @@ TEST_F(RendererTest, OpsAgreeWithTheBox) {
   EXPECT_EQ(lines[lines.size() - 2], "none");
 }
 
-TEST_F(RendererTest, OpsEscapeTexts) {
+TEST_F(TRendererTest, OpsEscapeTexts) {
   const std::string formula = std::string("q\"\\") + '\x01' + "\xFF\xC3\xA9\xE2\x82";
   const TResult r = Run({"--ops", formula});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_THAT(r.Out, HasSubstr("\"q\\\"\\\\\\x01\\xff\xC3\xA9\\xe2\\x82\"\n"));
 }
 
-TEST_F(RendererTest, ParametersAndFontChangeTheBox) {
+TEST_F(TRendererTest, ParametersAndFontChangeTheBox) {
   const auto box = [&](std::vector<std::string> args) {
     args.push_back("--box");
     args.push_back("a+");
@@ -212,7 +212,7 @@ TEST_F(RendererTest, ParametersAndFontChangeTheBox) {
   EXPECT_EQ(Run({"--box", "--params", "2147483647,-2147483648,1,1,1,1,1,1", "a/b+|c"}).Code, 0);
 }
 
-TEST_F(RendererTest, PictureOfTheFormulasBox) {
+TEST_F(TRendererTest, PictureOfTheFormulasBox) {
   const fs::path file = Dir / "one.png";
   TResult r = Run({"--box", "-o", file.string(), "(a+b)^2"});
   ASSERT_EQ(r.Code, 0) << r.Err;
@@ -244,7 +244,7 @@ TEST_F(RendererTest, PictureOfTheFormulasBox) {
   EXPECT_GT(darkAtEnd, 0);
 }
 
-TEST_F(RendererTest, SeveralPicturesAreNumbered) {
+TEST_F(TRendererTest, SeveralPicturesAreNumbered) {
   const std::string pattern = (Dir / "f%d.png").string();
   TResult r = Run({"-o", pattern}, "a\n(\nb/c\n");
   EXPECT_EQ(r.Code, 1);
@@ -261,7 +261,7 @@ TEST_F(RendererTest, SeveralPicturesAreNumbered) {
   EXPECT_TRUE(fs::exists(Dir / "solo1.png"));
 }
 
-TEST_F(RendererTest, APictureIsTheSameAfterOtherFormulas) {
+TEST_F(TRendererTest, APictureIsTheSameAfterOtherFormulas) {
   // Marks that reach outside their formula's box (a tall exponent, a sign
   // taller than its operands) are cleared before the next formula.
   const std::vector<std::string> Before = {"x^(a/b/c/d/e/f)", "|(" + std::string(60, '-') + "q)",
@@ -280,13 +280,13 @@ TEST_F(RendererTest, APictureIsTheSameAfterOtherFormulas) {
   EXPECT_EQ(QImage(QString::fromStdString((Dir / Last).string())), Alone);
 }
 
-TEST_F(RendererTest, UnwritablePictureFails) {
+TEST_F(TRendererTest, UnwritablePictureFails) {
   const TResult r = Run({"-o", (Dir / "no" / "such" / "x.png").string(), "a"});
   EXPECT_EQ(r.Code, 1);
   EXPECT_THAT(r.Err, HasSubstr("formula 1"));
 }
 
-TEST_F(RendererTest, OutputThatCannotBeWrittenFails) {
+TEST_F(TRendererTest, OutputThatCannotBeWrittenFails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const char* option : {"--linear", "--latex", "--mathml", "--box", "--ops"}) {
     const TResult r = Run({option, "a+b"}, "", "/dev/full");
@@ -304,7 +304,7 @@ std::function<void()> FileSizeLimit(rlim_t Bytes) {
   };
 }
 
-TEST_F(RendererTest, PictureThatCannotBeWrittenLeavesNothing) {
+TEST_F(TRendererTest, PictureThatCannotBeWrittenLeavesNothing) {
   if (fs::exists("/dev/full")) {
     // A name without a picture suffix takes --format.
     const TResult R = Run({"--format", "png", "-o", "/dev/full", "a/b"});
@@ -337,7 +337,7 @@ TEST_F(RendererTest, PictureThatCannotBeWrittenLeavesNothing) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"old.png", "stderr", "stdin", "stdout"}));
 }
 
-TEST_F(RendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
+TEST_F(TRendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
@@ -354,7 +354,7 @@ TEST_F(RendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
   EXPECT_EQ(R.Out, Others);
 }
 
-TEST_F(RendererTest, StandardInputThatCannotBeReadFails) {
+TEST_F(TRendererTest, StandardInputThatCannotBeReadFails) {
   const std::pair<const char*, std::function<void()>> Cases[] = {
       {"a folder", [] { dup2(open("/", O_RDONLY), 0); }},
       {"closed", [] { close(0); }},
@@ -368,7 +368,7 @@ TEST_F(RendererTest, StandardInputThatCannotBeReadFails) {
   }
 }
 
-TEST_F(RendererTest, UnusableOptions) {
+TEST_F(TRendererTest, UnusableOptions) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--frobnicate", "a"},
                                              {"--params", "1,2,3,4,5,6,7"},
@@ -394,14 +394,14 @@ TEST_F(RendererTest, UnusableOptions) {
   }
 }
 
-TEST_F(RendererTest, Help) {
+TEST_F(TRendererTest, Help) {
   const TResult r = Run({"--help"});
   EXPECT_EQ(r.Code, 0);
   EXPECT_THAT(r.Out, StartsWith("usage: quorvel-render"));
   EXPECT_THAT(r.Out, HasSubstr("--ops"));
 }
 
-TEST_F(RendererTest, Version) {
+TEST_F(TRendererTest, Version) {
   const TResult r = Run({"--version", "a"});
   EXPECT_EQ(r.Code, 0);
   EXPECT_EQ(r.Out, "quorvel-render " QUORVEL_VERSION "\n");
@@ -409,7 +409,7 @@ TEST_F(RendererTest, Version) {
 }
 
 // A byte-order mark opens the input only: one later in it is the formula's own text.
-TEST_F(RendererTest, ByteOrderMarkOfStandardInput) {
+TEST_F(TRendererTest, ByteOrderMarkOfStandardInput) {
   const std::string Mark = "\xEF\xBB\xBF";
   EXPECT_EQ(Run({"--linear"}, Mark + "(a)+b\r\n" + Mark + "c\n").Out, "a+b\n" + Mark + "c\n");
   EXPECT_EQ(Run({"--box"}, Mark).Out, "none\n");
@@ -441,7 +441,7 @@ std::vector<TOp> ParseOps(const std::string& Out) {
   return Ops;
 }
 
-TEST_F(RendererTest, OutputFormatTable) {
+TEST_F(TRendererTest, OutputFormatTable) {
   const struct {
     std::vector<std::string> Args;
     std::string Starts;  // the file's first bytes
@@ -472,7 +472,7 @@ TEST_F(RendererTest, OutputFormatTable) {
   EXPECT_EQ(R.Out.substr(0, 5), "<?xml");
 }
 
-TEST_F(RendererTest, UnusablePictureOptionsNameTheOption) {
+TEST_F(TRendererTest, UnusablePictureOptionsNameTheOption) {
   const struct {
     std::vector<std::string> Args;
     std::string Named;
@@ -504,7 +504,7 @@ TEST_F(RendererTest, UnusablePictureOptionsNameTheOption) {
   }
 }
 
-TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
+TEST_F(TRendererTest, ScaledOpsAreThe1xOpsScaled) {
   const std::string Formula = "(a+b)^2/|x-y";
   const std::vector<TOp> One = ParseOps(Run({"--ops", Formula}).Out);
   for (const int Scale : {2, 3}) {
@@ -544,7 +544,7 @@ TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
   EXPECT_EQ(Run({"--box", "--scale", "1.5", "a"}).Code, 0);
 }
 
-TEST_F(RendererTest, TheSizeLimitHoldsAtTheScale) {
+TEST_F(TRendererTest, TheSizeLimitHoldsAtTheScale) {
   std::string Wide = "a";
   for (int I = 0; I < 600; ++I) Wide += "+a";
   const fs::path File = Dir / "wide.png";
@@ -556,7 +556,7 @@ TEST_F(RendererTest, TheSizeLimitHoldsAtTheScale) {
   EXPECT_FALSE(fs::exists(File));
 }
 
-TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
+TEST_F(TRendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
   const fs::path A = Dir / "a.png", B = Dir / "b.png";
   for (const std::string Formula : {"a+b", "-b+|(b^2-4*a*c)/(2*a)", "(x"}) {
     ASSERT_EQ(Run({"-o", A.string(), Formula}).Code, 0);
@@ -570,7 +570,7 @@ TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
   }
 }
 
-TEST_F(RendererTest, FormulaRoundTripsThroughPngAndSvg) {
+TEST_F(TRendererTest, FormulaRoundTripsThroughPngAndSvg) {
   for (const std::string Formula : {"a/b", "x<y&z",
                                     "\xE2\x88\x9A"
                                     "(x^2)+\xCE\xB1"}) {
@@ -608,7 +608,7 @@ TEST_F(RendererTest, FormulaRoundTripsThroughPngAndSvg) {
   EXPECT_THAT(R.Err, HasSubstr("cannot read"));
 }
 
-TEST_F(RendererTest, TransparentPictureHasAlpha) {
+TEST_F(TRendererTest, TransparentPictureHasAlpha) {
   const fs::path File = Dir / "t.png";
   ASSERT_EQ(
       Run({"--background", "transparent", "--color", "#c03030", "-o", File.string(), "a+b"}).Code,
@@ -628,7 +628,7 @@ TEST_F(RendererTest, TransparentPictureHasAlpha) {
 
 // At a scale, the texts printed of one formula change neither the next formula's
 // texts nor any picture.
-TEST_F(RendererTest, ScaledFormulasOfABatchDoNotDependOnEachOther) {
+TEST_F(TRendererTest, ScaledFormulasOfABatchDoNotDependOnEachOther) {
   const std::string Formula = "(a+b)^2/|x-y";
   ASSERT_EQ(Run({"--scale", "2", "-o", (Dir / "alone.png").string(), Formula}).Code, 0);
   const QImage Alone(QString::fromStdString((Dir / "alone.png").string()));
@@ -648,7 +648,7 @@ TEST_F(RendererTest, ScaledFormulasOfABatchDoNotDependOnEachOther) {
   }
 }
 
-TEST_F(RendererTest, BatchAppliesFormatAndScaleToAll) {
+TEST_F(TRendererTest, BatchAppliesFormatAndScaleToAll) {
   const TResult R =
       Run({"--scale", "2", "--format", "svg", "-o", (Dir / "f%d.x").string()}, "a\nb/c\nx^2\n");
   ASSERT_EQ(R.Code, 0) << R.Err;
@@ -664,7 +664,7 @@ TEST_F(RendererTest, BatchAppliesFormatAndScaleToAll) {
   }
 }
 
-TEST_F(RendererTest, FailedWriteLeavesNoFile) {
+TEST_F(TRendererTest, FailedWriteLeavesNoFile) {
   // The output name is a folder: the picture cannot take its place.
   fs::create_directories(Dir / "out" / "taken.png");
   const TResult R = Run({"-o", (Dir / "out" / "taken.png").string(), "a"});
@@ -676,7 +676,7 @@ TEST_F(RendererTest, FailedWriteLeavesNoFile) {
   EXPECT_TRUE(fs::is_empty(Dir / "out" / "taken.png"));
 }
 
-TEST_F(RendererTest, ProgressOnATerminalOnly) {
+TEST_F(TRendererTest, ProgressOnATerminalOnly) {
   std::string Many;
   for (int I = 0; I < 301; ++I) Many += "a\n";
   const std::string Pattern = (Dir / "p%d.png").string();

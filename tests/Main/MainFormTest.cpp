@@ -638,16 +638,16 @@ TEST_F(TMainFormTest, SettingsHoldTheFourteenKeysInOrder) {
 }
 
 // The journal and the rescue folder in a folder of the test's own.
-class MainFormSafetyTest : public TMainFormTest {
- protected:
-  MainFormSafetyTest() : DataHome("XDG_DATA_HOME", Data.Path().c_str()) {
+class TMainFormSafetyTest : public TMainFormTest {
+ public:
+  TMainFormSafetyTest() : DataHome("XDG_DATA_HOME", Data.Path().c_str()) {
     ::chmod(Data.Path().c_str(), 0777);  // also for TNoWriteAccess's user
     PreviousQuestion = SetQuestionBox([this](const std::string& Message) {
       Questions.push_back(Message);
       return Restore;
     });
   }
-  ~MainFormSafetyTest() override {
+  ~TMainFormSafetyTest() override {
     Form.reset();
     SetQuestionBox(PreviousQuestion);
   }
@@ -684,7 +684,7 @@ class MainFormSafetyTest : public TMainFormTest {
   TQuestionBox PreviousQuestion;
 };
 
-TEST_F(MainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
+TEST_F(TMainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
   WriteBytes(DataFile(), "1+2");
   Start();
   QTest::keyClicks(Form->Mem1, "x");
@@ -699,7 +699,7 @@ TEST_F(MainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
   EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(MainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
+TEST_F(TMainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
   for (const bool Choice : {true, false}) {
     WriteBytes(DataFile(), "1+2");
     JournalOfEndedCopy("1+2\nlost");
@@ -728,7 +728,7 @@ TEST_F(MainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
   EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(MainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
+TEST_F(TMainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
   Start();
   Form->Mem1->setPlainText("a/b");
   fs::create_directory(Data / "quorvel");
@@ -748,7 +748,7 @@ TEST_F(MainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
   EXPECT_EQ(Errors.size(), 1u);
 }
 
-TEST_F(MainFormSafetyTest, ADataFileAnotherCopyWroteIsNotReplacedAtClose) {
+TEST_F(TMainFormSafetyTest, ADataFileAnotherCopyWroteIsNotReplacedAtClose) {
   WriteBytes(DataFile(), "1+2");
   Start();
   Form->Mem1->setPlainText("mine");

@@ -49,12 +49,15 @@ configure() {
 build() { cmake --build "$root/$1" -j "$jobs"; }
 
 # Tests labelled xvfb need a real X server and window manager; the rest run offscreen.
+# The caller's locale never decides a verdict (font names, decimal marks and Qt's own
+# texts follow it); a test that needs another locale sets it itself.
 run_tests() {
   local dir=$1
-  (cd "$root/$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" \
-    --timeout 300 -LE xvfb)
-  (cd "$root/$dir" && "$root/scripts/with-xvfb.sh" ctest --output-on-failure --timeout 300 \
-    -L xvfb --no-tests=ignore)
+  local locale=(env -u LC_ALL -u LANGUAGE -u LC_MESSAGES -u LC_CTYPE -u LC_NUMERIC LANG=C.UTF-8)
+  (cd "$root/$dir" && "${locale[@]}" QT_QPA_PLATFORM=offscreen ctest --output-on-failure \
+    -j "$jobs" --timeout 300 -LE xvfb)
+  (cd "$root/$dir" && "${locale[@]}" "$root/scripts/with-xvfb.sh" ctest --output-on-failure \
+    --timeout 300 -L xvfb --no-tests=ignore)
 }
 
 # Every fuzz target over its corpus (each input a regression test), then a fixed number

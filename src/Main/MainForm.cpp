@@ -35,11 +35,11 @@ namespace {
 class TEventHook : public QObject {
  public:
   TEventHook(QObject* Owner, std::function<bool(QObject*, QEvent*)> Handler)
-      : QObject(Owner), Handler_(std::move(Handler)) {}
-  bool eventFilter(QObject* Watched, QEvent* Event) override { return Handler_(Watched, Event); }
+      : QObject(Owner), FHandler(std::move(Handler)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override { return FHandler(Watched, Event); }
 
  private:
-  std::function<bool(QObject*, QEvent*)> Handler_;
+  std::function<bool(QObject*, QEvent*)> FHandler;
 };
 
 template <typename T>
@@ -105,7 +105,7 @@ std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
 
 // --- TMainForm ---
 
-TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), TextKeeper(DataFileName) {
+TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), FTextKeeper(DataFileName) {
   CreateComponents();
   ConnectHandlers();
   CreateShortcuts();
@@ -115,8 +115,8 @@ TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), TextKeeper(DataFileNa
 TMainForm::~TMainForm() {
   Destroy();
   // The components outlive this part of the window: they must not call it any more.
-  delete Mem1Hook;
-  delete PB1Hook;
+  delete FMem1Hook;
+  delete FPB1Hook;
   PB1->OnPaint = nullptr;
   Mem1->OnClick = nullptr;
   Mem1->OnChange = nullptr;
@@ -248,24 +248,24 @@ void TMainForm::ConnectHandlers() {
   connect(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TMainForm::BitBtn3Click);
   PB1->OnPaint = [this](QPainter& Painter) { PB1Paint(Painter); };
-  Mem1Hook = new TEventHook(
+  FMem1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
-  Mem1->installEventFilter(Mem1Hook);
+  Mem1->installEventFilter(FMem1Hook);
   Mem1->OnClick = [this] { Mem1Click(); };
   Mem1->OnChange = [this] { Mem1Change(); };
-  PB1Hook = new TEventHook(
+  FPB1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
-  PB1->installEventFilter(PB1Hook);
+  PB1->installEventFilter(FPB1Hook);
   // A second after the last change, so that typing is not slowed by writing.
-  JournalTimer = new QTimer(this);
-  JournalTimer->setSingleShot(true);
-  JournalTimer->setInterval(1000);
-  connect(Mem1->document(), &QTextDocument::contentsChanged, JournalTimer,
+  FJournalTimer = new QTimer(this);
+  FJournalTimer->setSingleShot(true);
+  FJournalTimer->setInterval(1000);
+  connect(Mem1->document(), &QTextDocument::contentsChanged, FJournalTimer,
           qOverload<>(&QTimer::start));
-  connect(JournalTimer, &QTimer::timeout, this, [this] {
+  connect(FJournalTimer, &QTimer::timeout, this, [this] {
     // A text that a close left safe (in a rescue file, say) needs no journal.
-    if (const std::string Text = Mem1Text(); Text != TextSafeAtClose)
-      TextKeeper.UpdateJournal(Text);
+    if (const std::string Text = Mem1Text(); Text != FTextSafeAtClose)
+      FTextKeeper.UpdateJournal(Text);
   });
 }
 
@@ -342,7 +342,7 @@ void TMainForm::FormShow() {
   ReadPictureChoices();
   // Errors are shown here: none may pass through Qt's event code.
   try {
-    if (std::optional<std::string> Text = TextKeeper.Load())
+    if (std::optional<std::string> Text = FTextKeeper.Load())
       Mem1->SetText(QString::fromStdString(*Text));
   } catch (const std::exception& Error) {
     ShowErrorBox(Error.what());
@@ -353,29 +353,29 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::OfferJournal() {
-  const std::optional<std::string> Left = TextKeeper.JournalLeftBehind();
+  const std::optional<std::string> Left = FTextKeeper.JournalLeftBehind();
   if (!Left) return;
   std::string Folder;
   try {
     Folder = UserDataFolder(false);
   } catch (const TFileError&) {
   }
-  if (ShowQuestionBox(JournalOfferText(TextKeeper.Journal().DataFilePath(), Folder),
+  if (ShowQuestionBox(JournalOfferText(FTextKeeper.Journal().DataFilePath(), Folder),
                       RestoreJournalText(), KeepJournalAsideText())) {
     Mem1->SetText(QString::fromStdString(*Left));
-    TextKeeper.Restored(*Left);
-  } else if (const std::string Message = TextKeeper.KeepAside(*Left); !Message.empty()) {
+    FTextKeeper.Restored(*Left);
+  } else if (const std::string Message = FTextKeeper.KeepAside(*Left); !Message.empty()) {
     ShowErrorBox(Message);
   }
 }
 
 TTextSafety TMainForm::SaveText(bool CanStayOpen) {
   const std::string Text = Mem1Text();
-  const TSaveResult Result = TextKeeper.Save(Text);
+  const TSaveResult Result = FTextKeeper.Save(Text);
   if (Result.Safety != TTextSafety::Nowhere) {
     // Before any box: its event loop must not write a journal of the saved text.
-    TextSafeAtClose = Text;
-    JournalTimer->stop();
+    FTextSafeAtClose = Text;
+    FJournalTimer->stop();
   }
   if (Result.Message.empty()) return Result.Safety;
   if (Result.Safety != TTextSafety::Nowhere) IniFile.reset();
@@ -385,7 +385,7 @@ TTextSafety TMainForm::SaveText(bool CanStayOpen) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
-  if (TextSafeAtClose != Mem1Text() && SaveText(true) == TTextSafety::Nowhere) {
+  if (FTextSafeAtClose != Mem1Text() && SaveText(true) == TTextSafety::Nowhere) {
     Event->ignore();
     return;
   }
@@ -393,7 +393,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TMainForm::FormDestroy() {
-  if (TextSafeAtClose != Mem1Text() && SaveText(false) == TTextSafety::Nowhere) {
+  if (FTextSafeAtClose != Mem1Text() && SaveText(false) == TTextSafety::Nowhere) {
     // The settings stay as they were on the disk when the text could not be saved.
     IniFile.reset();
   }
@@ -421,16 +421,16 @@ void TMainForm::RenderCurrentLine() {
   if (Surface->Width() > FScreenSize.width() || Surface->Height() > FScreenSize.height()) {
     // Grown for the copy of a formula larger than the screen: back to the screen's size.
     Surface->SetSize(FScreenSize.width(), FScreenSize.height());
-    DrawnRect = TRect{};
+    FDrawnRect = TRect{};
   }
   TRect R = PB1->ClientRect();
   // Clears also what earlier, larger formulas left outside the paint box, so that a
   // copied picture holds nothing but this formula.
-  ClearCanvasRect(Surface->Canvas(), Union(DrawnRect, R));
+  ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, R));
   std::string LinearText;
   RenderFormula(Text, LinearText, Surface->Canvas(), R);
   FormulaRect = R;
-  DrawnRect = Union(PB1->ClientRect(), FormulaRect);
+  FDrawnRect = Union(PB1->ClientRect(), FormulaRect);
   UpdateSharpView();
   PB1->repaint();
   // Setting a text lays it out again, as costly as the render on a long line:
@@ -498,7 +498,7 @@ void TMainForm::BitBtn3Click() {
     std::string LinearText;
     TRect R = PB1->ClientRect();
     RenderFormula(CurrentLine(), LinearText, Surface->Canvas(), R);
-    DrawnRect = Union(PB1->ClientRect(), R);
+    FDrawnRect = Union(PB1->ClientRect(), R);
   }
   TBitmap Picture(Width, Height);
   if (Picture.Image().isNull()) return ShowErrorBox(NoMemoryForPictureText(Width, Height));

@@ -179,21 +179,21 @@ class TMainForm : public TBaseForm {
   // Adds the formula of each dropped picture of ours as a line after the caret's.
   void TakeDroppedPictures();
 
-  QObject* Mem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
-  QObject* PB1Hook = nullptr;   // starts a drag out of PB1
+  QObject* FMem1Hook = nullptr;    // hands Mem1's key releases to Mem1KeyUp
+  QObject* FPB1Hook = nullptr;     // starts a drag out of PB1
   TPictureChoices FStoredChoices;  // as the settings file held them
   std::unique_ptr<QTemporaryDir> FDragFolder;
   int FDragCount = 0;
   bool FDragging = false;  // a drag out of PB1 is under way
   QPoint FDragStart{-1, -1};
   QImage FSharpView;
-  TTextKeeper TextKeeper;
+  TTextKeeper FTextKeeper;
   // Restarted by every change of Mem1's text; when it runs out, the journal is written.
-  QTimer* JournalTimer = nullptr;
+  QTimer* FJournalTimer = nullptr;
   // The text that the window's close left safe; the destruction saves it no more.
-  std::optional<std::string> TextSafeAtClose;
+  std::optional<std::string> FTextSafeAtClose;
   // The area of Surface that renders have drawn on since it was last cleared.
-  TRect DrawnRect;
+  TRect FDrawnRect;
   // Surface's size as made; a copy grows it for a formula larger than that.
   QSize FScreenSize;
 };

@@ -150,13 +150,21 @@ void TMainForm::CopySvgClick() {
 
 void TMainForm::SavePictureClick() {
   const QString Png = QStringLiteral("PNG (*.png)"), Svg = QStringLiteral("SVG (*.svg)");
-  QString Filter = Png;
   const QString Start = QString::fromStdString(
       PictureChoices.SaveFolder.empty() ? std::string() : PictureChoices.SaveFolder + "/");
-  QString Name = QFileDialog::getSaveFileName(this, QString::fromUtf8("画像を保存"),
-                                              Start + "formula.png", Png + ";;" + Svg, &Filter);
-  if (Name.isEmpty()) return;
-  const TPictureFormat Chosen = Filter == Svg ? TPictureFormat::Svg : TPictureFormat::Png;
+  QFileDialog Dialog(this, QString::fromUtf8("画像を保存"), Start + "formula.png",
+                     Png + ";;" + Svg);
+  Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without a suffix gets the chosen format's before the dialog asks
+  // whether to replace a file of that name.
+  Dialog.setDefaultSuffix("png");
+  connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, Svg](const QString& Chosen) {
+    Dialog.setDefaultSuffix(Chosen == Svg ? "svg" : "png");
+  });
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
+  QString Name = Dialog.selectedFiles().first();
+  const TPictureFormat Chosen =
+      Dialog.selectedNameFilter() == Svg ? TPictureFormat::Svg : TPictureFormat::Png;
   std::optional<TPictureFormat> Format = OutputFormat(Name.toStdString(), std::nullopt);
   if (!Format) {
     Name += QString::fromStdString(FormatSuffix(Chosen));

@@ -10,285 +10,285 @@ namespace {
 
 // Texts whose cell reaches further than this outside the device are cut to the
 // characters near it before Qt sees them.
-constexpr std::int64_t kTextMargin = 4096;
+constexpr std::int64_t TextMargin = 4096;
 // Overhang of a glyph beyond its advance cell that we still keep.
-constexpr std::int64_t kGlyphOverhang = 64;
+constexpr std::int64_t GlyphOverhang = 64;
 
-QRgb ToQRgb(std::uint32_t rgb) { return qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QRgb ToQRgb(std::uint32_t Rgb) { return qRgb((Rgb >> 16) & 0xFF, (Rgb >> 8) & 0xFF, Rgb & 0xFF); }
 
-std::int64_t FloorDiv(__int128 a, __int128 b) {
-  __int128 q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return static_cast<std::int64_t>(q);
+std::int64_t FloorDiv(__int128 A, __int128 B) {
+  __int128 Q = A / B;
+  if ((A % B != 0) && ((A < 0) != (B < 0))) --Q;
+  return static_cast<std::int64_t>(Q);
 }
 
-// The part of [x0, x1) x [y0, y1) inside a device of `size`, or an empty rect.
-QRect ClipToDevice(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                   const QSize& size) {
-  x0 = std::max<std::int64_t>(x0, 0);
-  y0 = std::max<std::int64_t>(y0, 0);
-  x1 = std::min<std::int64_t>(x1, size.width());
-  y1 = std::min<std::int64_t>(y1, size.height());
-  if (x0 >= x1 || y0 >= y1) return QRect();
-  return QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-               static_cast<int>(y1 - y0));
+// The part of [X0, X1) x [Y0, Y1) inside a device of Size, or an empty rect.
+QRect ClipToDevice(std::int64_t X0, std::int64_t Y0, std::int64_t X1, std::int64_t Y1,
+                   const QSize& Size) {
+  X0 = std::max<std::int64_t>(X0, 0);
+  Y0 = std::max<std::int64_t>(Y0, 0);
+  X1 = std::min<std::int64_t>(X1, Size.width());
+  Y1 = std::min<std::int64_t>(Y1, Size.height());
+  if (X0 >= X1 || Y0 >= Y1) return QRect();
+  return QRect(static_cast<int>(X0), static_cast<int>(Y0), static_cast<int>(X1 - X0),
+               static_cast<int>(Y1 - Y0));
 }
 
 }  // namespace
 
 const QFontMetrics& TQtCanvas::Metrics() {
-  if (!CachedFor || !(*CachedFor == Font)) {
-    CachedFor = Font;
-    CachedFont = ToQFont(Font);
-    CachedMetrics.emplace(CachedFont);
-    CachedHeight = CachedMetrics->height();
-    CachedAscent = CachedMetrics->ascent();
-    Glyphs.Reset(CachedFont);
+  if (!FCachedFor || !(*FCachedFor == Font)) {
+    FCachedFor = Font;
+    FCachedFont = ToQFont(Font);
+    FCachedMetrics.emplace(FCachedFont);
+    FCachedHeight = FCachedMetrics->height();
+    FCachedAscent = FCachedMetrics->ascent();
+    FGlyphs.Reset(FCachedFont);
   }
-  return *CachedMetrics;
+  return *FCachedMetrics;
 }
 
-std::int32_t TQtCanvas::Advance(const std::string& text) {
+std::int32_t TQtCanvas::Advance(const std::string& Text) {
   Metrics();
-  return Glyphs.Find(text).Advance;
+  return FGlyphs.Find(Text).Advance;
 }
 
-void TQtCanvas::DrawShaped(std::int64_t x, std::int64_t baseline, const std::string& text) {
-  const TGlyphCache::TShaped& shaped = Glyphs.Shape(text);
-  QPainter& painter = Painter();
-  const QRgb color = ToQRgb(Font.Color);
-  const bool decorated = Font.Underline || Font.StrikeOut;
-  if (!shaped.Plain || decorated) {
-    painter.setFont(CachedFont);
-    painter.setPen(QColor(color));
-    PainterPen = OwnsPainter() ? std::optional<QRgb>(color) : std::nullopt;
-    painter.drawText(QPoint(static_cast<int>(x), static_cast<int>(baseline)),
-                     QString::fromStdString(text));
+void TQtCanvas::DrawShaped(std::int64_t X, std::int64_t Baseline, const std::string& Text) {
+  const TGlyphCache::TShaped& Shaped = FGlyphs.Shape(Text);
+  QPainter& Painting = Painter();
+  const QRgb Color = ToQRgb(Font.Color);
+  const bool Decorated = Font.Underline || Font.StrikeOut;
+  if (!Shaped.Plain || Decorated) {
+    Painting.setFont(FCachedFont);
+    Painting.setPen(QColor(Color));
+    FPainterPen = OwnsPainter() ? std::optional<QRgb>(Color) : std::nullopt;
+    Painting.drawText(QPoint(static_cast<int>(X), static_cast<int>(Baseline)),
+                      QString::fromStdString(Text));
     return;
   }
-  if (PainterPen != color) {
-    painter.setPen(QColor(color));
-    if (OwnsPainter()) PainterPen = color;
+  if (FPainterPen != Color) {
+    Painting.setPen(QColor(Color));
+    if (OwnsPainter()) FPainterPen = Color;
   }
-  const QPointF origin(static_cast<qreal>(x), static_cast<qreal>(baseline));
-  for (const QGlyphRun& run : shaped.Runs) painter.drawGlyphRun(origin, run);
+  const QPointF Origin(static_cast<qreal>(X), static_cast<qreal>(Baseline));
+  for (const QGlyphRun& Run : Shaped.Runs) Painting.drawGlyphRun(Origin, Run);
 }
 
-std::int32_t TQtCanvas::TextWidth(const std::string& text) { return Advance(text); }
+std::int32_t TQtCanvas::TextWidth(const std::string& Text) { return Advance(Text); }
 
 std::int32_t TQtCanvas::TextHeight(const std::string&) {
   Metrics();
-  return CachedHeight;
+  return FCachedHeight;
 }
 
-void TQtCanvas::TextOut(std::int32_t x, std::int32_t y, const std::string& text) {
-  const std::int64_t width = Advance(text);
-  const std::int64_t height = CachedHeight;
-  const QSize size = DeviceSize();
-  const QRect cell = ClipToDevice(x, y, std::int64_t{x} + width, std::int64_t{y} + height, size);
-  if (cell.isEmpty()) return;
-  FillDeviceRect(cell, ToQRgb(BrushColor));
-  const std::int64_t reach = std::max<std::int64_t>(height, kGlyphOverhang);
-  GlyphsMayReach(ClipToDevice(std::int64_t{x} - reach, std::int64_t{y} - reach,
-                              std::int64_t{x} + width + reach, std::int64_t{y} + height + reach,
-                              size));
+void TQtCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
+  const std::int64_t Width = Advance(Text);
+  const std::int64_t Height = FCachedHeight;
+  const QSize Size = DeviceSize();
+  const QRect Cell = ClipToDevice(X, Y, std::int64_t{X} + Width, std::int64_t{Y} + Height, Size);
+  if (Cell.isEmpty()) return;
+  FillDeviceRect(Cell, ToQRgb(BrushColor));
+  const std::int64_t Reach = std::max<std::int64_t>(Height, GlyphOverhang);
+  GlyphsMayReach(ClipToDevice(std::int64_t{X} - Reach, std::int64_t{Y} - Reach,
+                              std::int64_t{X} + Width + Reach, std::int64_t{Y} + Height + Reach,
+                              Size));
   // A cell that reaches far beyond the device: keep only the characters near it,
   // placed where they stand in the whole text (the advances add up).
-  std::int64_t left = x;
-  if (left < -kTextMargin || left + width > size.width() + kTextMargin) {
-    const QString q = QString::fromStdString(text);
-    QString kept;
-    std::int64_t keptLeft = left;
-    std::int64_t pos = left;
-    for (qsizetype i = 0; i < q.size();) {
-      const qsizetype len = (q[i].isHighSurrogate() && i + 1 < q.size()) ? 2 : 1;
-      const QString ch = q.mid(i, len);
-      const std::int64_t advance = Advance(ch.toStdString());
-      if (pos + advance + kGlyphOverhang > 0 && pos - kGlyphOverhang < size.width()) {
-        if (kept.isEmpty()) keptLeft = pos;
-        kept += ch;
-      } else if (pos >= size.width()) {
+  std::int64_t Left = X;
+  if (Left < -TextMargin || Left + Width > Size.width() + TextMargin) {
+    const QString Q = QString::fromStdString(Text);
+    QString Kept;
+    std::int64_t KeptLeft = Left;
+    std::int64_t Pos = Left;
+    for (qsizetype I = 0; I < Q.size();) {
+      const qsizetype Len = (Q[I].isHighSurrogate() && I + 1 < Q.size()) ? 2 : 1;
+      const QString Ch = Q.mid(I, Len);
+      const std::int64_t CharAdvance = Advance(Ch.toStdString());
+      if (Pos + CharAdvance + GlyphOverhang > 0 && Pos - GlyphOverhang < Size.width()) {
+        if (Kept.isEmpty()) KeptLeft = Pos;
+        Kept += Ch;
+      } else if (Pos >= Size.width()) {
         break;
       }
-      pos += advance;
-      i += len;
+      Pos += CharAdvance;
+      I += Len;
     }
-    if (kept.isEmpty()) return;
-    DrawShaped(keptLeft, std::int64_t{y} + CachedAscent, kept.toStdString());
+    if (Kept.isEmpty()) return;
+    DrawShaped(KeptLeft, std::int64_t{Y} + FCachedAscent, Kept.toStdString());
     return;
   }
-  DrawShaped(left, std::int64_t{y} + CachedAscent, text);
+  DrawShaped(Left, std::int64_t{Y} + FCachedAscent, Text);
 }
 
 std::optional<TRect> TQtCanvas::Bounds() const {
-  const QSize size = DeviceSize();
-  return TRect{0, 0, size.width(), size.height()};
+  const QSize Size = DeviceSize();
+  return TRect{0, 0, Size.width(), Size.height()};
 }
 
-void TQtCanvas::MoveTo(std::int32_t x, std::int32_t y) {
-  PenX = x;
-  PenY = y;
+void TQtCanvas::MoveTo(std::int32_t X, std::int32_t Y) {
+  FPenX = X;
+  FPenY = Y;
 }
 
-void TQtCanvas::LineTo(std::int32_t x, std::int32_t y) {
-  std::int64_t endX = x, endY = y;
-  if (const std::int64_t back = Pen() - 1; back > 0) {
+void TQtCanvas::LineTo(std::int32_t X, std::int32_t Y) {
+  std::int64_t EndX = X, EndY = Y;
+  if (const std::int64_t Back = Pen() - 1; Back > 0) {
     // A wide pen's squares end where the one-pixel line would.
-    const std::int64_t dx = endX - PenX, dy = endY - PenY;
-    const std::int64_t major = std::max(std::abs(dx), std::abs(dy));
-    const std::int64_t keep = std::max<std::int64_t>(major - back, 1);
-    if (major > 0) {
-      endX = PenX + FloorDiv(__int128{2} * dx * keep + major, __int128{2} * major);
-      endY = PenY + FloorDiv(__int128{2} * dy * keep + major, __int128{2} * major);
+    const std::int64_t Dx = EndX - FPenX, Dy = EndY - FPenY;
+    const std::int64_t Major = std::max(std::abs(Dx), std::abs(Dy));
+    const std::int64_t Keep = std::max<std::int64_t>(Major - Back, 1);
+    if (Major > 0) {
+      EndX = FPenX + FloorDiv(__int128{2} * Dx * Keep + Major, __int128{2} * Major);
+      EndY = FPenY + FloorDiv(__int128{2} * Dy * Keep + Major, __int128{2} * Major);
     }
   }
-  RasterLine(PenX, PenY, endX, endY, ToQRgb(PenColor));
-  PenX = x;
-  PenY = y;
+  RasterLine(FPenX, FPenY, EndX, EndY, ToQRgb(PenColor));
+  FPenX = X;
+  FPenY = Y;
 }
 
 std::int64_t TQtCanvas::Pen() const { return std::max<std::int32_t>(PenWidth, 1); }
 
-void TQtCanvas::SetPixel(std::int64_t x, std::int64_t y, QRgb color) {
-  const QSize size = DeviceSize();
-  if (const std::int64_t w = Pen(); w > 1) {
-    const QRect square = ClipToDevice(x, y, x + w, y + w, size);
-    if (!square.isEmpty()) FillDeviceRect(square, color);
+void TQtCanvas::SetPixel(std::int64_t X, std::int64_t Y, QRgb Color) {
+  const QSize Size = DeviceSize();
+  if (const std::int64_t W = Pen(); W > 1) {
+    const QRect Square = ClipToDevice(X, Y, X + W, Y + W, Size);
+    if (!Square.isEmpty()) FillDeviceRect(Square, Color);
     return;
   }
-  if (x < 0 || y < 0 || x >= size.width() || y >= size.height()) return;
-  FillDeviceRect(QRect(static_cast<int>(x), static_cast<int>(y), 1, 1), color);
+  if (X < 0 || Y < 0 || X >= Size.width() || Y >= Size.height()) return;
+  FillDeviceRect(QRect(static_cast<int>(X), static_cast<int>(Y), 1, 1), Color);
 }
 
 // The pixels from (x0, y0) towards (x1, y1), one per step along the longer axis,
 // the other coordinate rounded half up; (x1, y1) itself is left out. Only the
 // steps that fall inside the device are visited.
-void TQtCanvas::RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                           QRgb color) {
-  const QSize size = DeviceSize();
-  const std::int64_t dx = x1 - x0;
-  const std::int64_t dy = y1 - y0;
-  if (dx == 0 && dy == 0) return;
-  const std::int64_t w = Pen() - 1;  // how far a wide pen's squares reach further
-  if (dy == 0) {
-    const QRect span = dx > 0 ? ClipToDevice(x0, y0, x1 + w, y0 + 1 + w, size)
-                              : ClipToDevice(x1 + 1, y0, x0 + 1 + w, y0 + 1 + w, size);
-    if (!span.isEmpty()) FillDeviceRect(span, color);
+void TQtCanvas::RasterLine(std::int64_t X0, std::int64_t Y0, std::int64_t X1, std::int64_t Y1,
+                           QRgb Color) {
+  const QSize Size = DeviceSize();
+  const std::int64_t Dx = X1 - X0;
+  const std::int64_t Dy = Y1 - Y0;
+  if (Dx == 0 && Dy == 0) return;
+  const std::int64_t W = Pen() - 1;  // how far a wide pen's squares reach further
+  if (Dy == 0) {
+    const QRect Span = Dx > 0 ? ClipToDevice(X0, Y0, X1 + W, Y0 + 1 + W, Size)
+                              : ClipToDevice(X1 + 1, Y0, X0 + 1 + W, Y0 + 1 + W, Size);
+    if (!Span.isEmpty()) FillDeviceRect(Span, Color);
     return;
   }
-  if (dx == 0) {
-    const QRect span = dy > 0 ? ClipToDevice(x0, y0, x0 + 1 + w, y1 + w, size)
-                              : ClipToDevice(x0, y1 + 1, x0 + 1 + w, y0 + 1 + w, size);
-    if (!span.isEmpty()) FillDeviceRect(span, color);
+  if (Dx == 0) {
+    const QRect Span = Dy > 0 ? ClipToDevice(X0, Y0, X0 + 1 + W, Y1 + W, Size)
+                              : ClipToDevice(X0, Y1 + 1, X0 + 1 + W, Y0 + 1 + W, Size);
+    if (!Span.isEmpty()) FillDeviceRect(Span, Color);
     return;
   }
-  const bool xMajor = std::abs(dx) >= std::abs(dy);
-  const std::int64_t major0 = xMajor ? x0 : y0;
-  const std::int64_t minor0 = xMajor ? y0 : x0;
-  const std::int64_t majorDelta = xMajor ? dx : dy;
-  const std::int64_t minorDelta = xMajor ? dy : dx;
-  const std::int64_t majorLimit = xMajor ? size.width() : size.height();
-  const std::int64_t steps = std::abs(majorDelta);
-  const std::int64_t direction = majorDelta > 0 ? 1 : -1;
+  const bool XMajor = std::abs(Dx) >= std::abs(Dy);
+  const std::int64_t Major0 = XMajor ? X0 : Y0;
+  const std::int64_t Minor0 = XMajor ? Y0 : X0;
+  const std::int64_t MajorDelta = XMajor ? Dx : Dy;
+  const std::int64_t MinorDelta = XMajor ? Dy : Dx;
+  const std::int64_t MajorLimit = XMajor ? Size.width() : Size.height();
+  const std::int64_t Steps = std::abs(MajorDelta);
+  const std::int64_t Direction = MajorDelta > 0 ? 1 : -1;
   // Steps i in [0, steps) whose major coordinate major0 + direction * i is in
   // [0, majorLimit).
-  std::int64_t first = 0, last = steps - 1;
-  if (direction > 0) {
-    first = std::max<std::int64_t>(first, -major0);
-    last = std::min<std::int64_t>(last, majorLimit - 1 - major0);
+  std::int64_t First = 0, Last = Steps - 1;
+  if (Direction > 0) {
+    First = std::max<std::int64_t>(First, -Major0);
+    Last = std::min<std::int64_t>(Last, MajorLimit - 1 - Major0);
   } else {
-    first = std::max<std::int64_t>(first, major0 - (majorLimit - 1));
-    last = std::min<std::int64_t>(last, major0);
+    First = std::max<std::int64_t>(First, Major0 - (MajorLimit - 1));
+    Last = std::min<std::int64_t>(Last, Major0);
   }
-  for (std::int64_t i = first; i <= last; ++i) {
-    const std::int64_t minor =
-        minor0 + FloorDiv(__int128{2} * i * minorDelta + steps, __int128{2} * steps);
-    const std::int64_t major = major0 + direction * i;
-    if (xMajor) {
-      SetPixel(major, minor, color);
+  for (std::int64_t I = First; I <= Last; ++I) {
+    const std::int64_t Minor =
+        Minor0 + FloorDiv(__int128{2} * I * MinorDelta + Steps, __int128{2} * Steps);
+    const std::int64_t Major = Major0 + Direction * I;
+    if (XMajor) {
+      SetPixel(Major, Minor, Color);
     } else {
-      SetPixel(minor, major, color);
+      SetPixel(Minor, Major, Color);
     }
   }
 }
 
 // Flattened into straight pieces no further than about a quarter pixel from the
 // curve, each set like a line; the end point is set too.
-void TQtCanvas::PolyBezier(const TPoint (&points)[4]) {
-  const QSize size = DeviceSize();
-  std::int64_t minX = points[0].X, maxX = points[0].X, minY = points[0].Y, maxY = points[0].Y;
-  for (const TPoint& p : points) {
-    minX = std::min<std::int64_t>(minX, p.X);
-    maxX = std::max<std::int64_t>(maxX, p.X);
-    minY = std::min<std::int64_t>(minY, p.Y);
-    maxY = std::max<std::int64_t>(maxY, p.Y);
+void TQtCanvas::PolyBezier(const TPoint (&Points)[4]) {
+  const QSize Size = DeviceSize();
+  std::int64_t MinX = Points[0].X, MaxX = Points[0].X, MinY = Points[0].Y, MaxY = Points[0].Y;
+  for (const TPoint& P : Points) {
+    MinX = std::min<std::int64_t>(MinX, P.X);
+    MaxX = std::max<std::int64_t>(MaxX, P.X);
+    MinY = std::min<std::int64_t>(MinY, P.Y);
+    MaxY = std::max<std::int64_t>(MaxY, P.Y);
   }
   // The curve lies in the hull of its four points.
-  if (ClipToDevice(minX, minY, maxX + 1, maxY + 1, size).isEmpty()) return;
+  if (ClipToDevice(MinX, MinY, MaxX + 1, MaxY + 1, Size).isEmpty()) return;
 
-  const double px[4] = {double(points[0].X), double(points[1].X), double(points[2].X),
-                        double(points[3].X)};
-  const double py[4] = {double(points[0].Y), double(points[1].Y), double(points[2].Y),
-                        double(points[3].Y)};
-  const double bend = std::max(std::hypot(px[0] - 2 * px[1] + px[2], py[0] - 2 * py[1] + py[2]),
-                               std::hypot(px[1] - 2 * px[2] + px[3], py[1] - 2 * py[2] + py[3]));
-  const double pieces = std::ceil(std::sqrt(3.0 * bend));
-  const int count = static_cast<int>(std::clamp(pieces, 1.0, 4096.0));
-  const QRgb color = ToQRgb(PenColor);
-  std::int64_t lastX = points[0].X, lastY = points[0].Y;
-  for (int k = 1; k <= count; ++k) {
-    const double t = double(k) / count;
-    const double s = 1 - t;
-    const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
-    const std::int64_t x = std::llround(a * px[0] + b * px[1] + c * px[2] + d * px[3]);
-    const std::int64_t y = std::llround(a * py[0] + b * py[1] + c * py[2] + d * py[3]);
-    RasterLine(lastX, lastY, x, y, color);
-    lastX = x;
-    lastY = y;
+  const double Px[4] = {double(Points[0].X), double(Points[1].X), double(Points[2].X),
+                        double(Points[3].X)};
+  const double Py[4] = {double(Points[0].Y), double(Points[1].Y), double(Points[2].Y),
+                        double(Points[3].Y)};
+  const double Bend = std::max(std::hypot(Px[0] - 2 * Px[1] + Px[2], Py[0] - 2 * Py[1] + Py[2]),
+                               std::hypot(Px[1] - 2 * Px[2] + Px[3], Py[1] - 2 * Py[2] + Py[3]));
+  const double Pieces = std::ceil(std::sqrt(3.0 * Bend));
+  const int Count = static_cast<int>(std::clamp(Pieces, 1.0, 4096.0));
+  const QRgb Color = ToQRgb(PenColor);
+  std::int64_t LastX = Points[0].X, LastY = Points[0].Y;
+  for (int K = 1; K <= Count; ++K) {
+    const double T = double(K) / Count;
+    const double S = 1 - T;
+    const double A = S * S * S, B = 3 * S * S * T, C = 3 * S * T * T, D = T * T * T;
+    const std::int64_t X = std::llround(A * Px[0] + B * Px[1] + C * Px[2] + D * Px[3]);
+    const std::int64_t Y = std::llround(A * Py[0] + B * Py[1] + C * Py[2] + D * Py[3]);
+    RasterLine(LastX, LastY, X, Y, Color);
+    LastX = X;
+    LastY = Y;
   }
-  SetPixel(lastX, lastY, color);
+  SetPixel(LastX, LastY, Color);
 }
 
-void TQtCanvas::FillRect(const TRect& rect) {
-  const QRect r = ClipToDevice(rect.Left, rect.Top, rect.Right, rect.Bottom, DeviceSize());
-  if (!r.isEmpty()) FillDeviceRect(r, ToQRgb(BrushColor));
+void TQtCanvas::FillRect(const TRect& Rect) {
+  const QRect R = ClipToDevice(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, DeviceSize());
+  if (!R.isEmpty()) FillDeviceRect(R, ToQRgb(BrushColor));
 }
 
-void TQtCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
-  auto* from = dynamic_cast<TQtCanvas*>(&source);
-  const QImage* image = from ? from->SourceImage() : nullptr;
-  if (!image || image->isNull()) return;
-  const std::int64_t width = std::min<std::int64_t>(
-      std::int64_t{dest.Right} - dest.Left, std::int64_t{sourceRect.Right} - sourceRect.Left);
-  const std::int64_t height = std::min<std::int64_t>(
-      std::int64_t{dest.Bottom} - dest.Top, std::int64_t{sourceRect.Bottom} - sourceRect.Top);
-  if (width <= 0 || height <= 0) return;
+void TQtCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
+  auto* From = dynamic_cast<TQtCanvas*>(&Source);
+  const QImage* Image = From ? From->SourceImage() : nullptr;
+  if (!Image || Image->isNull()) return;
+  const std::int64_t Width = std::min<std::int64_t>(
+      std::int64_t{Dest.Right} - Dest.Left, std::int64_t{SourceRect.Right} - SourceRect.Left);
+  const std::int64_t Height = std::min<std::int64_t>(
+      std::int64_t{Dest.Bottom} - Dest.Top, std::int64_t{SourceRect.Bottom} - SourceRect.Top);
+  if (Width <= 0 || Height <= 0) return;
   // The block's part that lies inside the source, then inside the destination.
-  const QRect inSource =
-      ClipToDevice(sourceRect.Left, sourceRect.Top, std::int64_t{sourceRect.Left} + width,
-                   std::int64_t{sourceRect.Top} + height, image->size());
-  if (inSource.isEmpty()) return;
-  const std::int64_t shiftX = std::int64_t{dest.Left} - sourceRect.Left;
-  const std::int64_t shiftY = std::int64_t{dest.Top} - sourceRect.Top;
-  const QRect inDest =
-      ClipToDevice(inSource.left() + shiftX, inSource.top() + shiftY,
-                   std::int64_t{inSource.left()} + inSource.width() + shiftX,
-                   std::int64_t{inSource.top()} + inSource.height() + shiftY, DeviceSize());
-  if (inDest.isEmpty()) return;
-  const QRect fromRect(static_cast<int>(inDest.left() - shiftX),
-                       static_cast<int>(inDest.top() - shiftY), inDest.width(), inDest.height());
-  Blit(inDest.topLeft(), *image, fromRect);
+  const QRect InSource =
+      ClipToDevice(SourceRect.Left, SourceRect.Top, std::int64_t{SourceRect.Left} + Width,
+                   std::int64_t{SourceRect.Top} + Height, Image->size());
+  if (InSource.isEmpty()) return;
+  const std::int64_t ShiftX = std::int64_t{Dest.Left} - SourceRect.Left;
+  const std::int64_t ShiftY = std::int64_t{Dest.Top} - SourceRect.Top;
+  const QRect InDest =
+      ClipToDevice(InSource.left() + ShiftX, InSource.top() + ShiftY,
+                   std::int64_t{InSource.left()} + InSource.width() + ShiftX,
+                   std::int64_t{InSource.top()} + InSource.height() + ShiftY, DeviceSize());
+  if (InDest.isEmpty()) return;
+  const QRect FromRect(static_cast<int>(InDest.left() - ShiftX),
+                       static_cast<int>(InDest.top() - ShiftY), InDest.width(), InDest.height());
+  Blit(InDest.topLeft(), *Image, FromRect);
 }
 
 QSize TPainterCanvas::DeviceSize() const {
-  const QPaintDevice* device = Painter_.device();
-  return device ? QSize(device->width(), device->height()) : QSize();
+  const QPaintDevice* Device = FPainter.device();
+  return Device ? QSize(Device->width(), Device->height()) : QSize();
 }
 
-void TPainterCanvas::FillDeviceRect(const QRect& rect, QRgb color) {
-  Painter_.fillRect(rect, QColor(color));
+void TPainterCanvas::FillDeviceRect(const QRect& Rect, QRgb Color) {
+  FPainter.fillRect(Rect, QColor(Color));
 }
 
-void TPainterCanvas::Blit(const QPoint& to, const QImage& image, const QRect& from) {
-  Painter_.drawImage(to, image, from);
+void TPainterCanvas::Blit(const QPoint& To, const QImage& Image, const QRect& From) {
+  FPainter.drawImage(To, Image, From);
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "Utils.h"
+
 namespace {
 
 const std::string Signature = "\x89PNG\r\n\x1A\n";
@@ -12,6 +14,23 @@ std::uint32_t ReadUint32(const std::string& Bytes, std::size_t At) {
   for (std::size_t I = 0; I < 4; ++I)
     Value = (Value << 8) | static_cast<unsigned char>(Bytes[At + I]);
   return Value;
+}
+
+// The chunk's text must be UTF-8: each byte that starts no character becomes U+FFFD.
+std::string AsUtf8(const std::string& Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (std::size_t At = 0; At < Text.size();) {
+    const std::size_t Length = Utf8CharLength(Text, At);
+    if (Length == 0) {
+      Out += "\xEF\xBF\xBD";
+      ++At;
+    } else {
+      Out.append(Text, At, Length);
+      At += Length;
+    }
+  }
+  return Out;
 }
 
 void AppendUint32(std::string& Bytes, std::uint32_t Value) {
@@ -40,7 +59,7 @@ std::string AddPngText(const std::string& Png, const std::string& Keyword,
   // The last chunk of a PNG is IEND: 0 length, type, checksum.
   if (Png.size() < Signature.size() + 12 || Png.compare(Png.size() - 8, 4, "IEND") != 0) return Png;
   // Keyword, NUL, no compression (0, 0), no language tag, no translated keyword.
-  const std::string Data = "iTXt" + Keyword + std::string("\0\0\0\0\0", 5) + Text;
+  const std::string Data = "iTXt" + Keyword + std::string("\0\0\0\0\0", 5) + AsUtf8(Text);
   std::string Chunk;
   AppendUint32(Chunk, static_cast<std::uint32_t>(Data.size() - 4));
   Chunk += Data;

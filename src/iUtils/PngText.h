@@ -5,7 +5,8 @@
 // Text kept inside a PNG file in an uncompressed iTXt chunk (keyword, UTF-8 text).
 
 // Png with one iTXt chunk Keyword = Text put in front of its IEND chunk. Keyword is
-// 1 to 79 Latin-1 letters; Text is UTF-8. A Png without IEND is returned as it is.
+// 1 to 79 Latin-1 letters. Text is written as UTF-8: a byte that starts no UTF-8
+// character is written as U+FFFD. A Png without IEND is returned as it is.
 std::string AddPngText(const std::string& Png, const std::string& Keyword, const std::string& Text);
 
 enum class TPngTextResult { Found, Missing, Damaged };

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* Usage =
     "usage: quorvel-render [OPTIONS] [FORMULA...]\n"
     "Typesets each FORMULA, or else each line of standard input, as Quorvel draws it.\n"
     "  --font FAMILY:PX    face and pixel height (default \"\uFF2D\uFF33 "
@@ -88,136 +88,136 @@ struct TUsageError {
   std::string Reason;
 };
 
-std::int32_t ParseInt32(const std::string& text, const std::string& what) {
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) {
-    throw TUsageError{what + " is no 32-bit integer: \"" + text + "\""};
+std::int32_t ParseInt32(const std::string& Text, const std::string& What) {
+  std::int32_t Value = 0;
+  const char* End = Text.data() + Text.size();
+  const auto [ptr, ec] = std::from_chars(Text.data(), End, Value);
+  if (Text.empty() || ec != std::errc() || ptr != End) {
+    throw TUsageError{What + " is no 32-bit integer: \"" + Text + "\""};
   }
-  return value;
+  return Value;
 }
 
-TFont ParseFont(const std::string& value) {
-  const std::size_t colon = value.rfind(':');
-  if (colon == std::string::npos || colon == 0) {
-    throw TUsageError{"--font wants FAMILY:PX, got \"" + value + "\""};
+TFont ParseFont(const std::string& Value) {
+  const std::size_t Colon = Value.rfind(':');
+  if (Colon == std::string::npos || Colon == 0) {
+    throw TUsageError{"--font wants FAMILY:PX, got \"" + Value + "\""};
   }
-  TFont font;
-  font.Name = value.substr(0, colon);
-  font.Height = ParseInt32(value.substr(colon + 1), "the pixel size");
-  if (font.Height < 1 || font.Height > 16384) {
-    throw TUsageError{"the pixel size must be 1 to 16384, got " + value.substr(colon + 1)};
+  TFont Font;
+  Font.Name = Value.substr(0, Colon);
+  Font.Height = ParseInt32(Value.substr(Colon + 1), "the pixel size");
+  if (Font.Height < 1 || Font.Height > 16384) {
+    throw TUsageError{"the pixel size must be 1 to 16384, got " + Value.substr(Colon + 1)};
   }
-  return font;
+  return Font;
 }
 
-double ParseScale(const std::string& value) {
-  double scale = 0;
-  const char* end = value.data() + value.size();
-  const auto [ptr, ec] = std::from_chars(value.data(), end, scale);
-  if (value.empty() || ec != std::errc() || ptr != end ||
-      !(scale >= MinScale && scale <= MaxScale)) {
-    throw TUsageError{"--scale wants a number from 1 to 8, got \"" + value + "\""};
+double ParseScale(const std::string& Value) {
+  double Scale = 0;
+  const char* End = Value.data() + Value.size();
+  const auto [ptr, ec] = std::from_chars(Value.data(), End, Scale);
+  if (Value.empty() || ec != std::errc() || ptr != End ||
+      !(Scale >= MinScale && Scale <= MaxScale)) {
+    throw TUsageError{"--scale wants a number from 1 to 8, got \"" + Value + "\""};
   }
-  return scale;
+  return Scale;
 }
 
-std::uint32_t ParseColourOption(const std::string& option, const std::string& value) {
-  const std::optional<std::uint32_t> colour = ParseColour(value);
-  if (!colour) {
-    throw TUsageError{option + " wants #rrggbb, #rgb or a colour name, got \"" + value + "\""};
+std::uint32_t ParseColourOption(const std::string& Option, const std::string& Value) {
+  const std::optional<std::uint32_t> Colour = ParseColour(Value);
+  if (!Colour) {
+    throw TUsageError{Option + " wants #rrggbb, #rgb or a colour name, got \"" + Value + "\""};
   }
-  return *colour;
+  return *Colour;
 }
 
-TLayoutParams ParseParams(const std::string& value) {
-  std::vector<std::int32_t> p;
-  std::size_t start = 0;
+TLayoutParams ParseParams(const std::string& Value) {
+  std::vector<std::int32_t> P;
+  std::size_t Start = 0;
   while (true) {
-    const std::size_t comma = value.find(',', start);
-    p.push_back(ParseInt32(value.substr(start, comma - start), "a parameter"));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+    const std::size_t Comma = Value.find(',', Start);
+    P.push_back(ParseInt32(Value.substr(Start, Comma - Start), "a parameter"));
+    if (Comma == std::string::npos) break;
+    Start = Comma + 1;
   }
-  if (p.size() != 8) {
-    throw TUsageError{"--params wants eight values, got " + std::to_string(p.size())};
+  if (P.size() != 8) {
+    throw TUsageError{"--params wants eight values, got " + std::to_string(P.size())};
   }
-  return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
+  return {P[0], P[1], P[2], P[3], P[4], P[5], P[6], P[7]};
 }
 
 // Returns false when --help or --version was asked for, and printed.
-bool ParseArguments(int argc, char** argv, TOptions& o) {
-  bool optionsEnded = false;
+bool ParseArguments(int argc, char** argv, TOptions& O) {
+  bool OptionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (optionsEnded) {
-      o.Formulas.push_back(arg);
-      o.FromArguments = true;
+    std::string Arg = argv[i];
+    if (OptionsEnded) {
+      O.Formulas.push_back(Arg);
+      O.FromArguments = true;
       continue;
     }
     std::string inlineValue;
     bool hasInline = false;
-    if (arg.rfind("--", 0) == 0) {
-      const std::size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
+    if (Arg.rfind("--", 0) == 0) {
+      const std::size_t Eq = Arg.find('=');
+      if (Eq != std::string::npos) {
+        inlineValue = Arg.substr(Eq + 1);
+        Arg = Arg.substr(0, Eq);
         hasInline = true;
       }
     }
-    auto value = [&]() -> std::string {
+    auto Value = [&]() -> std::string {
       if (hasInline) return inlineValue;
-      if (i + 1 >= argc) throw TUsageError{arg + " wants a value"};
+      if (i + 1 >= argc) throw TUsageError{Arg + " wants a value"};
       return argv[++i];
     };
-    if (arg == "--help") {
-      std::cout << kUsage;
+    if (Arg == "--help") {
+      std::cout << Usage;
       return false;
     }
-    if (arg == "--version") {
+    if (Arg == "--version") {
       std::cout << "quorvel-render " QUORVEL_VERSION "\n";
       return false;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--font") {
-      o.Font = ParseFont(value());
-    } else if (arg == "--params") {
-      o.Params = ParseParams(value());
-    } else if (arg == "--linear" || arg == "--box" || arg == "--ops") {
-      if (hasInline) throw TUsageError{arg + " takes no value"};
-      (arg == "--linear" ? o.Linear : arg == "--box" ? o.Box : o.Ops) = true;
-    } else if (arg == "--latex" || arg == "--mathml") {
-      if (hasInline) throw TUsageError{arg + " takes no value"};
-      (arg == "--latex" ? o.Latex : o.MathML) = true;
-    } else if (arg == "-o" || arg == "--output") {
-      o.Output = value();
-      if (o.Output.empty()) throw TUsageError{"-o wants a file name"};
-    } else if (arg == "--format") {
-      const std::string name = value();
-      o.Format = PictureFormatNamed(name);
-      if (!o.Format) throw TUsageError{"--format wants png or svg, got \"" + name + "\""};
-    } else if (arg == "--scale") {
-      o.Style.Scale = ParseScale(value());
-    } else if (arg == "--background") {
-      const std::string colour = value();
-      o.Style.Background = colour == "transparent"
+    if (Arg == "--") {
+      OptionsEnded = true;
+    } else if (Arg == "--font") {
+      O.Font = ParseFont(Value());
+    } else if (Arg == "--params") {
+      O.Params = ParseParams(Value());
+    } else if (Arg == "--linear" || Arg == "--box" || Arg == "--ops") {
+      if (hasInline) throw TUsageError{Arg + " takes no value"};
+      (Arg == "--linear" ? O.Linear : Arg == "--box" ? O.Box : O.Ops) = true;
+    } else if (Arg == "--latex" || Arg == "--mathml") {
+      if (hasInline) throw TUsageError{Arg + " takes no value"};
+      (Arg == "--latex" ? O.Latex : O.MathML) = true;
+    } else if (Arg == "-o" || Arg == "--output") {
+      O.Output = Value();
+      if (O.Output.empty()) throw TUsageError{"-o wants a file name"};
+    } else if (Arg == "--format") {
+      const std::string Name = Value();
+      O.Format = PictureFormatNamed(Name);
+      if (!O.Format) throw TUsageError{"--format wants png or svg, got \"" + Name + "\""};
+    } else if (Arg == "--scale") {
+      O.Style.Scale = ParseScale(Value());
+    } else if (Arg == "--background") {
+      const std::string Colour = Value();
+      O.Style.Background = Colour == "transparent"
                                ? std::nullopt
-                               : std::optional(ParseColourOption("--background", colour));
-    } else if (arg == "--color") {
-      o.Style.Color = ParseColourOption("--color", value());
-    } else if (arg == "--embed-source") {
-      if (hasInline) throw TUsageError{arg + " takes no value"};
-      o.EmbedSource = true;
-    } else if (arg == "--source") {
-      o.Source = value();
-      if (o.Source.empty()) throw TUsageError{"--source wants a file name"};
-    } else if (arg.rfind("--", 0) == 0) {
-      throw TUsageError{"unknown option " + arg};
+                               : std::optional(ParseColourOption("--background", Colour));
+    } else if (Arg == "--color") {
+      O.Style.Color = ParseColourOption("--color", Value());
+    } else if (Arg == "--embed-source") {
+      if (hasInline) throw TUsageError{Arg + " takes no value"};
+      O.EmbedSource = true;
+    } else if (Arg == "--source") {
+      O.Source = Value();
+      if (O.Source.empty()) throw TUsageError{"--source wants a file name"};
+    } else if (Arg.rfind("--", 0) == 0) {
+      throw TUsageError{"unknown option " + Arg};
     } else {
-      o.Formulas.push_back(arg);
-      o.FromArguments = true;
+      O.Formulas.push_back(Arg);
+      O.FromArguments = true;
     }
   }
   return true;
@@ -225,15 +225,15 @@ bool ParseArguments(int argc, char** argv, TOptions& o) {
 
 // Each line of standard input, without its line break and a CR before it. A UTF-8
 // byte-order mark that starts the input is no part of the first formula.
-std::vector<std::string> ReadLines(std::istream& in) {
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+std::vector<std::string> ReadLines(std::istream& In) {
+  std::vector<std::string> Lines;
+  std::string Line;
+  while (std::getline(In, Line)) {
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    Lines.push_back(Line);
   }
-  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
-  return lines;
+  if (!Lines.empty() && Lines[0].rfind("\xEF\xBB\xBF", 0) == 0) Lines[0].erase(0, 3);
+  return Lines;
 }
 
 // Appends the whole of standard input to Bytes. Returns the system's reason when it
@@ -252,17 +252,17 @@ std::string ReadStandardInput(std::string& Bytes) {
 }
 
 // The picture's file name: every "%d" replaced by the formula's number.
-std::string OutputName(const std::string& pattern, std::size_t number) {
-  std::string name;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern.compare(i, 2, "%d") == 0) {
-      name += std::to_string(number);
-      ++i;
+std::string OutputName(const std::string& Pattern, std::size_t Number) {
+  std::string Name;
+  for (std::size_t I = 0; I < Pattern.size(); ++I) {
+    if (Pattern.compare(I, 2, "%d") == 0) {
+      Name += std::to_string(Number);
+      ++I;
     } else {
-      name += pattern[i];
+      Name += Pattern[I];
     }
   }
-  return name;
+  return Name;
 }
 
 // Puts Bytes into the file FileName so that nothing partial ever stands under that
@@ -292,95 +292,95 @@ std::string WriteOutputFile(const std::string& FileName, const std::string& Byte
 
 // A text for --ops: quote and backslash escaped, valid UTF-8 as it is, every
 // other byte (control bytes, bytes of invalid UTF-8) as \xNN.
-std::string Quote(const std::string& s) {
-  std::string out = "\"";
-  const auto hex = [&](unsigned char b) {
-    static const char digits[] = "0123456789abcdef";
-    out += "\\x";
-    out += digits[b >> 4];
-    out += digits[b & 15];
+std::string Quote(const std::string& S) {
+  std::string Out = "\"";
+  const auto Hex = [&](unsigned char B) {
+    static const char Digits[] = "0123456789abcdef";
+    Out += "\\x";
+    Out += Digits[B >> 4];
+    Out += Digits[B & 15];
   };
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += static_cast<char>(b);
-      ++i;
+  for (std::size_t I = 0; I < S.size();) {
+    const unsigned char B = static_cast<unsigned char>(S[I]);
+    if (B == '"' || B == '\\') {
+      Out += '\\';
+      Out += static_cast<char>(B);
+      ++I;
       continue;
     }
-    if (b < 0x20 || b == 0x7F) {
-      hex(b);
-      ++i;
+    if (B < 0x20 || B == 0x7F) {
+      Hex(B);
+      ++I;
       continue;
     }
-    if (const std::size_t len = Utf8CharLength(s, i)) {
-      out.append(s, i, len);
-      i += len;
+    if (const std::size_t Len = Utf8CharLength(S, I)) {
+      Out.append(S, I, Len);
+      I += Len;
     } else {
-      hex(b);
-      ++i;
+      Hex(B);
+      ++I;
     }
   }
-  return out + "\"";
+  return Out + "\"";
 }
 
 // Forwards every call to a real canvas, so that measures are the real ones,
 // and prints each mark the typesetter asks for, also those outside the bitmap.
 class TRecordingCanvas : public TCanvas {
  public:
-  TRecordingCanvas(TCanvas& real, std::ostream& out) : Real(real), Out(out) {
-    Font = real.Font;
-    PenColor = real.PenColor;
-    BrushColor = real.BrushColor;
+  TRecordingCanvas(TCanvas& Real, std::ostream& Out) : FReal(Real), FOut(Out) {
+    Font = Real.Font;
+    PenColor = Real.PenColor;
+    BrushColor = Real.BrushColor;
   }
-  std::int32_t TextWidth(const std::string& text) override { return Sync().TextWidth(text); }
-  std::int32_t TextHeight(const std::string& text) override { return Sync().TextHeight(text); }
-  void TextOut(std::int32_t x, std::int32_t y, const std::string& text) override {
-    TCanvas& real = Sync();
-    Out << "text " << x << ' ' << y << ' ' << real.TextWidth(text) << ' ' << real.TextHeight(text)
-        << ' ' << Quote(text) << '\n';
-    real.TextOut(x, y, text);
+  std::int32_t TextWidth(const std::string& Text) override { return Sync().TextWidth(Text); }
+  std::int32_t TextHeight(const std::string& Text) override { return Sync().TextHeight(Text); }
+  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
+    TCanvas& Real = Sync();
+    FOut << "text " << X << ' ' << Y << ' ' << Real.TextWidth(Text) << ' ' << Real.TextHeight(Text)
+         << ' ' << Quote(Text) << '\n';
+    Real.TextOut(X, Y, Text);
   }
-  void MoveTo(std::int32_t x, std::int32_t y) override {
-    Pen = {x, y};
-    Sync().MoveTo(x, y);
+  void MoveTo(std::int32_t X, std::int32_t Y) override {
+    FPen = {X, Y};
+    Sync().MoveTo(X, Y);
   }
-  void LineTo(std::int32_t x, std::int32_t y) override {
+  void LineTo(std::int32_t X, std::int32_t Y) override {
     PrintPen();
-    Out << "line " << Pen.X << ' ' << Pen.Y << ' ' << x << ' ' << y << '\n';
-    Pen = {x, y};
-    Sync().LineTo(x, y);
+    FOut << "line " << FPen.X << ' ' << FPen.Y << ' ' << X << ' ' << Y << '\n';
+    FPen = {X, Y};
+    Sync().LineTo(X, Y);
   }
-  void PolyBezier(const TPoint (&p)[4]) override {
+  void PolyBezier(const TPoint (&P)[4]) override {
     PrintPen();
-    Out << "bezier";
-    for (const TPoint& q : p) Out << ' ' << q.X << ' ' << q.Y;
-    Out << '\n';
-    Sync().PolyBezier(p);
+    FOut << "bezier";
+    for (const TPoint& Q : P) FOut << ' ' << Q.X << ' ' << Q.Y;
+    FOut << '\n';
+    Sync().PolyBezier(P);
   }
-  void FillRect(const TRect& rect) override { Sync().FillRect(rect); }
-  void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) override {
-    Sync().CopyRect(dest, source, sourceRect);
+  void FillRect(const TRect& Rect) override { Sync().FillRect(Rect); }
+  void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override {
+    Sync().CopyRect(Dest, Source, SourceRect);
   }
 
  private:
   // A pen wider than one pixel (a picture at a scale) is told before its marks.
   void PrintPen() {
-    if (PenWidth == PrintedPen) return;
-    Out << "pen " << PenWidth << '\n';
-    PrintedPen = PenWidth;
+    if (PenWidth == FPrintedPen) return;
+    FOut << "pen " << PenWidth << '\n';
+    FPrintedPen = PenWidth;
   }
   TCanvas& Sync() {
-    Real.Font = Font;
-    Real.PenColor = PenColor;
-    Real.PenWidth = PenWidth;
-    Real.BrushColor = BrushColor;
-    return Real;
+    FReal.Font = Font;
+    FReal.PenColor = PenColor;
+    FReal.PenWidth = PenWidth;
+    FReal.BrushColor = BrushColor;
+    return FReal;
   }
-  TCanvas& Real;
-  std::ostream& Out;
-  TPoint Pen;
-  std::int32_t PrintedPen = 1;
+  TCanvas& FReal;
+  std::ostream& FOut;
+  TPoint FPen;
+  std::int32_t FPrintedPen = 1;
 };
 
 // Passes the measures on to a real canvas and drops every mark: the canvas is
@@ -416,163 +416,163 @@ class TMeasuringCanvas : public TCanvas {
 };
 
 // No formula rectangle starts here: RenderFormula left it as it was.
-constexpr TRect kNoTree{-1, -1, -1, -1};
+constexpr TRect NoTree{-1, -1, -1, -1};
 
 class TRenderer {
  public:
-  explicit TRenderer(const TOptions& options) : Options(options) {
-    TBitmap window;
-    window.Canvas().Font = options.Font;
-    Surface = CreateScreenBitmap(window.Canvas());
+  explicit TRenderer(const TOptions& Options) : FOptions(Options) {
+    TBitmap Window;
+    Window.Canvas().Font = Options.Font;
+    FSurface = CreateScreenBitmap(Window.Canvas());
   }
 
-  // Renders formula `number` (from 1); returns false when its picture failed.
-  bool Run(const std::string& text, std::size_t number) {
-    if (Options.Linear || Options.Latex || Options.MathML || Options.Box || Options.Ops)
-      Print(text);
-    if (Options.Output.empty()) return true;
-    return SavePicture(text, OutputName(Options.Output, number), number);
+  // Renders formula Number (from 1); returns false when its picture failed.
+  bool Run(const std::string& Text, std::size_t Number) {
+    if (FOptions.Linear || FOptions.Latex || FOptions.MathML || FOptions.Box || FOptions.Ops)
+      Print(Text);
+    if (FOptions.Output.empty()) return true;
+    return SavePicture(Text, OutputName(FOptions.Output, Number), Number);
   }
 
  private:
   // The texts asked for; at a scale the box and the marks are the picture's pixels.
-  void Print(const std::string& text) {
-    std::ostringstream ops;
-    std::string linear;
-    TRect rect = kNoTree;
+  void Print(const std::string& Text) {
+    std::ostringstream Ops;
+    std::string Linear;
+    TRect Rect = NoTree;
     // The texts are the measures and the marks asked for, never pixels: the
     // marks are recorded and go no further, and no surface is touched.
-    TMeasuringCanvas measures(Surface->Canvas());
-    TRecordingCanvas recorder(measures, ops);
-    TCanvas& device = Options.Ops ? static_cast<TCanvas&>(recorder) : measures;
-    TBitmap measure;
-    measure.Canvas().Font = Options.Font;
-    TScaledCanvas scaled(measure.Canvas(), device, Options.Style.Scale);
-    RenderFormula(text, linear, Options.Style.Scale == 1 ? device : scaled, rect);
-    const bool hasTree = !(rect == kNoTree);
-    const auto side = [&](std::int32_t length) {
-      return std::to_string(ScaledLength(length, Options.Style.Scale));
+    TMeasuringCanvas Measures(FSurface->Canvas());
+    TRecordingCanvas Recorder(Measures, Ops);
+    TCanvas& Device = FOptions.Ops ? static_cast<TCanvas&>(Recorder) : Measures;
+    TBitmap Measure;
+    Measure.Canvas().Font = FOptions.Font;
+    TScaledCanvas Scaled(Measure.Canvas(), Device, FOptions.Style.Scale);
+    RenderFormula(Text, Linear, FOptions.Style.Scale == 1 ? Device : Scaled, Rect);
+    const bool HasTree = !(Rect == NoTree);
+    const auto Side = [&](std::int32_t Length) {
+      return std::to_string(ScaledLength(Length, FOptions.Style.Scale));
     };
-    const std::string box = hasTree ? side(RectWidth(rect)) + ' ' + side(RectHeight(rect)) : "none";
-    if (Options.Linear) std::cout << linear << '\n';
-    if (Options.Latex) std::cout << LineToLatex(text) << '\n';
-    if (Options.MathML) std::cout << LineToMathML(text) << '\n';
-    if (Options.Box) std::cout << box << '\n';
-    if (Options.Ops) std::cout << ops.str() << "end " << box << '\n';
+    const std::string Box = HasTree ? Side(RectWidth(Rect)) + ' ' + Side(RectHeight(Rect)) : "none";
+    if (FOptions.Linear) std::cout << Linear << '\n';
+    if (FOptions.Latex) std::cout << LineToLatex(Text) << '\n';
+    if (FOptions.MathML) std::cout << LineToMathML(Text) << '\n';
+    if (FOptions.Box) std::cout << Box << '\n';
+    if (FOptions.Ops) std::cout << Ops.str() << "end " << Box << '\n';
   }
 
-  static bool Fail(std::size_t number, const std::string& why) {
-    std::cerr << "quorvel-render: formula " << number << ": " << why << '\n';
+  static bool Fail(std::size_t Number, const std::string& Why) {
+    std::cerr << "quorvel-render: formula " << Number << ": " << Why << '\n';
     return false;
   }
 
   // The picture as the copy button takes it, or its SVG.
-  bool SavePicture(const std::string& text, const std::string& file, std::size_t number) {
-    QByteArray bytes;
-    if (Options.Format == TPictureFormat::Svg) {
-      TRect box;
-      const std::optional<std::string> svg = FormulaSvg(text, Options.Font, Options.Style, &box);
-      if (!svg) return Fail(number, "no formula to draw");
-      if (RectWidth(box) <= 0 || RectHeight(box) <= 0) return Fail(number, "the picture is empty");
-      bytes = QByteArray(svg->data(), static_cast<qsizetype>(svg->size()));
+  bool SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
+    QByteArray Bytes;
+    if (FOptions.Format == TPictureFormat::Svg) {
+      TRect Box;
+      const std::optional<std::string> Svg = FormulaSvg(Text, FOptions.Font, FOptions.Style, &Box);
+      if (!Svg) return Fail(Number, "no formula to draw");
+      if (RectWidth(Box) <= 0 || RectHeight(Box) <= 0) return Fail(Number, "the picture is empty");
+      Bytes = QByteArray(Svg->data(), static_cast<qsizetype>(Svg->size()));
     } else {
-      const TPicture picture = RenderPicture(*Surface, text, Options.Style);
-      if (picture.Image.isNull()) return Fail(number, picture.Error);
-      bytes = PngBytes(picture.Image, Options.Style.Scale,
-                       Options.EmbedSource ? std::optional(text) : std::nullopt);
-      if (bytes.isEmpty()) return Fail(number, "the picture could not be encoded");
+      const TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style);
+      if (Picture.Image.isNull()) return Fail(Number, Picture.Error);
+      Bytes = PngBytes(Picture.Image, FOptions.Style.Scale,
+                       FOptions.EmbedSource ? std::optional(Text) : std::nullopt);
+      if (Bytes.isEmpty()) return Fail(Number, "the picture could not be encoded");
     }
-    if (file == "-") {
-      std::cout.write(bytes.constData(), bytes.size());
+    if (File == "-") {
+      std::cout.write(Bytes.constData(), Bytes.size());
       std::cout.flush();
-      return std::cout || Fail(number, "cannot write the picture to standard output");
+      return std::cout || Fail(Number, "cannot write the picture to standard output");
     }
-    const std::string reason = WriteOutputFile(file, bytes.toStdString());
-    return reason.empty() || Fail(number, "cannot write \"" + file + "\": " + reason);
+    const std::string Reason = WriteOutputFile(File, Bytes.toStdString());
+    return Reason.empty() || Fail(Number, "cannot write \"" + File + "\": " + Reason);
   }
 
-  const TOptions& Options;
-  std::unique_ptr<TBitmap> Surface;
+  const TOptions& FOptions;
+  std::unique_ptr<TBitmap> FSurface;
 };
 
 // --source: prints the formula kept inside a picture.
-int PrintSource(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) {
-    std::cerr << "quorvel-render: cannot read \"" << file << "\"\n";
+int PrintSource(const std::string& File) {
+  std::ifstream In(File, std::ios::binary);
+  std::ostringstream Bytes;
+  Bytes << In.rdbuf();
+  if (!In) {
+    std::cerr << "quorvel-render: cannot read \"" << File << "\"\n";
     return 1;
   }
-  std::string formula;
-  switch (PictureFormula(bytes.str(), formula)) {
+  std::string Formula;
+  switch (PictureFormula(Bytes.str(), Formula)) {
     case TPictureSource::Found:
-      std::cout << formula << '\n';
+      std::cout << Formula << '\n';
       std::cout.flush();
       return std::cout ? 0 : 1;
     case TPictureSource::Missing:
-      std::cerr << "quorvel-render: \"" << file << "\" keeps no formula\n";
+      std::cerr << "quorvel-render: \"" << File << "\" keeps no formula\n";
       return 1;
     case TPictureSource::Damaged:
       break;
   }
-  std::cerr << "quorvel-render: \"" << file << "\" is no PNG or SVG picture, or a damaged one\n";
+  std::cerr << "quorvel-render: \"" << File << "\" is no PNG or SVG picture, or a damaged one\n";
   return 1;
 }
 
 // Checks what the options ask for against the formulas; a usage error or empty.
-std::string CheckOutput(TOptions& options) {
-  if (options.Output.empty()) return {};
-  const std::optional<TPictureFormat> format = OutputFormat(options.Output, options.Format);
-  if (!format) {
-    return "-o wants a name ending in .png or .svg, or --format png|svg, got \"" + options.Output +
+std::string CheckOutput(TOptions& Options) {
+  if (Options.Output.empty()) return {};
+  const std::optional<TPictureFormat> Format = OutputFormat(Options.Output, Options.Format);
+  if (!Format) {
+    return "-o wants a name ending in .png or .svg, or --format png|svg, got \"" + Options.Output +
            "\"";
   }
-  options.Format = format;
-  if (options.Output == "-") {
-    if (options.Formulas.size() > 1) return "-o - takes one formula";
-    if (options.Linear || options.Latex || options.MathML || options.Box || options.Ops) {
+  Options.Format = Format;
+  if (Options.Output == "-") {
+    if (Options.Formulas.size() > 1) return "-o - takes one formula";
+    if (Options.Linear || Options.Latex || Options.MathML || Options.Box || Options.Ops) {
       return "-o - leaves standard output to the picture: no --linear, --latex, --mathml, "
              "--box or --ops";
     }
-  } else if (options.Formulas.size() > 1 && options.Output.find("%d") == std::string::npos) {
+  } else if (Options.Formulas.size() > 1 && Options.Output.find("%d") == std::string::npos) {
     return "with several formulas the file name must hold %d";
   }
   return {};
 }
 
-int UsageError(const std::string& reason) {
-  std::cerr << "quorvel-render: " << reason << "\nTry 'quorvel-render --help' for more.\n";
+int UsageError(const std::string& Reason) {
+  std::cerr << "quorvel-render: " << Reason << "\nTry 'quorvel-render --help' for more.\n";
   return 2;
 }
 
 // Qt's warnings (a missing runtime folder and the like) are no concern of a
 // script reading our output; errors still show.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) {
-    std::cerr << "quorvel-render: " << message.toStdString() << '\n';
+void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+  if (Type == QtCriticalMsg || Type == QtFatalMsg) {
+    std::cerr << "quorvel-render: " << Message.toStdString() << '\n';
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TOptions options;
+  TOptions Options;
   try {
-    if (!ParseArguments(argc, argv, options)) return 0;
-  } catch (const TUsageError& e) {
-    return UsageError(e.Reason);
+    if (!ParseArguments(argc, argv, Options)) return 0;
+  } catch (const TUsageError& E) {
+    return UsageError(E.Reason);
   }
-  if (!options.Source.empty() && options.FromArguments) {
+  if (!Options.Source.empty() && Options.FromArguments) {
     return UsageError("--source takes no formulas");
   }
-  if (!options.Source.empty()) return PrintSource(options.Source);
-  if (!options.FromArguments) {
+  if (!Options.Source.empty()) return PrintSource(Options.Source);
+  if (!Options.FromArguments) {
     std::string Input, Reason;
     try {
       Reason = ReadStandardInput(Input);
       std::istringstream Lines(Input);
-      if (Reason.empty()) options.Formulas = ReadLines(Lines);
+      if (Reason.empty()) Options.Formulas = ReadLines(Lines);
     } catch (const std::bad_alloc&) {
       Reason = "not enough memory";
     }
@@ -581,9 +581,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (const std::string reason = CheckOutput(options); !reason.empty()) return UsageError(reason);
-  if (!options.Latex && !options.MathML && !options.Box && !options.Ops && options.Output.empty())
-    options.Linear = true;
+  if (const std::string Reason = CheckOutput(Options); !Reason.empty()) return UsageError(Reason);
+  if (!Options.Latex && !Options.MathML && !Options.Box && !Options.Ops && Options.Output.empty())
+    Options.Linear = true;
 
   // No window system is ever needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -591,27 +591,27 @@ int main(int argc, char** argv) {
   // Qt sees the program's name alone: every other argument is ours, and a
   // formula such as "-platform" or "-platformpluginpath" must not reach Qt as
   // an option of its own.
-  int qtArgc = std::min(argc, 1);
-  QGuiApplication app(qtArgc, argv);
+  int QtArgc = std::min(argc, 1);
+  QGuiApplication App(QtArgc, argv);
   InstallFontSubstitutions();
-  LayoutParams = options.Params;
+  LayoutParams = Options.Params;
 
-  TRenderer renderer(options);
-  bool allWell = true;
-  const std::size_t count = options.Formulas.size();
-  const bool progress = count > ProgressFrom && !options.Output.empty() && options.Output != "-" &&
+  TRenderer Renderer(Options);
+  bool AllWell = true;
+  const std::size_t Count = Options.Formulas.size();
+  const bool Progress = Count > ProgressFrom && !Options.Output.empty() && Options.Output != "-" &&
                         isatty(STDERR_FILENO);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t I = 0; I < Count; ++I) {
     try {
-      allWell = renderer.Run(options.Formulas[i], i + 1) && allWell;
+      AllWell = Renderer.Run(Options.Formulas[I], I + 1) && AllWell;
     } catch (const std::bad_alloc&) {
       // Only this formula's tree and picture are lost; unwinding freed them.
-      std::cerr << "quorvel-render: formula " << i + 1 << ": not enough memory to typeset it\n";
-      allWell = false;
+      std::cerr << "quorvel-render: formula " << I + 1 << ": not enough memory to typeset it\n";
+      AllWell = false;
     }
-    if (progress && ((i + 1) % 100 == 0 || i + 1 == count)) {
-      std::cerr << "\rquorvel-render: " << i + 1 << " of " << count << " pictures"
-                << (i + 1 == count ? "\n" : "") << std::flush;
+    if (Progress && ((I + 1) % 100 == 0 || I + 1 == Count)) {
+      std::cerr << "\rquorvel-render: " << I + 1 << " of " << Count << " pictures"
+                << (I + 1 == Count ? "\n" : "") << std::flush;
     }
   }
   std::cout.flush();
@@ -620,5 +620,5 @@ int main(int argc, char** argv) {
     std::cerr << "quorvel-render: cannot write the output\n";
     return 1;
   }
-  return allWell ? 0 : 1;
+  return AllWell ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 namespace {
 
 class TIniFileTest : public ::testing::Test {
- protected:
+ public:
   TTestFolder Folder;
   std::string FileName = Folder / "q.ini";
   TIniFile Ini{FileName};

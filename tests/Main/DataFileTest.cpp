@@ -96,13 +96,13 @@ TEST(EncodeDataFile, LinesSeparatedByCrLfWithNothingAdded) {
   for (const auto& Case : Cases) EXPECT_EQ(EncodeDataFile(Case.Text), Case.Bytes) << Case.Text;
 }
 
-class DataFileTest : public ::testing::Test {
- protected:
+class TDataFileTest : public ::testing::Test {
+ public:
   TTestFolder Folder;
   std::string Name = Folder / "quorvel.dat";
 };
 
-TEST_F(DataFileTest, SavesAndLoadsTheText) {
+TEST_F(TDataFileTest, SavesAndLoadsTheText) {
   TDataFile File(Name);
   EXPECT_EQ(File.Load(), std::nullopt);
   File.Save("1+2\n" + Japanese + "\n\n(a)/b");
@@ -116,7 +116,7 @@ TEST_F(DataFileTest, SavesAndLoadsTheText) {
   EXPECT_EQ(TDataFile(Name).Load(), "");
 }
 
-TEST_F(DataFileTest, KeepsTheModeAndFollowsALink) {
+TEST_F(TDataFileTest, KeepsTheModeAndFollowsALink) {
   WriteBytes(Name, "old");
   ::chmod(Name.c_str(), 0640);
   TDataFile(Name).Save("new");
@@ -130,7 +130,7 @@ TEST_F(DataFileTest, KeepsTheModeAndFollowsALink) {
   EXPECT_EQ(ReadBytes(Name), "through the link");
 }
 
-TEST_F(DataFileTest, Cp932FileIsReplacedByUtf8WithoutBackup) {
+TEST_F(TDataFileTest, Cp932FileIsReplacedByUtf8WithoutBackup) {
   WriteBytes(Name, JapaneseCp932 + "\r\n1+2");
   TDataFile File(Name);
   EXPECT_EQ(File.Load(), Japanese + "\n1+2");
@@ -140,7 +140,7 @@ TEST_F(DataFileTest, Cp932FileIsReplacedByUtf8WithoutBackup) {
   EXPECT_EQ(FilesIn(Folder.Path()), 1u);
 }
 
-TEST_F(DataFileTest, BytesTheTextCannotReproduceAreBackedUpOnce) {
+TEST_F(TDataFileTest, BytesTheTextCannotReproduceAreBackedUpOnce) {
   const std::string Original = "a\x80\r\n\xED\x40";
   WriteBytes(Name, Original);
   WriteBytes(Name + ".original", "an earlier backup");
@@ -156,7 +156,7 @@ TEST_F(DataFileTest, BytesTheTextCannotReproduceAreBackedUpOnce) {
   EXPECT_EQ(FilesIn(Folder.Path()), 3u);
 }
 
-TEST_F(DataFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+TEST_F(TDataFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   WriteBytes(Name, "old text");
   try {
     TFileSizeLimit NearlyFull(4);
@@ -169,7 +169,7 @@ TEST_F(DataFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(FilesIn(Folder.Path()), 1u);
 }
 
-TEST_F(DataFileTest, AnUnwritableFolderLeavesTheOldFile) {
+TEST_F(TDataFileTest, AnUnwritableFolderLeavesTheOldFile) {
   WriteBytes(Name, "old text");
   {
     TNoWriteAccess ReadOnly(Folder.Path());
@@ -179,7 +179,7 @@ TEST_F(DataFileTest, AnUnwritableFolderLeavesTheOldFile) {
   EXPECT_EQ(FilesIn(Folder.Path()), 1u);
 }
 
-TEST_F(DataFileTest, AFileThatCouldNotBeReadIsKeptBeforeItIsReplaced) {
+TEST_F(TDataFileTest, AFileThatCouldNotBeReadIsKeptBeforeItIsReplaced) {
   WriteBytes(Name, "unread");
   ::chmod(Name.c_str(), 0);
   TDataFile File(Name);
@@ -196,7 +196,7 @@ TEST_F(DataFileTest, AFileThatCouldNotBeReadIsKeptBeforeItIsReplaced) {
   EXPECT_EQ(ReadBytes(Name + ".original"), "unread");
 }
 
-TEST_F(DataFileTest, ReadFailures) {
+TEST_F(TDataFileTest, ReadFailures) {
   EXPECT_EQ(TDataFile(Folder / "missing").Load(), std::nullopt);
   EXPECT_EQ(TDataFile(Folder / "missing/quorvel.dat").Load(), std::nullopt);
   fs::create_directory(Folder / "folder");
@@ -211,7 +211,7 @@ TEST_F(DataFileTest, ReadFailures) {
   EXPECT_THROW(TDataFile(Name).Load(), TFileError);
 }
 
-TEST_F(DataFileTest, UserDataFolderFollowsXdgDataHome) {
+TEST_F(TDataFileTest, UserDataFolderFollowsXdgDataHome) {
   {
     TEnvironment Data("XDG_DATA_HOME", (Folder / "data").c_str());
     EXPECT_EQ(UserDataFolder(), Folder / "data/quorvel");
@@ -225,7 +225,7 @@ TEST_F(DataFileTest, UserDataFolderFollowsXdgDataHome) {
   }
 }
 
-TEST_F(DataFileTest, RescueSavesTheTextAndNamesItsFile) {
+TEST_F(TDataFileTest, RescueSavesTheTextAndNamesItsFile) {
   TEnvironment Data("XDG_DATA_HOME", (Folder / "data").c_str());
   std::string First = RescueText("1+2\n3", "quorvel.dat", "Cannot write");
   std::string Second = RescueText("4", "quorvel.dat", "Cannot write");
@@ -240,7 +240,7 @@ TEST_F(DataFileTest, RescueSavesTheTextAndNamesItsFile) {
   }
 }
 
-TEST_F(DataFileTest, RescueThatFailsSaysSo) {
+TEST_F(TDataFileTest, RescueThatFailsSaysSo) {
   WriteBytes(Folder / "data", "a file where the folder should be");
   TEnvironment Data("XDG_DATA_HOME", (Folder / "data").c_str());
   std::string Message = RescueText("1+2", "quorvel.dat", "Cannot write");

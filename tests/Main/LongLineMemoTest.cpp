@@ -39,7 +39,7 @@ void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
 // Each case's box: the caret and the selection as given, the text as the caret
 // left it scrolled or scrolled on to Scroll.
 class TLongLineMemoTest : public ::testing::TestWithParam<TCase> {
- protected:
+ public:
   TLongLineMemoTest() {
     auto* Row = new QHBoxLayout(&Window);
     Row->addWidget(Fast = new TLongLineMemo);

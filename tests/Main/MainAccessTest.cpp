@@ -22,7 +22,7 @@ namespace {
 
 // A shown, active main window in a fresh current folder with its own settings file.
 class TMainAccessTest : public ::testing::Test {
- protected:
+ public:
   TMainAccessTest() : Here(Folder.Path()) {
     InstallFontSubstitutions();
     TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");

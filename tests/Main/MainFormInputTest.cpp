@@ -17,7 +17,7 @@
 namespace {
 
 class TMainFormInputTest : public ::testing::Test {
- protected:
+ public:
   TMainFormInputTest() : Here(Folder.Path()) {
     TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     TBaseForm::SetCommandLine({"quorvel"});

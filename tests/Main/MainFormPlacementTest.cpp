@@ -18,7 +18,7 @@
 namespace {
 
 class TMainFormPlacementTest : public ::testing::Test {
- protected:
+ public:
   TMainFormPlacementTest() : Here(Folder.Path()) {
     TBaseForm::SetSettingsFileName(SettingsFile());
     TBaseForm::SetCommandLine({"quorvel"});

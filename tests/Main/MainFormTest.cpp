@@ -34,15 +34,15 @@ const std::string Japanese = "\xE3\x81\x82\xE4\xBA\x9C";  // "あ亜" in UTF-8
 
 // A main window in a fresh current folder, with its own settings file and error
 // boxes recorded instead of shown.
-class MainFormTest : public ::testing::Test {
- protected:
-  MainFormTest() : Here(Folder.Path()) {
+class TMainFormTest : public ::testing::Test {
+ public:
+  TMainFormTest() : Here(Folder.Path()) {
     InstallFontSubstitutions();
     TBaseForm::SetSettingsFileName(SettingsFile());
     SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
     PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
   }
-  ~MainFormTest() override {
+  ~TMainFormTest() override {
     Form.reset();
     SetErrorBox(PreviousBox);
     TBaseForm::SetSettingsFileName("");
@@ -93,7 +93,7 @@ class MainFormTest : public ::testing::Test {
   TErrorBox PreviousBox;
 };
 
-TEST_F(MainFormTest, FirstStartInAnEmptyFolder) {
+TEST_F(TMainFormTest, FirstStartInAnEmptyFolder) {
   Start();
   EXPECT_EQ(Form->objectName(), "MainForm");
   EXPECT_EQ(Form->windowTitle(), "Quorvel");
@@ -168,7 +168,7 @@ TEST_F(MainFormTest, FirstStartInAnEmptyFolder) {
   EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});  // "ＭＳ ゴシック", 13 px
 }
 
-TEST_F(MainFormTest, TypingAndClickingRenderTheCaretLine) {
+TEST_F(TMainFormTest, TypingAndClickingRenderTheCaretLine) {
   Start();
   Form->Mem1->setFocus();
   QTest::keyClicks(Form->Mem1, "a+b");
@@ -194,7 +194,7 @@ TEST_F(MainFormTest, TypingAndClickingRenderTheCaretLine) {
   EXPECT_EQ(Form->FormulaRect, Form->PB1->ClientRect());
 }
 
-TEST_F(MainFormTest, TheLinearTextIsSetOnlyWhenItDiffersFromWhatMem2Shows) {
+TEST_F(TMainFormTest, TheLinearTextIsSetOnlyWhenItDiffersFromWhatMem2Shows) {
   Start();
   Form->Mem1->setFocus();
   QTest::keyClicks(Form->Mem1, "a+b");
@@ -212,7 +212,7 @@ TEST_F(MainFormTest, TheLinearTextIsSetOnlyWhenItDiffersFromWhatMem2Shows) {
 
 // The click renders once the box has moved the caret: inside a selection the caret
 // moves at the release. Buttons other than the left one render nothing.
-TEST_F(MainFormTest, ALeftClickRendersTheLineItPutTheCaretOn) {
+TEST_F(TMainFormTest, ALeftClickRendersTheLineItPutTheCaretOn) {
   Start();
   Form->Mem1->setPlainText("a\nb+c");
   Form->Mem1->selectAll();
@@ -231,7 +231,7 @@ TEST_F(MainFormTest, ALeftClickRendersTheLineItPutTheCaretOn) {
 
 // Text that comes without a key release (the way an input method types) is
 // rendered as a key release would render it; a key still renders at its release.
-TEST_F(MainFormTest, TextThatArrivesWithoutAKeyIsRendered) {
+TEST_F(TMainFormTest, TextThatArrivesWithoutAKeyIsRendered) {
   Start();
   QTextDocument* Text = Form->Mem1->document();
   struct TStep {
@@ -284,7 +284,7 @@ TEST_F(MainFormTest, TextThatArrivesWithoutAKeyIsRendered) {
 
 // The text that the show loads is the program's own: the show renders once, with
 // the restored layout.
-TEST_F(MainFormTest, TheShowRendersOnce) {
+TEST_F(TMainFormTest, TheShowRendersOnce) {
   WriteBytes(DataFile(), "a+b\nc");
   WriteBytes(SettingsFile(), "[MainForm]\nSpin02=9\n");
   Form = std::make_unique<TMainForm>();
@@ -295,7 +295,7 @@ TEST_F(MainFormTest, TheShowRendersOnce) {
   EXPECT_EQ(Form->FormulaRect, RectOf("a+b"));
 }
 
-TEST_F(MainFormTest, ShiftReturnBreaksTheLineLikeReturn) {
+TEST_F(TMainFormTest, ShiftReturnBreaksTheLineLikeReturn) {
   Start();
   QTest::keyClicks(Form->Mem1, "a");
   QTest::keyClick(Form->Mem1, Qt::Key_Return, Qt::ShiftModifier);
@@ -304,7 +304,7 @@ TEST_F(MainFormTest, ShiftReturnBreaksTheLineLikeReturn) {
   EXPECT_EQ(Mem2Text(), "b");
 }
 
-TEST_F(MainFormTest, ASelectionRendersTheLineOfItsStartInEitherDirection) {
+TEST_F(TMainFormTest, ASelectionRendersTheLineOfItsStartInEitherDirection) {
   Start();
   Form->Mem1->setPlainText("x\ny+z\nw");
   QTextDocument* Text = Form->Mem1->document();
@@ -324,7 +324,7 @@ TEST_F(MainFormTest, ASelectionRendersTheLineOfItsStartInEitherDirection) {
   }
 }
 
-TEST_F(MainFormTest, SpinValuesReachTheTypesetterOnlyThroughApply) {
+TEST_F(TMainFormTest, SpinValuesReachTheTypesetterOnlyThroughApply) {
   Start();
   Form->Mem1->setPlainText("a+b");
   ClickLine(0);
@@ -349,7 +349,7 @@ TEST_F(MainFormTest, SpinValuesReachTheTypesetterOnlyThroughApply) {
   EXPECT_EQ(Form->FormulaRect.Right, Before.Right + 2 * (30 - 5));
 }
 
-TEST_F(MainFormTest, AConfirmedFontIsUsedAtOnceAndACancelledOneChangesNothing) {
+TEST_F(TMainFormTest, AConfirmedFontIsUsedAtOnceAndACancelledOneChangesNothing) {
   Start();
   Form->Mem1->setPlainText("a+b");
   ClickLine(0);
@@ -401,7 +401,7 @@ TEST(FontChooser, KeepsEveryAttributeAndThePixelHeight) {
   EXPECT_EQ(TFontChooser(Font).ChosenFont(), Font);
 }
 
-TEST_F(MainFormTest, CopyPutsTheWholeFormulaOnTheClipboard) {
+TEST_F(TMainFormTest, CopyPutsTheWholeFormulaOnTheClipboard) {
   Start();
   QClipboard* Clipboard = QGuiApplication::clipboard();
   const std::string Long(80, 'a');
@@ -439,7 +439,7 @@ TEST_F(MainFormTest, CopyPutsTheWholeFormulaOnTheClipboard) {
 
 // A formula larger than the screen is copied whole, on a surface grown for it;
 // one beyond the largest picture is refused in the error box, with no picture.
-TEST_F(MainFormTest, AFormulaLargerThanTheScreenIsCopiedWholeWithinTheLimit) {
+TEST_F(TMainFormTest, AFormulaLargerThanTheScreenIsCopiedWholeWithinTheLimit) {
   Start();
   QClipboard* Clipboard = QGuiApplication::clipboard();
   const QSize Screen(Form->Surface->Width(), Form->Surface->Height());
@@ -481,7 +481,7 @@ class TShownForm : public TMainForm {
 // A folder where the data file should be: the show's handler reports that it cannot
 // read it, the close's that it cannot write it, each in its own words, and neither
 // lets the error out into the event code.
-TEST_F(MainFormTest, AFolderInTheDataFilesPlaceIsReportedInTheRightWords) {
+TEST_F(TMainFormTest, AFolderInTheDataFilesPlaceIsReportedInTheRightWords) {
   fs::create_directory(DataFile());
   TTestFolder Data;
   TEnvironment DataHome("XDG_DATA_HOME", Data.Path().c_str());
@@ -499,7 +499,7 @@ TEST_F(MainFormTest, AFolderInTheDataFilesPlaceIsReportedInTheRightWords) {
   EXPECT_NE(Errors[1].find(TextSavedToText(Rescued[0].string())), std::string::npos) << Errors[1];
 }
 
-TEST_F(MainFormTest, DataFileRoundTrip) {
+TEST_F(TMainFormTest, DataFileRoundTrip) {
   struct {
     std::string OnDisk;
     std::string Shown;
@@ -522,7 +522,7 @@ TEST_F(MainFormTest, DataFileRoundTrip) {
   EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(MainFormTest, AnEmptyBoxLeavesAnEmptyFile) {
+TEST_F(TMainFormTest, AnEmptyBoxLeavesAnEmptyFile) {
   Start();
   Stop();
   ASSERT_TRUE(fs::exists(DataFile()));
@@ -531,7 +531,7 @@ TEST_F(MainFormTest, AnEmptyBoxLeavesAnEmptyFile) {
   EXPECT_TRUE(Form->Mem1->toPlainText().isEmpty());
 }
 
-TEST_F(MainFormTest, AnUnwritableFolderKeepsTheOldFileAndRescuesTheText) {
+TEST_F(TMainFormTest, AnUnwritableFolderKeepsTheOldFileAndRescuesTheText) {
   WriteBytes(DataFile(), "old");
   TTestFolder Data;
   ::chmod(Data.Path().c_str(), 0777);
@@ -552,7 +552,7 @@ TEST_F(MainFormTest, AnUnwritableFolderKeepsTheOldFileAndRescuesTheText) {
   EXPECT_NE(Errors[0].find(Rescued[0].string()), std::string::npos) << Errors[0];
 }
 
-TEST_F(MainFormTest, AnUnreadableDataFileIsReportedAndTheRestOfShowSkipped) {
+TEST_F(TMainFormTest, AnUnreadableDataFileIsReportedAndTheRestOfShowSkipped) {
   fs::create_directory(DataFile());
   WriteBytes(SettingsFile(), "[MainForm]\nSpin02=9\n");
   Start();
@@ -567,7 +567,7 @@ TEST_F(MainFormTest, AnUnreadableDataFileIsReportedAndTheRestOfShowSkipped) {
 
 // A drop of files, as the desktop makes it, on any part of the window: the paths
 // are sorted into the lists, and nothing that the window shows changes.
-TEST_F(MainFormTest, DroppedFilesAreSortedIntoTheLists) {
+TEST_F(TMainFormTest, DroppedFilesAreSortedIntoTheLists) {
   fs::create_directory(Folder / "dir");
   WriteBytes(Folder / "a.txt", "x");
   WriteBytes(Folder / "b.txt", "y");
@@ -607,7 +607,7 @@ TEST_F(MainFormTest, DroppedFilesAreSortedIntoTheLists) {
   }
 }
 
-TEST_F(MainFormTest, EscInTheFormulaBoxClosesAndSaves) {
+TEST_F(TMainFormTest, EscInTheFormulaBoxClosesAndSaves) {
   Start();
   Form->Mem1->setFocus();
   QTest::keyClicks(Form->Mem1, "1+2");
@@ -617,7 +617,7 @@ TEST_F(MainFormTest, EscInTheFormulaBoxClosesAndSaves) {
   EXPECT_EQ(ReadBytes(DataFile()), "1+2");
 }
 
-TEST_F(MainFormTest, SettingsHoldTheFourteenKeysInOrder) {
+TEST_F(TMainFormTest, SettingsHoldTheFourteenKeysInOrder) {
   Start();
   Form->Spin03->SetValue(7);
   Form->Page12->setCurrentIndex(1);
@@ -638,16 +638,16 @@ TEST_F(MainFormTest, SettingsHoldTheFourteenKeysInOrder) {
 }
 
 // The journal and the rescue folder in a folder of the test's own.
-class MainFormSafetyTest : public MainFormTest {
- protected:
-  MainFormSafetyTest() : DataHome("XDG_DATA_HOME", Data.Path().c_str()) {
+class TMainFormSafetyTest : public TMainFormTest {
+ public:
+  TMainFormSafetyTest() : DataHome("XDG_DATA_HOME", Data.Path().c_str()) {
     ::chmod(Data.Path().c_str(), 0777);  // also for TNoWriteAccess's user
     PreviousQuestion = SetQuestionBox([this](const std::string& Message) {
       Questions.push_back(Message);
       return Restore;
     });
   }
-  ~MainFormSafetyTest() override {
+  ~TMainFormSafetyTest() override {
     Form.reset();
     SetQuestionBox(PreviousQuestion);
   }
@@ -684,7 +684,7 @@ class MainFormSafetyTest : public MainFormTest {
   TQuestionBox PreviousQuestion;
 };
 
-TEST_F(MainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
+TEST_F(TMainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
   WriteBytes(DataFile(), "1+2");
   Start();
   QTest::keyClicks(Form->Mem1, "x");
@@ -699,7 +699,7 @@ TEST_F(MainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
   EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(MainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
+TEST_F(TMainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
   for (const bool Choice : {true, false}) {
     WriteBytes(DataFile(), "1+2");
     JournalOfEndedCopy("1+2\nlost");
@@ -728,7 +728,7 @@ TEST_F(MainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
   EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(MainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
+TEST_F(TMainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
   Start();
   Form->Mem1->setPlainText("a/b");
   fs::create_directory(Data / "quorvel");
@@ -748,7 +748,7 @@ TEST_F(MainFormSafetyTest, AWindowWhoseTextIsSafeNowhereStaysOpen) {
   EXPECT_EQ(Errors.size(), 1u);
 }
 
-TEST_F(MainFormSafetyTest, ADataFileAnotherCopyWroteIsNotReplacedAtClose) {
+TEST_F(TMainFormSafetyTest, ADataFileAnotherCopyWroteIsNotReplacedAtClose) {
   WriteBytes(DataFile(), "1+2");
   Start();
   Form->Mem1->setPlainText("mine");

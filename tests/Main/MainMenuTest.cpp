@@ -24,9 +24,9 @@
 namespace {
 
 // The main window and the About box as the program makes them, in a fresh folder.
-class MainMenuTest : public ::testing::Test {
- protected:
-  MainMenuTest() : Here(Folder.Path()) {
+class TMainMenuTest : public ::testing::Test {
+ public:
+  TMainMenuTest() : Here(Folder.Path()) {
     InstallFontSubstitutions();
     TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     Form = std::make_unique<TMainForm>();
@@ -35,7 +35,7 @@ class MainMenuTest : public ::testing::Test {
     Form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
-  ~MainMenuTest() override {
+  ~TMainMenuTest() override {
     Form.reset();
     Box.reset();
     TBaseForm::SetSettingsFileName("");
@@ -58,7 +58,7 @@ class MainMenuTest : public ::testing::Test {
   std::unique_ptr<TAboutBox> Box;
 };
 
-TEST_F(MainMenuTest, TheWindowsPanelsAndBackgroundOpenItsMenu) {
+TEST_F(TMainMenuTest, TheWindowsPanelsAndBackgroundOpenItsMenu) {
   for (QWidget* Target : {static_cast<QWidget*>(Form->Pnl1), static_cast<QWidget*>(Form->PB1),
                           Form->Tab1, static_cast<QWidget*>(Form.get())}) {
     SCOPED_TRACE(Target->objectName().toStdString());
@@ -68,7 +68,7 @@ TEST_F(MainMenuTest, TheWindowsPanelsAndBackgroundOpenItsMenu) {
   EXPECT_FALSE(OpensTheMenu(Form->Mem1->viewport()));
 }
 
-TEST_F(MainMenuTest, TheMenuKeyOpensItWhereverTheFocusIs) {
+TEST_F(TMainMenuTest, TheMenuKeyOpensItWhereverTheFocusIs) {
   for (QWidget* Target : {static_cast<QWidget*>(Form->Mem1), Form->Mem1->viewport(),
                           static_cast<QWidget*>(Form->Mem2), static_cast<QWidget*>(Form->Spin01),
                           static_cast<QWidget*>(Form.get())}) {
@@ -81,7 +81,7 @@ TEST_F(MainMenuTest, TheMenuKeyOpensItWhereverTheFocusIs) {
   Box->hide();
 }
 
-TEST_F(MainMenuTest, TheAboutEntryShowsTheBoxModallyOverTheWindow) {
+TEST_F(TMainMenuTest, TheAboutEntryShowsTheBoxModallyOverTheWindow) {
   bool Modal = false;
   QTimer WhileUp;
   WhileUp.setInterval(0);
@@ -113,7 +113,7 @@ QAction* Entry(QMenu* Menu, const char* Text) {
   return nullptr;
 }
 
-TEST_F(MainMenuTest, CopyAsLatexAndMathMLComeBeforeTheProgramsCommands) {
+TEST_F(TMainMenuTest, CopyAsLatexAndMathMLComeBeforeTheProgramsCommands) {
   const QStringList Texts = EntryTexts(Form->SystemMenu());
   const qsizetype Latex = Texts.indexOf(QString::fromUtf8("LaTeX としてコピー"));
   ASSERT_GE(Latex, 0) << Texts.join('|').toStdString();
@@ -130,7 +130,7 @@ TEST_F(MainMenuTest, CopyAsLatexAndMathMLComeBeforeTheProgramsCommands) {
   EXPECT_LT(Latex + 1, Texts.size() - 3);
 }
 
-TEST_F(MainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
+TEST_F(TMainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
   Form->Mem1->setPlainText("x\n(a*b)/c\n");
   Form->Mem1->setTextCursor(QTextCursor(Form->Mem1->document()->findBlockByNumber(1)));
   QClipboard* Clipboard = QGuiApplication::clipboard();
@@ -160,7 +160,7 @@ TEST_F(MainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
 
 // The manual page of the window names every entry that the program adds to the
 // window's menu (those after the window commands), as the menu shows it.
-TEST_F(MainMenuTest, TheManualPageNamesEveryEntryOfTheMenu) {
+TEST_F(TMainMenuTest, TheManualPageNamesEveryEntryOfTheMenu) {
   std::ifstream In(QUORVEL_MAN_DIR "/quorvel.1", std::ios::binary);
   std::ostringstream Page;
   Page << In.rdbuf();

@@ -8,11 +8,14 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -38,15 +41,15 @@ std::string ReadAll(const std::string& Path) {
   return S.str();
 }
 
-class MainPicturesTest : public ::testing::Test {
- protected:
-  MainPicturesTest() : Here(Folder.Path()) {
+class TMainPicturesTest : public ::testing::Test {
+ public:
+  TMainPicturesTest() : Here(Folder.Path()) {
     InstallFontSubstitutions();
     TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
     SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
     PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
   }
-  ~MainPicturesTest() override {
+  ~TMainPicturesTest() override {
     Form.reset();
     SetErrorBox(PreviousBox);
     TBaseForm::SetSettingsFileName("");
@@ -87,7 +90,7 @@ class MainPicturesTest : public ::testing::Test {
   TErrorBox PreviousBox;
 };
 
-TEST_F(MainPicturesTest, EntriesStandBeforeTheAboutEntry) {
+TEST_F(TMainPicturesTest, EntriesStandBeforeTheAboutEntry) {
   Start();
   QStringList Texts;
   for (QAction* Action : Form->SystemMenu()->actions())
@@ -112,7 +115,7 @@ TEST_F(MainPicturesTest, EntriesStandBeforeTheAboutEntry) {
   EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
 }
 
-TEST_F(MainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
+TEST_F(TMainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
   Start();
   Type("a/b");
   Entry("CopySvg")->trigger();
@@ -134,7 +137,7 @@ TEST_F(MainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
   EXPECT_FALSE(Two.hasAlphaChannel());
 }
 
-TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
+TEST_F(TMainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
   Start();
   std::string Wide = "a";
   for (int I = 0; I < 400; ++I) Wide += "+a";
@@ -156,7 +159,35 @@ TEST_F(MainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
   EXPECT_FALSE(fs::exists(Folder / "wide.png"));
 }
 
-TEST_F(MainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
+// A name typed without a suffix is saved with the chosen format's: the dialog asks
+// before it replaces a file of that name, and "no" keeps the file.
+TEST_F(TMainPicturesTest, ASaveAsksBeforeItReplacesAFileOfTheNameWithItsSuffix) {
+  Start();
+  Type("x^2");
+  const std::string Existing = Folder / "f1.png";
+  std::ofstream(Existing) << "kept";
+  Form->PictureChoices.SaveFolder = Folder.Path();
+  bool Asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dialog, nullptr);
+    // The question comes up inside accept(), in a loop of its own.
+    QTimer::singleShot(0, [&] {
+      if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Asked = true;
+        Box->button(QMessageBox::No)->click();
+      }
+    });
+    Dialog->selectFile("f1");
+    QMetaObject::invokeMethod(Dialog, "accept", Qt::DirectConnection);
+    if (Dialog->isVisible()) Dialog->reject();
+  });
+  Form->SavePictureClick();
+  EXPECT_TRUE(Asked);
+  EXPECT_TRUE(ReadAll(Existing) == "kept");
+}
+
+TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   Start();
   Type("x^2");
   Entry("Transparent")->trigger();
@@ -185,7 +216,7 @@ TEST_F(MainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   EXPECT_TRUE(fs::is_empty(Folder / "taken.png"));
 }
 
-TEST_F(MainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
+TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   Start();
   Form.reset();
   const std::string Untouched = ReadAll(Folder / "quorvel.ini");
@@ -210,7 +241,7 @@ TEST_F(MainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
 }
 
-TEST_F(MainPicturesTest, DragOutCarriesPngSvgAndAFile) {
+TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   Start();
   Type("a+b");
   std::unique_ptr<QMimeData> Data = Form->PictureMimeData();
@@ -235,7 +266,7 @@ TEST_F(MainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   EXPECT_FALSE(Form->PictureMimeData());
 }
 
-TEST_F(MainPicturesTest, DropOfOurPictureAddsItsLine) {
+TEST_F(TMainPicturesTest, DropOfOurPictureAddsItsLine) {
   Start();
   Type("-b/(2*a)");
   ASSERT_TRUE(Form->SavePicture(Folder / "ours.png", TPictureFormat::Png));

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // A current folder with a data file, and a rescue folder of its own.
 class TTextKeeperTest : public ::testing::Test {
- protected:
+ public:
   TTextKeeperTest() : Here(Work.Path()), DataHome("XDG_DATA_HOME", Data.Path().c_str()) {
     ::chmod(Data.Path().c_str(), 0777);  // also for TNoWriteAccess's user
   }

@@ -52,7 +52,7 @@ bool DarkNear(const QImage& Image, int X, int Y, int Limit) {
 }
 
 class TPictureTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { LayoutParams = TLayoutParams{}; }
 };
 

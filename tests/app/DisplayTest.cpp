@@ -50,16 +50,16 @@ std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
 
 // A copy of the program in a folder of its own (its settings file lies beside it),
 // with its own runtime, data, state and current folders.
-class TQuorvelOnDisplay : public ::testing::Test {
- protected:
-  TQuorvelOnDisplay() {
+class TDisplayTest : public ::testing::Test {
+ public:
+  TDisplayTest() {
     for (const char* Name : {"bin", "run", "data", "state", "config", "work"})
       fs::create_directory(Root / Name);
     ::chmod((Root / "run").c_str(), 0700);
     Program = Root / "bin/quorvel";
     fs::copy_file(QUORVEL_EXE, Program);
   }
-  ~TQuorvelOnDisplay() override {
+  ~TDisplayTest() override {
     // The script ends with the program, and takes its server and manager with it.
     for (const Started& Run : Runs) {
       for (int Attempt = 0; Attempt < 600; ++Attempt) {
@@ -187,7 +187,7 @@ class TQuorvelOnDisplay : public ::testing::Test {
 // The X server ends while the window holds text that is nowhere on the disk (its data
 // file was removed after it was read): the text is written as at a close, with the
 // settings.
-TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwaySavesTheText) {
+TEST_F(TDisplayTest, TheDisplayGoingAwaySavesTheText) {
   WriteBytes(Root / "work/quorvel.dat", "1+2\nx");
   Start();
   fs::remove(Root / "work/quorvel.dat");
@@ -199,7 +199,7 @@ TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwaySavesTheText) {
 
 // There the data file cannot be written: the text goes to the rescue folder, and
 // standard error says where, as no box can be shown.
-TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwayRescuesTheTextTheDataFileCannotTake) {
+TEST_F(TDisplayTest, TheDisplayGoingAwayRescuesTheTextTheDataFileCannotTake) {
   WriteBytes(Root / "work/quorvel.dat", "a/b");
   Start();
   fs::remove(Root / "work/quorvel.dat");
@@ -214,7 +214,7 @@ TEST_F(TQuorvelOnDisplay, TheDisplayGoingAwayRescuesTheTextTheDataFileCannotTake
 
 // Typed text outlives a kill: the next start offers it, to restore (Return) or to keep
 // aside in the rescue folder (Esc); a close then leaves no journal.
-TEST_F(TQuorvelOnDisplay, TypedTextOutlivesAKill) {
+TEST_F(TDisplayTest, TypedTextOutlivesAKill) {
   for (const char* Answer : {"Return", "Escape"}) {
     WriteBytes(Root / "work/quorvel.dat", "");
     Start();
@@ -250,7 +250,7 @@ TEST_F(TQuorvelOnDisplay, TypedTextOutlivesAKill) {
 
 // Where the runtime folder's lock cannot be had, the user's state folder holds it: a
 // second copy, here on a display of its own, is refused all the same.
-TEST_F(TQuorvelOnDisplay, WithoutARuntimeFolderASecondCopyIsStillRefused) {
+TEST_F(TDisplayTest, WithoutARuntimeFolderASecondCopyIsStillRefused) {
   RuntimeDir = Root / "missing";
   Start();
   Start(false);

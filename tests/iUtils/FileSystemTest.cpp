@@ -41,7 +41,7 @@ class TUmask {
 };
 
 class TFileSystemTest : public ::testing::Test {
- protected:
+ public:
   TTestFolder Folder;
   std::string Name = Folder / "file";
 };

@@ -39,6 +39,14 @@ TEST(TPngTextTest, AddedTextIsFoundBeforeTheEnd) {
   }
 }
 
+// The chunk holds UTF-8 only, as SVG's text does: what is no character is U+FFFD.
+TEST(TPngTextTest, BytesThatAreNoUtf8AreKeptAsReplacementCharacters) {
+  std::string Text;
+  ASSERT_EQ(FindPngText(AddPngText(Png, "Quorvel formula", "a\xFF+\xC3"), "Quorvel formula", Text),
+            TPngTextResult::Found);
+  EXPECT_EQ(Text, "a\xEF\xBF\xBD+\xEF\xBF\xBD");
+}
+
 TEST(TPngTextTest, DamagedFilesAreTold) {
   const std::string With = AddPngText(Png, "Quorvel formula", "a/b");
   std::string Text;

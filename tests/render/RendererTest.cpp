@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "TestFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,62 +34,53 @@ struct TResult {
   std::string Err;
 };
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string ReadAll(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
 }
 
-class RendererTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("quorvel-render-test-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  // Runs the renderer with `args`, feeding `input` to its standard input and
-  // writing its standard output to `outPath` (a file in Dir when empty).
-  TResult Run(const std::vector<std::string>& args, const std::string& input = "",
-              const fs::path& outPath = {}) {
-    const fs::path in = Dir / "stdin", err = Dir / "stderr";
-    const fs::path out = outPath.empty() ? Dir / "stdout" : outPath;
-    std::ofstream(in, std::ios::binary) << input;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int fdIn = open(in.c_str(), O_RDONLY);
-      const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(fdIn, 0);
-      dup2(fdOut, 1);
-      dup2(fdErr, 2);
+class TRendererTest : public ::testing::Test {
+ public:
+  // Runs the renderer with Args, feeding Input to its standard input and
+  // writing its standard output to OutPath (a file in Dir when empty).
+  TResult Run(const std::vector<std::string>& Args, const std::string& Input = "",
+              const fs::path& OutPath = {}) {
+    const fs::path In = Dir / "stdin", Err = Dir / "stderr";
+    const fs::path Out = OutPath.empty() ? Dir / "stdout" : OutPath;
+    std::ofstream(In, std::ios::binary) << Input;
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+      const int FdIn = open(In.c_str(), O_RDONLY);
+      const int FdOut = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int FdErr = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(FdIn, 0);
+      dup2(FdOut, 1);
+      dup2(FdErr, 2);
       if (BeforeExec) BeforeExec();
-      std::vector<char*> argv{const_cast<char*>(QUORVEL_RENDER)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
+      std::vector<char*> Argv{const_cast<char*>(QUORVEL_RENDER)};
+      for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+      Argv.push_back(nullptr);
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
-      execv(QUORVEL_RENDER, argv.data());
+      execv(QUORVEL_RENDER, Argv.data());
       _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    TResult r;
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (outPath.empty()) r.Out = ReadAll(out);
-    r.Err = ReadAll(err);
-    return r;
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    TResult R;
+    R.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    if (OutPath.empty()) R.Out = ReadAll(Out);
+    R.Err = ReadAll(Err);
+    return R;
   }
 
-  std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+  std::vector<std::string> LinesOf(const std::string& Text) {
+    std::vector<std::string> Lines;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+    return Lines;
   }
 
   // The names in Dir.
@@ -98,170 +91,171 @@ class RendererTest : public ::testing::Test {
     return Names;
   }
 
-  fs::path Dir;
+  TTestFolder Folder;
+  const fs::path Dir = Folder.Path();
   // Runs in the renderer's process, its standard files set, before it starts.
   std::function<void()> BeforeExec;
 };
 
-TEST_F(RendererTest, LinearTextIsTheDefaultOutput) {
-  const TResult r = Run({"a+(b)", "(", "*a"});
-  EXPECT_EQ(r.Code, 0) << r.Err;
-  EXPECT_EQ(r.Out, "a+b\n\n?*a\n");
+TEST_F(TRendererTest, LinearTextIsTheDefaultOutput) {
+  const TResult R = Run({"a+(b)", "(", "*a"});
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out, "a+b\n\n?*a\n");
   EXPECT_EQ(Run({"--linear", "--", "--a", "--box"}).Out, "--a\n--box\n");
 }
 
 // Whatever order the options come in, each formula's outputs come in the order
 // the help lists them; an empty line where there is no formula.
-TEST_F(RendererTest, LatexAndMathMLOneLineEachInTheDocumentedOrder) {
-  const TResult r = Run({"--box", "--mathml", "--latex", "--linear", "(a*b)/c", "("});
-  EXPECT_EQ(r.Code, 0) << r.Err;
-  const auto lines = Lines(r.Out);
-  ASSERT_EQ(lines.size(), 8u) << r.Out;
-  EXPECT_EQ(lines[0], "a*b/c");
-  EXPECT_EQ(lines[1], "\\frac{\\left(\\mathrm{a}\\times\\mathrm{b}\\right)}{\\mathrm{c}}");
-  EXPECT_EQ(lines[2],
+TEST_F(TRendererTest, LatexAndMathMLOneLineEachInTheDocumentedOrder) {
+  const TResult R = Run({"--box", "--mathml", "--latex", "--linear", "(a*b)/c", "("});
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  const auto Lines = LinesOf(R.Out);
+  ASSERT_EQ(Lines.size(), 8u) << R.Out;
+  EXPECT_EQ(Lines[0], "a*b/c");
+  EXPECT_EQ(Lines[1], "\\frac{\\left(\\mathrm{a}\\times\\mathrm{b}\\right)}{\\mathrm{c}}");
+  EXPECT_EQ(Lines[2],
             "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mrow>"
             "<mo stretchy=\"true\">(</mo><mrow><mi mathvariant=\"normal\">a</mi><mo>\u00D7</mo>"
             "<mi mathvariant=\"normal\">b</mi></mrow><mo stretchy=\"true\">)</mo></mrow>"
             "<mi mathvariant=\"normal\">c</mi></mfrac></math>");
-  int w = 0, h = 0;
-  EXPECT_EQ(std::sscanf(lines[3].c_str(), "%d %d", &w, &h), 2) << lines[3];
-  EXPECT_EQ(lines[4], "");
-  EXPECT_EQ(lines[5], "");
-  EXPECT_EQ(lines[6], "");
-  EXPECT_EQ(lines[7], "none");
+  int W = 0, H = 0;
+  EXPECT_EQ(std::sscanf(Lines[3].c_str(), "%d %d", &W, &H), 2) << Lines[3];
+  EXPECT_EQ(Lines[4], "");
+  EXPECT_EQ(Lines[5], "");
+  EXPECT_EQ(Lines[6], "");
+  EXPECT_EQ(Lines[7], "none");
   // Asked for alone, they replace the linear text; "?" goes before a leading sign.
   EXPECT_EQ(Run({"--latex"}, "a^2\n*x\n").Out,
             "{\\mathrm{a}}^{2}\n\\mathrm{{?}}\\times\\mathrm{x}\n");
 }
 
-TEST_F(RendererTest, FormulasThatLookLikeQtOptionsAreFormulas) {
+TEST_F(TRendererTest, FormulasThatLookLikeQtOptionsAreFormulas) {
   // Qt's own options, as formulas: none of them may reach Qt.
-  const TResult r = Run({"-platform", "xcb", "-platformpluginpath", Dir.string(), "-reverse"});
-  EXPECT_EQ(r.Code, 0) << r.Err;
-  EXPECT_EQ(r.Out, "-platform\nxcb\n-platformpluginpath\n?" + Dir.string() + "\n-reverse\n");
+  const TResult R = Run({"-platform", "xcb", "-platformpluginpath", Dir.string(), "-reverse"});
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out, "-platform\nxcb\n-platformpluginpath\n?" + Dir.string() + "\n-reverse\n");
 }
 
-TEST_F(RendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
-  const TResult r = Run({"--linear", "--box"}, "a+b\r\n\n(\r\nx\n");
-  EXPECT_EQ(r.Code, 0) << r.Err;
-  const auto lines = Lines(r.Out);
-  ASSERT_EQ(lines.size(), 8u) << r.Out;
-  EXPECT_EQ(lines[0], "a+b");
-  EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3], "none");
-  EXPECT_EQ(lines[4], "");
-  EXPECT_EQ(lines[5], "none");
-  EXPECT_EQ(lines[6], "x");
+TEST_F(TRendererTest, StandardInputLinesWithoutTheirCarriageReturns) {
+  const TResult R = Run({"--linear", "--box"}, "a+b\r\n\n(\r\nx\n");
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  const auto Lines = LinesOf(R.Out);
+  ASSERT_EQ(Lines.size(), 8u) << R.Out;
+  EXPECT_EQ(Lines[0], "a+b");
+  EXPECT_EQ(Lines[2], "");
+  EXPECT_EQ(Lines[3], "none");
+  EXPECT_EQ(Lines[4], "");
+  EXPECT_EQ(Lines[5], "none");
+  EXPECT_EQ(Lines[6], "x");
 }
 
-TEST_F(RendererTest, OpsAgreeWithTheBox) {
-  const TResult r = Run({"--ops", "--box", "a+b", "|x", "(a+b)/y", "("});
-  ASSERT_EQ(r.Code, 0) << r.Err;
-  const auto lines = Lines(r.Out);
-  ASSERT_GE(lines.size(), 5u) << r.Out;
+TEST_F(TRendererTest, OpsAgreeWithTheBox) {
+  const TResult R = Run({"--ops", "--box", "a+b", "|x", "(a+b)/y", "("});
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  const auto Lines = LinesOf(R.Out);
+  ASSERT_GE(Lines.size(), 5u) << R.Out;
   // a+b: three texts side by side, gaps of 5, then the box.
-  int x1, y1, tw1, th1, x2, y2, tw2, th2, x3, y3, tw3, th3, w, h;
-  ASSERT_EQ(std::sscanf(lines[0].c_str(), "%d %d", &w, &h), 2);
-  ASSERT_EQ(std::sscanf(lines[1].c_str(), "text %d %d %d %d \"a\"", &x1, &y1, &tw1, &th1), 4);
-  ASSERT_EQ(std::sscanf(lines[2].c_str(), "text %d %d %d %d", &x2, &y2, &tw2, &th2), 4);
-  EXPECT_THAT(lines[2], HasSubstr("\"\uFF0B\""));
-  ASSERT_EQ(std::sscanf(lines[3].c_str(), "text %d %d %d %d \"b\"", &x3, &y3, &tw3, &th3), 4);
-  EXPECT_EQ(x1, 0);
-  EXPECT_EQ(x2, tw1 + 5);
-  EXPECT_EQ(x3, tw1 + tw2 + 10);
-  EXPECT_EQ(w, tw1 + tw2 + tw3 + 10);
-  EXPECT_EQ(h, th1);
-  EXPECT_EQ(lines[4], "end " + std::to_string(w) + " " + std::to_string(h));
+  int X1, Y1, Tw1, Th1, X2, Y2, Tw2, Th2, X3, Y3, Tw3, Th3, W, H;
+  ASSERT_EQ(std::sscanf(Lines[0].c_str(), "%d %d", &W, &H), 2);
+  ASSERT_EQ(std::sscanf(Lines[1].c_str(), "text %d %d %d %d \"a\"", &X1, &Y1, &Tw1, &Th1), 4);
+  ASSERT_EQ(std::sscanf(Lines[2].c_str(), "text %d %d %d %d", &X2, &Y2, &Tw2, &Th2), 4);
+  EXPECT_THAT(Lines[2], HasSubstr("\"\uFF0B\""));
+  ASSERT_EQ(std::sscanf(Lines[3].c_str(), "text %d %d %d %d \"b\"", &X3, &Y3, &Tw3, &Th3), 4);
+  EXPECT_EQ(X1, 0);
+  EXPECT_EQ(X2, Tw1 + 5);
+  EXPECT_EQ(X3, Tw1 + Tw2 + 10);
+  EXPECT_EQ(W, Tw1 + Tw2 + Tw3 + 10);
+  EXPECT_EQ(H, Th1);
+  EXPECT_EQ(Lines[4], "end " + std::to_string(W) + " " + std::to_string(H));
   // |x: three segments, then the radicand.
-  ASSERT_GE(lines.size(), 11u);
-  EXPECT_EQ(lines[6], "line 0 " + std::to_string(h + 5) + " 5 " + std::to_string(h + 10));
-  EXPECT_EQ(lines[7], "line 5 0 5 " + std::to_string(h + 10));
-  EXPECT_EQ(lines[8], "line 5 0 " + std::to_string(tw1 + 15) + " 0");
-  EXPECT_THAT(lines[9], StartsWith("text 10 5 "));
+  ASSERT_GE(Lines.size(), 11u);
+  EXPECT_EQ(Lines[6], "line 0 " + std::to_string(H + 5) + " 5 " + std::to_string(H + 10));
+  EXPECT_EQ(Lines[7], "line 5 0 5 " + std::to_string(H + 10));
+  EXPECT_EQ(Lines[8], "line 5 0 " + std::to_string(Tw1 + 15) + " 0");
+  EXPECT_THAT(Lines[9], StartsWith("text 10 5 "));
   // The fraction of a sum: its parentheses as curves.
-  EXPECT_THAT(r.Out, HasSubstr("\nbezier "));
-  EXPECT_EQ(lines.back(), "end none");
-  EXPECT_EQ(lines[lines.size() - 2], "none");
+  EXPECT_THAT(R.Out, HasSubstr("\nbezier "));
+  EXPECT_EQ(Lines.back(), "end none");
+  EXPECT_EQ(Lines[Lines.size() - 2], "none");
 }
 
-TEST_F(RendererTest, OpsEscapeTexts) {
-  const std::string formula = std::string("q\"\\") + '\x01' + "\xFF\xC3\xA9\xE2\x82";
-  const TResult r = Run({"--ops", formula});
-  ASSERT_EQ(r.Code, 0) << r.Err;
-  EXPECT_THAT(r.Out, HasSubstr("\"q\\\"\\\\\\x01\\xff\xC3\xA9\\xe2\\x82\"\n"));
+TEST_F(TRendererTest, OpsEscapeTexts) {
+  const std::string Formula = std::string("q\"\\") + '\x01' + "\xFF\xC3\xA9\xE2\x82";
+  const TResult R = Run({"--ops", Formula});
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  EXPECT_THAT(R.Out, HasSubstr("\"q\\\"\\\\\\x01\\xff\xC3\xA9\\xe2\\x82\"\n"));
 }
 
-TEST_F(RendererTest, ParametersAndFontChangeTheBox) {
-  const auto box = [&](std::vector<std::string> args) {
-    args.push_back("--box");
-    args.push_back("a+");
-    const TResult r = Run(args);
-    EXPECT_EQ(r.Code, 0) << r.Err;
-    int w = 0, h = 0;
-    std::sscanf(r.Out.c_str(), "%d %d", &w, &h);
-    return std::pair{w, h};
+TEST_F(TRendererTest, ParametersAndFontChangeTheBox) {
+  const auto Box = [&](std::vector<std::string> Args) {
+    Args.push_back("--box");
+    Args.push_back("a+");
+    const TResult R = Run(Args);
+    EXPECT_EQ(R.Code, 0) << R.Err;
+    int W = 0, H = 0;
+    std::sscanf(R.Out.c_str(), "%d %d", &W, &H);
+    return std::pair{W, H};
   };
-  const auto start = box({});
-  EXPECT_EQ(box({"--params", "10,5,5,5,5,5,5,5"}), start);
-  const auto zero = box({"--params=0,0,0,0,0,0,0,0"});
-  EXPECT_EQ(start.first - zero.first, 20);  // two gaps and the placeholder
-  const auto big = box({"--font", "Courier New:26"});
-  EXPECT_GT(big.second, start.second);
+  const auto Start = Box({});
+  EXPECT_EQ(Box({"--params", "10,5,5,5,5,5,5,5"}), Start);
+  const auto Zero = Box({"--params=0,0,0,0,0,0,0,0"});
+  EXPECT_EQ(Start.first - Zero.first, 20);  // two gaps and the placeholder
+  const auto Big = Box({"--font", "Courier New:26"});
+  EXPECT_GT(Big.second, Start.second);
   // Extreme values are used as they are and saturate.
   EXPECT_EQ(Run({"--box", "--params", "2147483647,-2147483648,1,1,1,1,1,1", "a/b+|c"}).Code, 0);
 }
 
-TEST_F(RendererTest, PictureOfTheFormulasBox) {
-  const fs::path file = Dir / "one.png";
-  TResult r = Run({"--box", "-o", file.string(), "(a+b)^2"});
-  ASSERT_EQ(r.Code, 0) << r.Err;
-  int w = 0, h = 0;
-  ASSERT_EQ(std::sscanf(r.Out.c_str(), "%d %d", &w, &h), 2);
-  QImage image(QString::fromStdString(file.string()));
-  ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.size(), QSize(w, h));
-  int dark = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) dark += qGray(image.pixel(x, y)) < 128;
+TEST_F(TRendererTest, PictureOfTheFormulasBox) {
+  const fs::path File = Dir / "one.png";
+  TResult R = Run({"--box", "-o", File.string(), "(a+b)^2"});
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  int W = 0, H = 0;
+  ASSERT_EQ(std::sscanf(R.Out.c_str(), "%d %d", &W, &H), 2);
+  QImage Image(QString::fromStdString(File.string()));
+  ASSERT_FALSE(Image.isNull());
+  EXPECT_EQ(Image.size(), QSize(W, H));
+  int Dark = 0;
+  for (int Y = 0; Y < H; ++Y) {
+    for (int X = 0; X < W; ++X) Dark += qGray(Image.pixel(X, Y)) < 128;
   }
-  EXPECT_GT(dark, 20);
+  EXPECT_GT(Dark, 20);
   // Wider than any screen: the picture is whole all the same.
-  const std::string wide = "a" + [] {
-    std::string s;
-    for (int i = 0; i < 400; ++i) s += "+a";
-    return s;
+  const std::string Wide = "a" + [] {
+    std::string S;
+    for (int I = 0; I < 400; ++I) S += "+a";
+    return S;
   }();
-  r = Run({"--box", "-o", file.string(), wide});
-  ASSERT_EQ(r.Code, 0) << r.Err;
-  ASSERT_EQ(std::sscanf(r.Out.c_str(), "%d %d", &w, &h), 2);
-  image.load(QString::fromStdString(file.string()));
-  EXPECT_EQ(image.size(), QSize(w, h));
-  int darkAtEnd = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int x = w - 12; x < w; ++x) darkAtEnd += qGray(image.pixel(x, y)) < 128;
+  R = Run({"--box", "-o", File.string(), Wide});
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  ASSERT_EQ(std::sscanf(R.Out.c_str(), "%d %d", &W, &H), 2);
+  Image.load(QString::fromStdString(File.string()));
+  EXPECT_EQ(Image.size(), QSize(W, H));
+  int DarkAtEnd = 0;
+  for (int Y = 0; Y < H; ++Y) {
+    for (int X = W - 12; X < W; ++X) DarkAtEnd += qGray(Image.pixel(X, Y)) < 128;
   }
-  EXPECT_GT(darkAtEnd, 0);
+  EXPECT_GT(DarkAtEnd, 0);
 }
 
-TEST_F(RendererTest, SeveralPicturesAreNumbered) {
-  const std::string pattern = (Dir / "f%d.png").string();
-  TResult r = Run({"-o", pattern}, "a\n(\nb/c\n");
-  EXPECT_EQ(r.Code, 1);
-  EXPECT_THAT(r.Err, HasSubstr("formula 2"));
+TEST_F(TRendererTest, SeveralPicturesAreNumbered) {
+  const std::string Pattern = (Dir / "f%d.png").string();
+  TResult R = Run({"-o", Pattern}, "a\n(\nb/c\n");
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("formula 2"));
   EXPECT_TRUE(fs::exists(Dir / "f1.png"));
   EXPECT_FALSE(fs::exists(Dir / "f2.png"));
   EXPECT_TRUE(fs::exists(Dir / "f3.png"));
-  r = Run({"-o", (Dir / "same.png").string(), "a", "b"});
-  EXPECT_EQ(r.Code, 2);
-  EXPECT_THAT(r.Err, HasSubstr("%d"));
+  R = Run({"-o", (Dir / "same.png").string(), "a", "b"});
+  EXPECT_EQ(R.Code, 2);
+  EXPECT_THAT(R.Err, HasSubstr("%d"));
   EXPECT_FALSE(fs::exists(Dir / "same.png"));
-  r = Run({"-o", (Dir / "solo%d.png").string(), "a"});
-  EXPECT_EQ(r.Code, 0) << r.Err;
+  R = Run({"-o", (Dir / "solo%d.png").string(), "a"});
+  EXPECT_EQ(R.Code, 0) << R.Err;
   EXPECT_TRUE(fs::exists(Dir / "solo1.png"));
 }
 
-TEST_F(RendererTest, APictureIsTheSameAfterOtherFormulas) {
+TEST_F(TRendererTest, APictureIsTheSameAfterOtherFormulas) {
   // Marks that reach outside their formula's box (a tall exponent, a sign
   // taller than its operands) are cleared before the next formula.
   const std::vector<std::string> Before = {"x^(a/b/c/d/e/f)", "|(" + std::string(60, '-') + "q)",
@@ -280,18 +274,18 @@ TEST_F(RendererTest, APictureIsTheSameAfterOtherFormulas) {
   EXPECT_EQ(QImage(QString::fromStdString((Dir / Last).string())), Alone);
 }
 
-TEST_F(RendererTest, UnwritablePictureFails) {
-  const TResult r = Run({"-o", (Dir / "no" / "such" / "x.png").string(), "a"});
-  EXPECT_EQ(r.Code, 1);
-  EXPECT_THAT(r.Err, HasSubstr("formula 1"));
+TEST_F(TRendererTest, UnwritablePictureFails) {
+  const TResult R = Run({"-o", (Dir / "no" / "such" / "x.png").string(), "a"});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_THAT(R.Err, HasSubstr("formula 1"));
 }
 
-TEST_F(RendererTest, OutputThatCannotBeWrittenFails) {
+TEST_F(TRendererTest, OutputThatCannotBeWrittenFails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  for (const char* option : {"--linear", "--latex", "--mathml", "--box", "--ops"}) {
-    const TResult r = Run({option, "a+b"}, "", "/dev/full");
-    EXPECT_EQ(r.Code, 1) << option;
-    EXPECT_THAT(r.Err, HasSubstr("cannot write the output")) << option;
+  for (const char* Option : {"--linear", "--latex", "--mathml", "--box", "--ops"}) {
+    const TResult R = Run({Option, "a+b"}, "", "/dev/full");
+    EXPECT_EQ(R.Code, 1) << Option;
+    EXPECT_THAT(R.Err, HasSubstr("cannot write the output")) << Option;
   }
 }
 
@@ -304,7 +298,7 @@ std::function<void()> FileSizeLimit(rlim_t Bytes) {
   };
 }
 
-TEST_F(RendererTest, PictureThatCannotBeWrittenLeavesNothing) {
+TEST_F(TRendererTest, PictureThatCannotBeWrittenLeavesNothing) {
   if (fs::exists("/dev/full")) {
     // A name without a picture suffix takes --format.
     const TResult R = Run({"--format", "png", "-o", "/dev/full", "a/b"});
@@ -337,7 +331,7 @@ TEST_F(RendererTest, PictureThatCannotBeWrittenLeavesNothing) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"old.png", "stderr", "stdin", "stdout"}));
 }
 
-TEST_F(RendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
+TEST_F(TRendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
@@ -354,7 +348,7 @@ TEST_F(RendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
   EXPECT_EQ(R.Out, Others);
 }
 
-TEST_F(RendererTest, StandardInputThatCannotBeReadFails) {
+TEST_F(TRendererTest, StandardInputThatCannotBeReadFails) {
   const std::pair<const char*, std::function<void()>> Cases[] = {
       {"a folder", [] { dup2(open("/", O_RDONLY), 0); }},
       {"closed", [] { close(0); }},
@@ -368,8 +362,8 @@ TEST_F(RendererTest, StandardInputThatCannotBeReadFails) {
   }
 }
 
-TEST_F(RendererTest, UnusableOptions) {
-  for (const std::vector<std::string>& args :
+TEST_F(TRendererTest, UnusableOptions) {
+  for (const std::vector<std::string>& Args :
        std::vector<std::vector<std::string>>{{"--frobnicate", "a"},
                                              {"--params", "1,2,3,4,5,6,7"},
                                              {"--params", "1,2,3,4,5,6,7,8,9"},
@@ -383,33 +377,33 @@ TEST_F(RendererTest, UnusableOptions) {
                                              {"--box=1", "a"},
                                              {"--latex=1", "a"},
                                              {"--mathml=", "a"}}) {
-    const TResult r = Run(args);
-    EXPECT_EQ(r.Code, 2) << args[0];
+    const TResult R = Run(Args);
+    EXPECT_EQ(R.Code, 2) << Args[0];
     // One line that names the fault, one that points to the help; not the help.
-    const std::vector<std::string> lines = Lines(r.Err);
-    ASSERT_EQ(lines.size(), 2u) << r.Err;
-    EXPECT_THAT(lines[0], StartsWith("quorvel-render: ")) << args[0];
-    EXPECT_EQ(lines[1], "Try 'quorvel-render --help' for more.") << args[0];
-    EXPECT_EQ(r.Out, "") << args[0];
+    const std::vector<std::string> Lines = LinesOf(R.Err);
+    ASSERT_EQ(Lines.size(), 2u) << R.Err;
+    EXPECT_THAT(Lines[0], StartsWith("quorvel-render: ")) << Args[0];
+    EXPECT_EQ(Lines[1], "Try 'quorvel-render --help' for more.") << Args[0];
+    EXPECT_EQ(R.Out, "") << Args[0];
   }
 }
 
-TEST_F(RendererTest, Help) {
-  const TResult r = Run({"--help"});
-  EXPECT_EQ(r.Code, 0);
-  EXPECT_THAT(r.Out, StartsWith("usage: quorvel-render"));
-  EXPECT_THAT(r.Out, HasSubstr("--ops"));
+TEST_F(TRendererTest, Help) {
+  const TResult R = Run({"--help"});
+  EXPECT_EQ(R.Code, 0);
+  EXPECT_THAT(R.Out, StartsWith("usage: quorvel-render"));
+  EXPECT_THAT(R.Out, HasSubstr("--ops"));
 }
 
-TEST_F(RendererTest, Version) {
-  const TResult r = Run({"--version", "a"});
-  EXPECT_EQ(r.Code, 0);
-  EXPECT_EQ(r.Out, "quorvel-render " QUORVEL_VERSION "\n");
+TEST_F(TRendererTest, Version) {
+  const TResult R = Run({"--version", "a"});
+  EXPECT_EQ(R.Code, 0);
+  EXPECT_EQ(R.Out, "quorvel-render " QUORVEL_VERSION "\n");
   EXPECT_EQ(Run({"--", "--version"}).Out, "--version\n");
 }
 
 // A byte-order mark opens the input only: one later in it is the formula's own text.
-TEST_F(RendererTest, ByteOrderMarkOfStandardInput) {
+TEST_F(TRendererTest, ByteOrderMarkOfStandardInput) {
   const std::string Mark = "\xEF\xBB\xBF";
   EXPECT_EQ(Run({"--linear"}, Mark + "(a)+b\r\n" + Mark + "c\n").Out, "a+b\n" + Mark + "c\n");
   EXPECT_EQ(Run({"--box"}, Mark).Out, "none\n");
@@ -441,7 +435,7 @@ std::vector<TOp> ParseOps(const std::string& Out) {
   return Ops;
 }
 
-TEST_F(RendererTest, OutputFormatTable) {
+TEST_F(TRendererTest, OutputFormatTable) {
   const struct {
     std::vector<std::string> Args;
     std::string Starts;  // the file's first bytes
@@ -472,7 +466,7 @@ TEST_F(RendererTest, OutputFormatTable) {
   EXPECT_EQ(R.Out.substr(0, 5), "<?xml");
 }
 
-TEST_F(RendererTest, UnusablePictureOptionsNameTheOption) {
+TEST_F(TRendererTest, UnusablePictureOptionsNameTheOption) {
   const struct {
     std::vector<std::string> Args;
     std::string Named;
@@ -504,7 +498,7 @@ TEST_F(RendererTest, UnusablePictureOptionsNameTheOption) {
   }
 }
 
-TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
+TEST_F(TRendererTest, ScaledOpsAreThe1xOpsScaled) {
   const std::string Formula = "(a+b)^2/|x-y";
   const std::vector<TOp> One = ParseOps(Run({"--ops", Formula}).Out);
   for (const int Scale : {2, 3}) {
@@ -544,7 +538,7 @@ TEST_F(RendererTest, ScaledOpsAreThe1xOpsScaled) {
   EXPECT_EQ(Run({"--box", "--scale", "1.5", "a"}).Code, 0);
 }
 
-TEST_F(RendererTest, TheSizeLimitHoldsAtTheScale) {
+TEST_F(TRendererTest, TheSizeLimitHoldsAtTheScale) {
   std::string Wide = "a";
   for (int I = 0; I < 600; ++I) Wide += "+a";
   const fs::path File = Dir / "wide.png";
@@ -556,7 +550,7 @@ TEST_F(RendererTest, TheSizeLimitHoldsAtTheScale) {
   EXPECT_FALSE(fs::exists(File));
 }
 
-TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
+TEST_F(TRendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
   const fs::path A = Dir / "a.png", B = Dir / "b.png";
   for (const std::string Formula : {"a+b", "-b+|(b^2-4*a*c)/(2*a)", "(x"}) {
     ASSERT_EQ(Run({"-o", A.string(), Formula}).Code, 0);
@@ -570,7 +564,7 @@ TEST_F(RendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
   }
 }
 
-TEST_F(RendererTest, FormulaRoundTripsThroughPngAndSvg) {
+TEST_F(TRendererTest, FormulaRoundTripsThroughPngAndSvg) {
   for (const std::string Formula : {"a/b", "x<y&z",
                                     "\xE2\x88\x9A"
                                     "(x^2)+\xCE\xB1"}) {
@@ -608,7 +602,7 @@ TEST_F(RendererTest, FormulaRoundTripsThroughPngAndSvg) {
   EXPECT_THAT(R.Err, HasSubstr("cannot read"));
 }
 
-TEST_F(RendererTest, TransparentPictureHasAlpha) {
+TEST_F(TRendererTest, TransparentPictureHasAlpha) {
   const fs::path File = Dir / "t.png";
   ASSERT_EQ(
       Run({"--background", "transparent", "--color", "#c03030", "-o", File.string(), "a+b"}).Code,
@@ -628,7 +622,7 @@ TEST_F(RendererTest, TransparentPictureHasAlpha) {
 
 // At a scale, the texts printed of one formula change neither the next formula's
 // texts nor any picture.
-TEST_F(RendererTest, ScaledFormulasOfABatchDoNotDependOnEachOther) {
+TEST_F(TRendererTest, ScaledFormulasOfABatchDoNotDependOnEachOther) {
   const std::string Formula = "(a+b)^2/|x-y";
   ASSERT_EQ(Run({"--scale", "2", "-o", (Dir / "alone.png").string(), Formula}).Code, 0);
   const QImage Alone(QString::fromStdString((Dir / "alone.png").string()));
@@ -648,7 +642,7 @@ TEST_F(RendererTest, ScaledFormulasOfABatchDoNotDependOnEachOther) {
   }
 }
 
-TEST_F(RendererTest, BatchAppliesFormatAndScaleToAll) {
+TEST_F(TRendererTest, BatchAppliesFormatAndScaleToAll) {
   const TResult R =
       Run({"--scale", "2", "--format", "svg", "-o", (Dir / "f%d.x").string()}, "a\nb/c\nx^2\n");
   ASSERT_EQ(R.Code, 0) << R.Err;
@@ -664,7 +658,7 @@ TEST_F(RendererTest, BatchAppliesFormatAndScaleToAll) {
   }
 }
 
-TEST_F(RendererTest, FailedWriteLeavesNoFile) {
+TEST_F(TRendererTest, FailedWriteLeavesNoFile) {
   // The output name is a folder: the picture cannot take its place.
   fs::create_directories(Dir / "out" / "taken.png");
   const TResult R = Run({"-o", (Dir / "out" / "taken.png").string(), "a"});
@@ -676,7 +670,7 @@ TEST_F(RendererTest, FailedWriteLeavesNoFile) {
   EXPECT_TRUE(fs::is_empty(Dir / "out" / "taken.png"));
 }
 
-TEST_F(RendererTest, ProgressOnATerminalOnly) {
+TEST_F(TRendererTest, ProgressOnATerminalOnly) {
   std::string Many;
   for (int I = 0; I < 301; ++I) Many += "a\n";
   const std::string Pattern = (Dir / "p%d.png").string();

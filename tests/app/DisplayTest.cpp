@@ -114,6 +114,24 @@ class TDisplayTest : public ::testing::Test {
         << ReadBytes(Root / "stderr");
   }
 
+  // Waits (bounded) until the last display shows the main window alone: every visible
+  // window named Quorvel is a normal one, no box (a dialog) of the same name is left.
+  // An answer typed into a box is taken only once the box has gone.
+  bool MainWindowAlone() {
+    const std::string Command =
+        "ids=$(DISPLAY='" + Runs.back().Display +
+        "' timeout 30 xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null) && "
+        "[ -n \"$ids\" ] && for id in $ids; do DISPLAY='" + Runs.back().Display +
+        "' xprop -id \"$id\" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NORMAL || "
+        "exit 1; done";
+    for (int Attempt = 0; Attempt < 600; ++Attempt) {
+      const int Status = std::system(Command.c_str());
+      if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
   // Runs xdotool with Arguments on the last display; its exit status. Bounded, so a
   // window that never comes fails the test instead of hanging it.
   // A window that goes while xdotool looks at it fails that look: it is tried again.
@@ -232,7 +250,8 @@ TEST_F(TDisplayTest, TypedTextOutlivesAKill) {
                       "windowfocus --sync"),
               0);
     ASSERT_EQ(Xdotool(std::string("key ") + Answer), 0);
-    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Quorvel$' >/dev/null"), 0);
+    // A signal that came before the answer would close the box as its Esc does.
+    ASSERT_TRUE(MainWindowAlone()) << ReadBytes(Root / "stderr");
     KillProgram(SIGTERM);
     ASSERT_EQ(WaitForEnd(), 0);
     const std::vector<std::string> Left = RescueFiles();

@@ -11,10 +11,12 @@
 //   <shape>/N           each deep shape, N levels
 //
 // Time per formula; the counter "marks" is the number of marks a render draws.
+// `--typical-formulas` prints the typical formulas, one a line, and exits.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +247,11 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The typical formulas, one a line, for a peer to be timed on the same corpus.
+  if (argc == 2 && std::string(argv[1]) == "--typical-formulas") {
+    for (const std::string& Formula : Typical) std::cout << Formula << '\n';
+    return 0;
+  }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication App(argc, argv);
   InstallFontSubstitutions();

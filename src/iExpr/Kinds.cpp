@@ -15,12 +15,15 @@ using TInt = std::int64_t;
 // whether the drawn-parenthesis table encloses each child.
 struct TNodeView {
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry)
+      : TNodeView(Tree, Entry, Entry.Left(), Entry.Right()) {}
+  TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, std::int32_t Left,
+            std::int32_t Right)
       : P(Tree.Params()),
         Node(*Entry.Node),
-        WL(Tree.WidthOf(Entry.Left)),
-        HL(Tree.HeightOf(Entry.Left)),
-        WR(Tree.WidthOf(Entry.Right)),
-        HR(Tree.HeightOf(Entry.Right)),
+        WL(Tree.WidthOf(Left)),
+        HL(Tree.HeightOf(Left)),
+        WR(Tree.WidthOf(Right)),
+        HR(Tree.HeightOf(Right)),
         EncloseLeft(NeedsParens(Node.Left.get(), ParenRule(Node.Kind).Drawn.Left)),
         EncloseRight(NeedsParens(Node.Right.get(), ParenRule(Node.Kind).Drawn.Right)) {}
 
@@ -88,7 +91,7 @@ class TDrawing : public TNodeView {
   }
   // The operand at (DX, DY); a placeholder draws nothing.
   void OperandAt(TOperand Side, TInt DX, TInt DY) {
-    const std::int32_t Index = Side == TOperand::Left ? FEntry.Left : FEntry.Right;
+    const std::int32_t Index = Side == TOperand::Left ? FEntry.Left() : FEntry.Right();
     if (Index < 0 || FTree.Entries()[Index].Node->Kind == nkEmpty) return;
     FSteps.push_back({TStep::Child, psOpen, Index, PointAt(DX, DY), nullptr});
   }

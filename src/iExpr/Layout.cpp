@@ -114,9 +114,13 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
     (*FEntries)[0].Width = (*FEntries)[0].Height = Params.ParenWidth;
     return;
   }
+  // Room for every entry at once, since a vector that grows holds its old and
+  // its new room together: no more entries than nodes are alive, and the room
+  // beyond what the entries fill is never touched, so it takes no memory.
+  FEntries->reserve(TNode::LiveNodes() + 1);
+  TScratch<std::int32_t> Pending;
   // Numbering with an explicit stack, whatever the depth; the stack holds
   // indices, since push_back may move the entries.
-  TScratch<std::int32_t> Pending;
   Pending->push_back(0);
   while (!Pending->empty()) {
     const std::int32_t I = Pending->back();
@@ -124,15 +128,14 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
     const TNode* Node = (*FEntries)[I].Node;
     const TNode* Right = UsesRight(Node->Kind) ? Node->Right.get() : nullptr;
     const TNode* Left = UsesLeft(Node->Kind) ? Node->Left.get() : nullptr;
+    if (Right || Left) (*FEntries)[I].Children = static_cast<std::int32_t>(FEntries->size());
     if (Right) {
-      (*FEntries)[I].Right = static_cast<std::int32_t>(FEntries->size());
+      Pending->push_back(static_cast<std::int32_t>(FEntries->size()));
       FEntries->push_back({Right});
-      Pending->push_back((*FEntries)[I].Right);
     }
     if (Left) {
-      (*FEntries)[I].Left = static_cast<std::int32_t>(FEntries->size());
+      Pending->push_back(static_cast<std::int32_t>(FEntries->size()));
       FEntries->push_back({Left});
-      Pending->push_back((*FEntries)[I].Left);
     }
   }
   // Children come after their parent, so measuring backwards meets them first.
@@ -145,6 +148,15 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
   FMarksWithinWidths = TextsWide && Params.ParenWidth >= 0 && Params.OperatorGap >= 0 &&
                        Params.FractionOverhang >= 0 && Params.ParenGapY >= 0 &&
                        Params.RootGap >= 0 && Params.RootTick >= 0;
+}
+
+std::int32_t TLayoutTree::TEntry::Right() const {
+  return Children >= 0 && UsesRight(Node->Kind) && Node->Right ? Children : -1;
+}
+
+std::int32_t TLayoutTree::TEntry::Left() const {
+  if (Children < 0 || !UsesLeft(Node->Kind) || !Node->Left) return -1;
+  return Right() < 0 ? Children : Children + 1;
 }
 
 std::int32_t TLayoutTree::WidthOf(std::int32_t Index) const {

@@ -56,11 +56,16 @@ class TLayoutTree {
  public:
   struct TEntry {
     const TNode* Node = nullptr;
-    std::int32_t Left = -1;   // index of the left child, -1 when not measured
-    std::int32_t Right = -1;  // index of the right child, -1 when not measured
+    // The index of the first measured child, -1 when none is: the right child
+    // when the kind uses a present one, and the left right after it (one index
+    // for two keeps a long line's entries small).
+    std::int32_t Children = -1;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::int32_t TextWidth = 0;  // width of DisplayText, where the kind draws it
+    // Indices of the left and the right child, -1 when not measured.
+    std::int32_t Left() const;
+    std::int32_t Right() const;
   };
 
   TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams& Params);

@@ -1,6 +1,7 @@
 #include "Node.h"
 
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "Scratch.h"
@@ -86,13 +87,22 @@ TNodeArena& Arena() {
 
 }  // namespace
 
+namespace {
+std::size_t Live = 0;
+}  // namespace
+
 void* TNode::operator new(std::size_t Size) {
-  if (!QUORVEL_NODE_CHUNKS || Size != sizeof(TNode)) return ::operator new(Size);
-  return Arena().Allocate();
+  void* Node = !QUORVEL_NODE_CHUNKS || Size != sizeof(TNode) ? ::operator new(Size)
+                                                             : Arena().Allocate();
+  ++Live;
+  return Node;
 }
+
+std::size_t TNode::LiveNodes() { return Live; }
 
 void TNode::operator delete(void* Node, std::size_t Size) noexcept {
   if (!Node) return;
+  --Live;
   if (!QUORVEL_NODE_CHUNKS || Size != sizeof(TNode)) {
     ::operator delete(Node);
     return;
@@ -101,7 +111,7 @@ void TNode::operator delete(void* Node, std::size_t Size) noexcept {
 }
 
 // Text and DisplayText start empty, as SetText of the empty text leaves them.
-TNode::TNode(std::uint8_t Kind) : Kind(Kind) {}
+TNode::TNode(std::uint8_t Kind) : TNodeFields(Kind) {}
 
 TNode::~TNode() {
   // Tears the subtree down without recursion and without allocating (a
@@ -130,24 +140,31 @@ TNode::~TNode() {
   }
 }
 
+static_assert(std::is_standard_layout_v<TNodeFields>);
+static_assert(sizeof(TNode) <= 64);
+
+const std::string& TDisplayText::Glyph(std::uint8_t Code) {
+  static const std::string Glyphs[] = {"\u00D7", "\uFF0B", "\uFF0D", "\uFF1D"};
+  return Glyphs[Code - 1];
+}
+
 void TNode::SetText(const std::string& Value) {
-  static const std::string Times = "\u00D7", Plus = "\uFF0B", Minus = "\uFF0D", Equals = "\uFF1D";
   Text = Value;
-  DisplayText.FText = &Text;
+  DisplayText.FGlyph = 0;
   if (Value.size() != 1) return;
   switch (Value[0]) {
     case '*':
-      DisplayText.FText = &Times;
+      DisplayText.FGlyph = 1;
       break;
     case '+':
-      DisplayText.FText = &Plus;
+      DisplayText.FGlyph = 2;
       break;
     case '-':
     case '_':
-      DisplayText.FText = &Minus;
+      DisplayText.FGlyph = 3;
       break;
     case '=':
-      DisplayText.FText = &Equals;
+      DisplayText.FGlyph = 4;
       break;
     default:
       break;

@@ -149,27 +149,27 @@ TLayoutParams ParseParams(const std::string& Value) {
 // Returns false when --help or --version was asked for, and printed.
 bool ParseArguments(int argc, char** argv, TOptions& O) {
   bool OptionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string Arg = argv[i];
+  for (int I = 1; I < argc; ++I) {
+    std::string Arg = argv[I];
     if (OptionsEnded) {
       O.Formulas.push_back(Arg);
       O.FromArguments = true;
       continue;
     }
-    std::string inlineValue;
-    bool hasInline = false;
+    std::string InlineValue;
+    bool HasInline = false;
     if (Arg.rfind("--", 0) == 0) {
       const std::size_t Eq = Arg.find('=');
       if (Eq != std::string::npos) {
-        inlineValue = Arg.substr(Eq + 1);
+        InlineValue = Arg.substr(Eq + 1);
         Arg = Arg.substr(0, Eq);
-        hasInline = true;
+        HasInline = true;
       }
     }
     auto Value = [&]() -> std::string {
-      if (hasInline) return inlineValue;
-      if (i + 1 >= argc) throw TUsageError{Arg + " wants a value"};
-      return argv[++i];
+      if (HasInline) return InlineValue;
+      if (I + 1 >= argc) throw TUsageError{Arg + " wants a value"};
+      return argv[++I];
     };
     if (Arg == "--help") {
       std::cout << Usage;
@@ -186,10 +186,10 @@ bool ParseArguments(int argc, char** argv, TOptions& O) {
     } else if (Arg == "--params") {
       O.Params = ParseParams(Value());
     } else if (Arg == "--linear" || Arg == "--box" || Arg == "--ops") {
-      if (hasInline) throw TUsageError{Arg + " takes no value"};
+      if (HasInline) throw TUsageError{Arg + " takes no value"};
       (Arg == "--linear" ? O.Linear : Arg == "--box" ? O.Box : O.Ops) = true;
     } else if (Arg == "--latex" || Arg == "--mathml") {
-      if (hasInline) throw TUsageError{Arg + " takes no value"};
+      if (HasInline) throw TUsageError{Arg + " takes no value"};
       (Arg == "--latex" ? O.Latex : O.MathML) = true;
     } else if (Arg == "-o" || Arg == "--output") {
       O.Output = Value();
@@ -208,7 +208,7 @@ bool ParseArguments(int argc, char** argv, TOptions& O) {
     } else if (Arg == "--color") {
       O.Style.Color = ParseColourOption("--color", Value());
     } else if (Arg == "--embed-source") {
-      if (hasInline) throw TUsageError{Arg + " takes no value"};
+      if (HasInline) throw TUsageError{Arg + " takes no value"};
       O.EmbedSource = true;
     } else if (Arg == "--source") {
       O.Source = Value();

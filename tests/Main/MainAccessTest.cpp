@@ -16,28 +16,20 @@
 #include "Layout.h"
 #include "MainForm.h"
 #include "QtFont.h"
+#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
 
 // A shown, active main window in a fresh current folder with its own settings file.
-class TMainAccessTest : public ::testing::Test {
+class TMainAccessTest : public TMainWindowFixture {
  public:
-  TMainAccessTest() : Here(Folder.Path()) {
-    InstallFontSubstitutions();
-    TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
-    SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
-    PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
+  TMainAccessTest() {
     Form = std::make_unique<TMainForm>();
     Form->show();
     QApplication::setActiveWindow(Form.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     Form->Mem1->setFocus();
-  }
-  ~TMainAccessTest() override {
-    Form.reset();
-    SetErrorBox(PreviousBox);
-    TBaseForm::SetSettingsFileName("");
   }
 
   void Type(const char* Text) { QTest::keyClicks(Form->Mem1, Text); }
@@ -47,12 +39,6 @@ class TMainAccessTest : public ::testing::Test {
   static QString Name(QObject* Object) {
     return QAccessible::queryAccessibleInterface(Object)->text(QAccessible::Name);
   }
-
-  TTestFolder Folder;
-  TInFolder Here;
-  std::unique_ptr<TMainForm> Form;
-  std::vector<std::string> Errors;
-  TErrorBox PreviousBox;
 };
 
 constexpr Qt::KeyboardModifiers CtrlShift = Qt::ControlModifier | Qt::ShiftModifier;

@@ -13,6 +13,7 @@
 #include "Layout.h"
 #include "MainForm.h"
 #include "QtFont.h"
+#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
@@ -26,15 +27,10 @@ void DropFile(const std::string& Path, QWidget* Target) {
   QCoreApplication::sendEvent(Target, &Event);
 }
 
-TEST(MainDragTest, ADropDuringOurOwnDragAddsNothing) {
-  TTestFolder Folder;
-  TInFolder Here(Folder.Path());
-  InstallFontSubstitutions();
-  TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
-  SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
-  auto Form = std::make_unique<TMainForm>();
-  Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+using TMainDragTest = TMainWindowFixture;
+
+TEST_F(TMainDragTest, ADropDuringOurOwnDragAddsNothing) {
+  Start();
   Form->Mem1->setPlainText("a+b");
   Form->RenderCurrentLine();
   ASSERT_TRUE(Form->SavePicture(Folder / "ours.png", TPictureFormat::Png));
@@ -56,8 +52,6 @@ TEST(MainDragTest, ADropDuringOurOwnDragAddsNothing) {
   QTest::mouseRelease(Form->PB1, Qt::LeftButton, {}, QPoint(60, 40));
   DropFile(Folder / "ours.png", Form->Mem1->viewport());
   EXPECT_EQ(Form->Mem1->toPlainText(), "a+b\na+b");
-  Form.reset();
-  TBaseForm::SetSettingsFileName("");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "Messages.h"
 #include "QtFont.h"
 #include "Render.h"
+#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
@@ -34,28 +35,10 @@ const std::string Japanese = "\xE3\x81\x82\xE4\xBA\x9C";  // "あ亜" in UTF-8
 
 // A main window in a fresh current folder, with its own settings file and error
 // boxes recorded instead of shown.
-class TMainFormTest : public ::testing::Test {
+class TMainFormTest : public TMainWindowFixture {
  public:
-  TMainFormTest() : Here(Folder.Path()) {
-    InstallFontSubstitutions();
-    TBaseForm::SetSettingsFileName(SettingsFile());
-    SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
-    PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
-  }
-  ~TMainFormTest() override {
-    Form.reset();
-    SetErrorBox(PreviousBox);
-    TBaseForm::SetSettingsFileName("");
-  }
-
-  std::string SettingsFile() const { return Folder / "quorvel.ini"; }
   std::string DataFile() const { return Folder / DataFileName; }
 
-  void Start() {
-    Form = std::make_unique<TMainForm>();
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  }
   void Stop() { Form.reset(); }
 
   // Puts the caret at the start of Line and clicks there, as the user does.
@@ -85,12 +68,6 @@ class TMainFormTest : public ::testing::Test {
     return true;
   }
   static bool AllWhite(const QImage& Image) { return AllWhite(Image, Image.rect()); }
-
-  TTestFolder Folder;
-  TInFolder Here;
-  std::unique_ptr<TMainForm> Form;
-  std::vector<std::string> Errors;
-  TErrorBox PreviousBox;
 };
 
 TEST_F(TMainFormTest, FirstStartInAnEmptyFolder) {

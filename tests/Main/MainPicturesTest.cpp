@@ -28,6 +28,7 @@
 #include "Messages.h"
 #include "Picture.h"
 #include "QtFont.h"
+#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
@@ -41,26 +42,8 @@ std::string ReadAll(const std::string& Path) {
   return S.str();
 }
 
-class TMainPicturesTest : public ::testing::Test {
+class TMainPicturesTest : public TMainWindowFixture {
  public:
-  TMainPicturesTest() : Here(Folder.Path()) {
-    InstallFontSubstitutions();
-    TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
-    SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
-    PreviousBox = SetErrorBox([this](const std::string& Message) { Errors.push_back(Message); });
-  }
-  ~TMainPicturesTest() override {
-    Form.reset();
-    SetErrorBox(PreviousBox);
-    TBaseForm::SetSettingsFileName("");
-  }
-
-  void Start() {
-    Form = std::make_unique<TMainForm>();
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  }
-
   // Mem1 holds Text, the caret on Line, rendered.
   void Type(const std::string& Text, int Line = 0) {
     Form->Mem1->setPlainText(QString::fromStdString(Text));
@@ -82,12 +65,6 @@ class TMainPicturesTest : public ::testing::Test {
     QDropEvent Event(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Target, &Event);
   }
-
-  TTestFolder Folder;
-  TInFolder Here;
-  std::unique_ptr<TMainForm> Form;
-  std::vector<std::string> Errors;
-  TErrorBox PreviousBox;
 };
 
 TEST_F(TMainPicturesTest, EntriesStandBeforeTheAboutEntry) {

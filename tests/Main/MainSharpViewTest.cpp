@@ -12,6 +12,7 @@
 #include "Layout.h"
 #include "MainForm.h"
 #include "QtFont.h"
+#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
@@ -19,15 +20,10 @@ namespace {
 // Before main() makes the application: every screen of this program has a ratio of 2.
 const bool ScaledScreens = [] { return ::setenv("QT_SCALE_FACTOR", "2", 1) == 0; }();
 
-TEST(MainSharpViewTest, PaintBoxShowsTheFormulaAtTheScreensRatio) {
-  TTestFolder Folder;
-  TInFolder Here(Folder.Path());
-  InstallFontSubstitutions();
-  TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
-  SetLayoutParams(10, 5, 5, 5, 5, 5, 5, 5);
-  auto Form = std::make_unique<TMainForm>();
-  Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+using TMainSharpViewTest = TMainWindowFixture;
+
+TEST_F(TMainSharpViewTest, PaintBoxShowsTheFormulaAtTheScreensRatio) {
+  Start();
   ASSERT_TRUE(ScaledScreens);
   ASSERT_EQ(Form->PB1->devicePixelRatioF(), 2.0);
   Form->Mem1->setPlainText("ab/c");
@@ -54,8 +50,6 @@ TEST(MainSharpViewTest, PaintBoxShowsTheFormulaAtTheScreensRatio) {
   EXPECT_EQ(Shown.size(), View.size());
   EXPECT_EQ(Shown.convertToFormat(QImage::Format_RGB32),
             View.convertToFormat(QImage::Format_RGB32));
-  Form.reset();
-  TBaseForm::SetSettingsFileName("");
 }
 
 }  // namespace

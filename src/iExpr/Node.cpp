@@ -44,7 +44,9 @@ class TNodeArena {
       FSlot = 0;
     }
     if (FChunk == FChunks.size()) {
-      FChunks.reserve(FChunks.size() + 1);
+      // Room first, so that a chunk is never lost to a failing push_back; and
+      // doubled, since each list given up stays behind as a hole in the heap.
+      if (FChunks.size() == FChunks.capacity()) FChunks.reserve(2 * FChunks.size() + 16);
       FChunks.push_back(static_cast<char*>(::operator new(NodesPerChunk * sizeof(TNode))));
     }
     return FChunks[FChunk] + FSlot++ * sizeof(TNode);

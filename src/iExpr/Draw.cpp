@@ -26,8 +26,8 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
   // A subtree whose marks all fall left or right of the canvas's bounds is left
   // out: it would leave no trace.
   const std::optional<TRect> Bounds = Tree.MarksWithinWidths() ? Canvas.Bounds() : std::nullopt;
-  TScratch<TStep, 0> Pending;
-  TScratch<TStep, 1> Steps;
+  TScratch<TStep> Pending;
+  TScratch<TStep> Steps;
   Pending->push_back({TStep::Child, psOpen, 0, TRect{X, Y, 0, 0}, nullptr});
   while (!Pending->empty()) {
     const TStep Step = Pending->back();

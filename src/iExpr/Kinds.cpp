@@ -65,7 +65,7 @@ enum class TOperand : std::uint8_t { Left, Right };
 class TDrawing : public TNodeView {
  public:
   TDrawing(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas, TInt X,
-           TInt Y, std::vector<TStep>& Steps)
+           TInt Y, TScratchVector<TStep>& Steps)
       : TNodeView(Tree, Entry),
         Width(Entry.Width),
         Height(Entry.Height),
@@ -138,7 +138,7 @@ class TDrawing : public TNodeView {
   const TLayoutTree::TEntry& FEntry;
   TCanvas& FCanvas;
   const TInt FX, FY;
-  std::vector<TStep>& FSteps;
+  TScratchVector<TStep>& FSteps;
 };
 
 // The rules of each kind: how it is measured, and how it is drawn across exactly
@@ -287,7 +287,7 @@ void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& 
 }
 
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
-                 std::int32_t X, std::int32_t Y, std::vector<TStep>& Steps) {
+                 std::int32_t X, std::int32_t Y, TScratchVector<TStep>& Steps) {
   TDrawing D(Tree, Entry, Canvas, X, Y, Steps);
   RulesOf(Entry.Node->Kind).Draw(D);
 }

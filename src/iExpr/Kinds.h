@@ -34,4 +34,4 @@ struct TStep {
 
 // Appends the steps of `Entry` with its box's top-left corner at (X, Y).
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
-                 std::int32_t X, std::int32_t Y, std::vector<TStep>& Steps);
+                 std::int32_t X, std::int32_t Y, TScratchVector<TStep>& Steps);

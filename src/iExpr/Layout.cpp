@@ -118,25 +118,15 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
   // its new room together: no more entries than nodes are alive, and the room
   // beyond what the entries fill is never touched, so it takes no memory.
   FEntries->reserve(TNode::LiveNodes() + 1);
-  TScratch<std::int32_t> Pending;
-  // Numbering with an explicit stack, whatever the depth; the stack holds
-  // indices, since push_back may move the entries.
-  Pending->push_back(0);
-  while (!Pending->empty()) {
-    const std::int32_t I = Pending->back();
-    Pending->pop_back();
+  // Numbering breadth first, the entries their own queue: no stack, whatever
+  // the depth. Indices, not references, since push_back may move the entries.
+  for (std::size_t I = 0; I < FEntries->size(); ++I) {
     const TNode* Node = (*FEntries)[I].Node;
     const TNode* Right = UsesRight(Node->Kind) ? Node->Right.get() : nullptr;
     const TNode* Left = UsesLeft(Node->Kind) ? Node->Left.get() : nullptr;
     if (Right || Left) (*FEntries)[I].Children = static_cast<std::int32_t>(FEntries->size());
-    if (Right) {
-      Pending->push_back(static_cast<std::int32_t>(FEntries->size()));
-      FEntries->push_back({Right});
-    }
-    if (Left) {
-      Pending->push_back(static_cast<std::int32_t>(FEntries->size()));
-      FEntries->push_back({Left});
-    }
+    if (Right) FEntries->push_back({Right});
+    if (Left) FEntries->push_back({Left});
   }
   // Children come after their parent, so measuring backwards meets them first.
   bool TextsWide = true;

@@ -140,7 +140,7 @@ class TPrinter {
 
   std::string FOut;
   TScratch<TFrame> FFramesKept;
-  std::vector<TFrame>& FFrames = *FFramesKept;
+  TScratchVector<TFrame>& FFrames = *FFramesKept;
 };
 
 std::string PrintOrMark(const TNode* Node, TParens Parens) {

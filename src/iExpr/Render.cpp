@@ -8,9 +8,9 @@
 
 std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
   if (Text.empty()) return nullptr;
-  const bool SignFirst = Text[0] == '*' || Text[0] == '/' || Text[0] == '^';
-  TTokenizer Tokenizer(SignFirst ? "?" + Text : Text);
-  return Tokenizer.Parse();
+  // Text itself is handed on, not a copy: the tokenizer makes its own.
+  if (Text[0] == '*' || Text[0] == '/' || Text[0] == '^') return TTokenizer("?" + Text).Parse();
+  return TTokenizer(Text).Parse();
 }
 
 void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {

@@ -13,18 +13,33 @@ std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
   return TTokenizer(Text).Parse();
 }
 
-void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {
-  CurrentCanvas = &Canvas;
-  RenderFormula(Text, LinearText, Canvas, Rect, LayoutParams);
-}
+namespace {
 
-void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
-                   const TLayoutParams& Params) {
+// RenderFormula; without LinearText no linear text is made.
+void Typeset(const std::string& Text, std::string* LinearText, TCanvas& Canvas, TRect& Rect,
+             const TLayoutParams& Params) {
   const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text);
   if (!Tree) return;
-  LinearText = NodeToText(Tree.get());
+  if (LinearText) *LinearText = NodeToText(Tree.get());
   // Measured once for the drawing and the box alike.
   const TLayoutTree Layout(Tree.get(), Canvas, Params);
   DrawLayout(Layout, Canvas, 0, 0);
   Rect = TRect{0, 0, Layout.Width(), Layout.Height()};
+}
+
+}  // namespace
+
+void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {
+  CurrentCanvas = &Canvas;
+  Typeset(Text, &LinearText, Canvas, Rect, LayoutParams);
+}
+
+void RenderFormula(const std::string& Text, TCanvas& Canvas, TRect& Rect) {
+  CurrentCanvas = &Canvas;
+  Typeset(Text, nullptr, Canvas, Rect, LayoutParams);
+}
+
+void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
+                   const TLayoutParams& Params) {
+  Typeset(Text, &LinearText, Canvas, Rect, Params);
 }

@@ -173,12 +173,6 @@ void TNode::SetText(const std::string& Value) {
   }
 }
 
-bool IsAdditive(const TNode* Node) {
-  return Node && (Node->Kind == nkAdd || Node->Kind == nkSubtract);
-}
-
-bool IsOperator(const TNode* Node) { return Node && Node->Kind >= nkAdd && Node->Kind <= nkPower; }
-
 void FillEmptyChildren(TNode* Node) {
   // The order differs from the recursive definition's, the result does not. A
   // childless child is completed at once and one child with children is gone

@@ -20,7 +20,7 @@ void Typeset(const std::string& Text, std::string* LinearText, TCanvas& Canvas, 
              const TLayoutParams& Params) {
   const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text);
   if (!Tree) return;
-  if (LinearText) *LinearText = NodeToText(Tree.get());
+  if (LinearText) NodeToText(Tree.get(), *LinearText);
   // Measured once for the drawing and the box alike.
   const TLayoutTree Layout(Tree.get(), Canvas, Params);
   DrawLayout(Layout, Canvas, 0, 0);

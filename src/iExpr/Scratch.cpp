@@ -15,46 +15,66 @@ struct TKeptBlock {
 constexpr std::size_t MaxKept = std::size_t{128} << 20;
 
 // Enough for the vectors that one call uses at once (a measure's entries and
-// the two of the drawing walk).
+// the drawing walk's stack, a fresh measure inside a walk over the entries).
+// Trivially destructible, so that the thread's room is reached without a
+// guard; TRoomCleanup gives its blocks back when the thread ends.
 struct TRoom {
   std::array<TKeptBlock, 4> Kept;
-  TRoom() = default;
-  TRoom(const TRoom&) = delete;
-  TRoom& operator=(const TRoom&) = delete;
-  ~TRoom() {
-    for (TKeptBlock& Place : Kept) {
-      if (Place.Block && !Place.InUse) ::operator delete(Place.Block);
-    }
-  }
+  // The place LargestFree named last: what a new scratch asks for next.
+  TKeptBlock* Largest = nullptr;
+  bool Ended = false;  // the thread is ending: nothing is kept any more
 };
 
-TRoom& Room() {
-  thread_local TRoom Shared;
-  return Shared;
-}
+constinit thread_local TRoom Shared;
+
+TRoom& Room() { return Shared; }
 
 void Release(TKeptBlock& Place) noexcept {
   ::operator delete(Place.Block);
   Place = TKeptBlock{};
 }
 
+struct TRoomCleanup {
+  ~TRoomCleanup() {
+    Shared.Ended = true;
+    for (TKeptBlock& Place : Shared.Kept) {
+      if (Place.Block && !Place.InUse) Release(Place);
+    }
+  }
+};
+
+// Called whenever a block is kept, so that the cleanup is set up before the
+// room first holds one.
+void CleanUpAtThreadEnd() {
+  thread_local TRoomCleanup Cleanup;
+  (void)Cleanup;
+}
+
 }  // namespace
 
 std::size_t TScratchRoom::LargestFree() {
-  std::size_t Largest = 0;
-  for (const TKeptBlock& Place : Room().Kept) {
-    if (Place.Block && !Place.InUse && Place.Bytes > Largest) Largest = Place.Bytes;
+  TRoom& R = Room();
+  R.Largest = nullptr;
+  for (TKeptBlock& Place : R.Kept) {
+    if (Place.Block && !Place.InUse && (!R.Largest || Place.Bytes > R.Largest->Bytes))
+      R.Largest = &Place;
   }
-  return Largest;
+  return R.Largest ? R.Largest->Bytes : 0;
 }
 
 void* TScratchRoom::Allocate(std::size_t Bytes) {
   TRoom& R = Room();
   TKeptBlock* Best = nullptr;
-  for (TKeptBlock& Place : R.Kept) {
-    if (Place.Block && !Place.InUse && Place.Bytes >= Bytes && (!Best || Place.Bytes < Best->Bytes))
-      Best = &Place;
+  if (R.Largest && R.Largest->Block && !R.Largest->InUse && R.Largest->Bytes >= Bytes) {
+    Best = R.Largest;
+  } else {
+    for (TKeptBlock& Place : R.Kept) {
+      if (Place.Block && !Place.InUse && Place.Bytes >= Bytes &&
+          (!Best || Place.Bytes < Best->Bytes))
+        Best = &Place;
+    }
   }
+  R.Largest = nullptr;
   if (Best) {
     Best->InUse = true;
     Best->Outgrown = false;
@@ -78,7 +98,7 @@ void TScratchRoom::Free(void* Block, std::size_t Bytes) noexcept {
   TRoom& R = Room();
   for (TKeptBlock& Place : R.Kept) {
     if (Place.Block != Block) continue;
-    if (Place.Outgrown) {
+    if (Place.Outgrown || R.Ended) {
       Release(Place);
     } else {
       Place.InUse = false;
@@ -87,7 +107,7 @@ void TScratchRoom::Free(void* Block, std::size_t Bytes) noexcept {
   }
   // Kept in an empty place, else instead of the smallest free block smaller than it.
   TKeptBlock* Target = nullptr;
-  if (Bytes <= MaxKept) {
+  if (Bytes <= MaxKept && !R.Ended) {
     for (TKeptBlock& Place : R.Kept) {
       if (!Place.Block) {
         Target = &Place;
@@ -101,6 +121,7 @@ void TScratchRoom::Free(void* Block, std::size_t Bytes) noexcept {
     ::operator delete(Block);
     return;
   }
+  CleanUpAtThreadEnd();
   if (Target->Block) Release(*Target);
   *Target = TKeptBlock{Block, Bytes, false, false};
 }

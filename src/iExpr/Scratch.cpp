@@ -25,9 +25,7 @@ struct TRoom {
   bool Ended = false;  // the thread is ending: nothing is kept any more
 };
 
-constinit thread_local TRoom Shared;
-
-TRoom& Room() { return Shared; }
+constinit thread_local TRoom Room;
 
 void Release(TKeptBlock& Place) noexcept {
   ::operator delete(Place.Block);
@@ -36,8 +34,8 @@ void Release(TKeptBlock& Place) noexcept {
 
 struct TRoomCleanup {
   ~TRoomCleanup() {
-    Shared.Ended = true;
-    for (TKeptBlock& Place : Shared.Kept) {
+    Room.Ended = true;
+    for (TKeptBlock& Place : Room.Kept) {
       if (Place.Block && !Place.InUse) Release(Place);
     }
   }
@@ -53,28 +51,26 @@ void CleanUpAtThreadEnd() {
 }  // namespace
 
 std::size_t TScratchRoom::LargestFree() {
-  TRoom& R = Room();
-  R.Largest = nullptr;
-  for (TKeptBlock& Place : R.Kept) {
-    if (Place.Block && !Place.InUse && (!R.Largest || Place.Bytes > R.Largest->Bytes))
-      R.Largest = &Place;
+  Room.Largest = nullptr;
+  for (TKeptBlock& Place : Room.Kept) {
+    if (Place.Block && !Place.InUse && (!Room.Largest || Place.Bytes > Room.Largest->Bytes))
+      Room.Largest = &Place;
   }
-  return R.Largest ? R.Largest->Bytes : 0;
+  return Room.Largest ? Room.Largest->Bytes : 0;
 }
 
 void* TScratchRoom::Allocate(std::size_t Bytes) {
-  TRoom& R = Room();
   TKeptBlock* Best = nullptr;
-  if (R.Largest && R.Largest->Block && !R.Largest->InUse && R.Largest->Bytes >= Bytes) {
-    Best = R.Largest;
+  if (Room.Largest && Room.Largest->Block && !Room.Largest->InUse && Room.Largest->Bytes >= Bytes) {
+    Best = Room.Largest;
   } else {
-    for (TKeptBlock& Place : R.Kept) {
+    for (TKeptBlock& Place : Room.Kept) {
       if (Place.Block && !Place.InUse && Place.Bytes >= Bytes &&
           (!Best || Place.Bytes < Best->Bytes))
         Best = &Place;
     }
   }
-  R.Largest = nullptr;
+  Room.Largest = nullptr;
   if (Best) {
     Best->InUse = true;
     Best->Outgrown = false;
@@ -83,7 +79,7 @@ void* TScratchRoom::Allocate(std::size_t Bytes) {
   void* Fresh = ::operator new(Bytes);
   // Smaller kept blocks would only stand beside this one: free ones go now,
   // those in use when they come back.
-  for (TKeptBlock& Place : R.Kept) {
+  for (TKeptBlock& Place : Room.Kept) {
     if (!Place.Block || Place.Bytes >= Bytes) continue;
     if (Place.InUse) {
       Place.Outgrown = true;
@@ -95,10 +91,9 @@ void* TScratchRoom::Allocate(std::size_t Bytes) {
 }
 
 void TScratchRoom::Free(void* Block, std::size_t Bytes) noexcept {
-  TRoom& R = Room();
-  for (TKeptBlock& Place : R.Kept) {
+  for (TKeptBlock& Place : Room.Kept) {
     if (Place.Block != Block) continue;
-    if (Place.Outgrown || R.Ended) {
+    if (Place.Outgrown || Room.Ended) {
       Release(Place);
     } else {
       Place.InUse = false;
@@ -107,8 +102,8 @@ void TScratchRoom::Free(void* Block, std::size_t Bytes) noexcept {
   }
   // Kept in an empty place, else instead of the smallest free block smaller than it.
   TKeptBlock* Target = nullptr;
-  if (Bytes <= MaxKept && !R.Ended) {
-    for (TKeptBlock& Place : R.Kept) {
+  if (Bytes <= MaxKept && !Room.Ended) {
+    for (TKeptBlock& Place : Room.Kept) {
       if (!Place.Block) {
         Target = &Place;
         break;

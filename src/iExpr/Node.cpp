@@ -2,6 +2,7 @@
 
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "Scratch.h"
@@ -29,26 +30,25 @@ struct TFreeNode {
 // next: when the last node is freed (a render frees its whole tree) the next
 // node starts at the first chunk again, so that the nodes of a tree lie in
 // the order it is read and written. Nodes freed while others live are reused
-// first. Nodes are made and freed by one thread at a time.
+// first. Nodes are made and freed by one thread at a time. Trivially
+// destructible and constant-initialized, so that it is reached without a
+// guard and never destroyed: trees may be freed while the program's statics
+// are.
 class TNodeArena {
  public:
   void* Allocate() {
-    ++FLive;
     if (FFree) {
       TFreeNode* Slot = FFree;
       FFree = Slot->Next;
+      ++FLive;
       return Slot;
     }
     if (FSlot == NodesPerChunk) {
       ++FChunk;
       FSlot = 0;
     }
-    if (FChunk == FChunks.size()) {
-      // Room first, so that a chunk is never lost to a failing push_back; and
-      // doubled, since each list given up stays behind as a hole in the heap.
-      if (FChunks.size() == FChunks.capacity()) FChunks.reserve(2 * FChunks.size() + 16);
-      FChunks.push_back(static_cast<char*>(::operator new(NodesPerChunk * sizeof(TNode))));
-    }
+    if (FChunk == FChunkCount) AddChunk();
+    ++FLive;
     return FChunks[FChunk] + FSlot++ * sizeof(TNode);
   }
 
@@ -64,38 +64,47 @@ class TNodeArena {
     FSlot = 0;
     // A tree of more than 3 million nodes (a line of several megabytes) does
     // not keep its room for good.
-    while (FChunks.size() > MaxChunksKept) {
-      ::operator delete(FChunks.back());
-      FChunks.pop_back();
-    }
+    while (FChunkCount > MaxChunksKept) ::operator delete(FChunks[--FChunkCount]);
   }
 
  private:
+  void AddChunk() {
+    // Room in the list first, so that a chunk is never lost to a failing
+    // allocation; and doubled, since each list given up stays behind as a
+    // hole in the heap.
+    if (FChunkCount == FChunkCapacity) {
+      const std::size_t Capacity = 2 * FChunkCapacity + 16;
+      char** Chunks = static_cast<char**>(::operator new(Capacity * sizeof(char*)));
+      for (std::size_t I = 0; I < FChunkCount; ++I) Chunks[I] = FChunks[I];
+      ::operator delete(FChunks);
+      FChunks = Chunks;
+      FChunkCapacity = Capacity;
+    }
+    FChunks[FChunkCount] = static_cast<char*>(::operator new(NodesPerChunk * sizeof(TNode)));
+    ++FChunkCount;
+  }
+
   static constexpr std::size_t NodesPerChunk = 2048;
   static constexpr std::size_t MaxChunksKept =
       (std::size_t{256} << 20) / (NodesPerChunk * sizeof(TNode));
-  std::vector<char*> FChunks;
+  char** FChunks = nullptr;
+  std::size_t FChunkCount = 0;
+  std::size_t FChunkCapacity = 0;
   std::size_t FChunk = 0;  // where the next new node goes
   std::size_t FSlot = 0;
   std::size_t FLive = 0;
   TFreeNode* FFree = nullptr;
 };
 
-// Never destroyed: trees may be freed while the program's statics are.
-TNodeArena& Arena() {
-  static TNodeArena* const Shared = new TNodeArena;
-  return *Shared;
-}
-
-}  // namespace
-
-namespace {
+static_assert(std::is_trivially_destructible_v<TNodeArena>);
+constinit TNodeArena Arena;
 std::size_t Live = 0;
+
 }  // namespace
 
 void* TNode::operator new(std::size_t Size) {
-  void* Node = !QUORVEL_NODE_CHUNKS || Size != sizeof(TNode) ? ::operator new(Size)
-                                                             : Arena().Allocate();
+  void* Node =
+      !QUORVEL_NODE_CHUNKS || Size != sizeof(TNode) ? ::operator new(Size) : Arena.Allocate();
   ++Live;
   return Node;
 }
@@ -109,21 +118,22 @@ void TNode::operator delete(void* Node, std::size_t Size) noexcept {
     ::operator delete(Node);
     return;
   }
-  Arena().Free(Node);
+  Arena.Free(Node);
 }
 
 // Text and DisplayText start empty, as SetText of the empty text leaves them.
 TNode::TNode(std::uint8_t Kind) : TNodeFields(Kind) {}
 
-TNode::~TNode() {
-  // Tears the subtree down without recursion and without allocating (a
-  // destructor must not fail). While the top node has a Left child, a right
-  // rotation makes that child the top; a top without Left is freed and its
-  // Right becomes the top. A rotation adds one node to the right path from the
-  // top, and a node leaves that path only when it is freed, so there are
-  // fewer rotations than nodes. Raw pointers keep each step to a few moves.
-  TNode* Top = Left.release();
-  TNode* Rest = Right.release();
+namespace {
+
+// Tears down the subtrees Top and Rest, released from a node being destroyed,
+// without recursion and without allocating (a destructor must not fail).
+// While the top node has a Left child, a right rotation makes that child the
+// top; a top without Left is freed and its Right becomes the top. A rotation
+// adds one node to the right path from the top, and a node leaves that path
+// only when it is freed, so there are fewer rotations than nodes. Raw pointers
+// keep each step to a few moves.
+void FreeSubtrees(TNode* Top, TNode* Rest) noexcept {
   for (;;) {
     if (!Top) {
       if (!Rest) return;
@@ -134,12 +144,25 @@ TNode::~TNode() {
       Top->Left.reset(Below->Right.release());
       Below->Right.reset(Top);
       Top = Below;
-    } else {
-      TNode* Next = Top->Right.release();
-      delete Top;  // childless: its destructor does nothing more
-      Top = Next;
+      continue;
     }
+    TNode* Next = Top->Right.release();
+    // Childless now. A plain node, what trees are made of, is destroyed
+    // without a virtual call; any other through its own destructor.
+    if (typeid(*Top) == typeid(TNode)) {
+      Top->TNode::~TNode();
+      TNode::operator delete(Top, sizeof(TNode));
+    } else {
+      delete Top;
+    }
+    Top = Next;
   }
+}
+
+}  // namespace
+
+TNode::~TNode() {
+  if (Left || Right) FreeSubtrees(Left.release(), Right.release());
 }
 
 static_assert(std::is_standard_layout_v<TNodeFields>);
@@ -150,7 +173,7 @@ const std::string& TDisplayText::Glyph(std::uint8_t Code) {
   return Glyphs[Code - 1];
 }
 
-void TNode::SetText(const std::string& Value) {
+void TNode::SetText(std::string_view Value) {
   Text = Value;
   DisplayText.FGlyph = 0;
   if (Value.size() != 1) return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 // Kind codes of a TNode. Stored as a byte, so a node may carry a code above 12;
 // such a node prints as "?" and is measured like an operand without text.
@@ -91,7 +92,7 @@ class TNode : public TNodeFields {
 
   // Sets Text and derives DisplayText: the five one-byte texts "*", "+", "-",
   // "=" and "_" are drawn as the glyphs "×", "＋", "－", "＝" and "－".
-  void SetText(const std::string& Value);
+  void SetText(std::string_view Value);
 
   std::unique_ptr<TNode> Left;
   std::unique_ptr<TNode> Right;

@@ -1,40 +1,32 @@
 #include "Tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <utility>
 
 namespace {
 
-// The kind of the one-byte token a byte makes, or nkOperand for an operand byte.
-// The blank is an operand byte here too; NextToken skips it in front of a token.
-std::uint8_t TokenKind(unsigned char Byte) {
-  switch (Byte) {
-    case '(':
-      return nkOpenParen;
-    case ')':
-      return nkCloseParen;
-    case '*':
-      return nkMultiply;
-    case '+':
-      return nkAdd;
-    case '-':
-      return nkSubtract;
-    case '/':
-      return nkDivide;
-    case '=':
-      return nkEquals;
-    case '^':
-      return nkPower;
-    case '_':
-      return nkNegate;
-    case '|':
-      return nkRoot;
-    default:
-      return nkOperand;
-  }
-}
+// The kind of the one-byte token each byte makes, or nkOperand for an operand
+// byte. The blank is an operand byte here too; NextToken skips it in front of
+// a token.
+constexpr std::array<std::uint8_t, 256> TokenKinds = [] {
+  std::array<std::uint8_t, 256> Kinds{};  // nkOperand
+  Kinds['('] = nkOpenParen;
+  Kinds[')'] = nkCloseParen;
+  Kinds['*'] = nkMultiply;
+  Kinds['+'] = nkAdd;
+  Kinds['-'] = nkSubtract;
+  Kinds['/'] = nkDivide;
+  Kinds['='] = nkEquals;
+  Kinds['^'] = nkPower;
+  Kinds['_'] = nkNegate;
+  Kinds['|'] = nkRoot;
+  return Kinds;
+}();
+
+std::uint8_t TokenKind(unsigned char Byte) { return TokenKinds[Byte]; }
 
 // Position is a 32-bit index, so a line is read up to the last byte it can
 // address; the rest of a longer line is as if it were not there.
@@ -63,7 +55,7 @@ std::unique_ptr<TNode> TTokenizer::NextToken() {
   const std::uint8_t Kind = TokenKind(Byte);
   if (Kind != nkOperand) {
     auto Token = std::make_unique<TNode>(Kind);
-    Token->SetText(std::string(1, static_cast<char>(Byte)));
+    Token->SetText(std::string_view(&Source[static_cast<std::size_t>(Position - 1)], 1));
     return Token;
   }
   // An operand runs up to the next token byte or the end of the line, blanks
@@ -72,8 +64,8 @@ std::unique_ptr<TNode> TTokenizer::NextToken() {
   std::int32_t End = Position;
   while (End < Length && TokenKind(static_cast<unsigned char>(Source[End])) == nkOperand) ++End;
   auto Token = std::make_unique<TNode>(nkOperand);
-  Token->SetText(Source.substr(static_cast<std::size_t>(Position - 1),
-                               static_cast<std::size_t>(End - Position + 1)));
+  Token->SetText(std::string_view(Source).substr(static_cast<std::size_t>(Position - 1),
+                                                 static_cast<std::size_t>(End - Position + 1)));
   // Left on the operand's last byte, or one past the end of the line.
   Position = End < Length ? End : Length + 1;
   return Token;

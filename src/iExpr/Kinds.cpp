@@ -33,17 +33,26 @@ using TInt = std::int64_t;
 // whether the drawn-parenthesis table encloses each child.
 struct TNodeView {
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry)
-      : TNodeView(Tree, Entry, Entry.Left(), Entry.Right()) {}
+      : TNodeView(Tree, Entry, UsesLeft(Entry.Node->Kind) ? Entry.Node->Left.get() : nullptr,
+                  UsesRight(Entry.Node->Kind) ? Entry.Node->Right.get() : nullptr) {}
+  // Left and Right: the children the kind uses, null for none; their entries
+  // follow Entry.Children, the right one first.
+  TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TNode* Left,
+            const TNode* Right)
+      : TNodeView(Tree, Entry, Left ? Entry.Children + (Right ? 1 : 0) : -1,
+                  Right ? Entry.Children : -1, ParenRule(Entry.Node->Kind).Drawn) {}
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, std::int32_t Left,
-            std::int32_t Right)
+            std::int32_t Right, TOperandParens Drawn)
       : P(Tree.Params()),
         Node(*Entry.Node),
+        LeftIndex(Left),
+        RightIndex(Right),
         WL(Tree.WidthOf(Left)),
         HL(Tree.HeightOf(Left)),
         WR(Tree.WidthOf(Right)),
         HR(Tree.HeightOf(Right)),
-        EncloseLeft(NeedsParens(Node.Left.get(), ParenRule(Node.Kind).Drawn.Left)),
-        EncloseRight(NeedsParens(Node.Right.get(), ParenRule(Node.Kind).Drawn.Right)) {}
+        EncloseLeft(NeedsParens(Node.Left.get(), Drawn.Left)),
+        EncloseRight(NeedsParens(Node.Right.get(), Drawn.Right)) {}
 
   // The width the parentheses add around an operand the table encloses.
   TInt LeftAllowance() const { return EncloseLeft ? ParenAllowance(P) : 0; }
@@ -51,6 +60,7 @@ struct TNodeView {
 
   const TLayoutParams& P;
   const TNode& Node;
+  const std::int32_t LeftIndex, RightIndex;  // entries of the children, -1 for none
   const TInt WL, HL, WR, HR;
   const bool EncloseLeft, EncloseRight;
 };
@@ -89,7 +99,6 @@ class TDrawing : public TNodeView {
         Height(Entry.Height),
         TW(Entry.TextWidth),
         FTree(Tree),
-        FEntry(Entry),
         FCanvas(Canvas),
         FX(X),
         FY(Y),
@@ -109,7 +118,7 @@ class TDrawing : public TNodeView {
   }
   // The operand at (DX, DY); a placeholder draws nothing.
   void OperandAt(TOperand Side, TInt DX, TInt DY) {
-    const std::int32_t Index = Side == TOperand::Left ? FEntry.Left() : FEntry.Right();
+    const std::int32_t Index = Side == TOperand::Left ? LeftIndex : RightIndex;
     if (Index < 0 || FTree.Entries()[Index].Node->Kind == nkEmpty) return;
     FSteps.push_back({TStep::Child, psOpen, Index, PointAt(DX, DY), nullptr});
   }
@@ -153,7 +162,6 @@ class TDrawing : public TNodeView {
   }
 
   const TLayoutTree& FTree;
-  const TLayoutTree::TEntry& FEntry;
   TCanvas& FCanvas;
   const TInt FX, FY;
   TScratchVector<TStep>& FSteps;

@@ -111,14 +111,31 @@ void* TNode::operator new(std::size_t Size) {
 
 std::size_t TNode::LiveNodes() { return Live; }
 
+namespace {
+
+// The room of a node of type TNode, allocated with its operator new.
+void ReleaseNode(void* Node) noexcept {
+  --Live;
+  if (QUORVEL_NODE_CHUNKS) {
+    Arena.Free(Node);
+  } else {
+    ::operator delete(Node);
+  }
+}
+
+// What a string holds without room of its own.
+constexpr std::size_t SmallTextCapacity = std::string().capacity();
+
+}  // namespace
+
 void TNode::operator delete(void* Node, std::size_t Size) noexcept {
   if (!Node) return;
-  --Live;
-  if (!QUORVEL_NODE_CHUNKS || Size != sizeof(TNode)) {
-    ::operator delete(Node);
+  if (Size == sizeof(TNode)) {
+    ReleaseNode(Node);
     return;
   }
-  Arena.Free(Node);
+  --Live;
+  ::operator delete(Node);
 }
 
 // Text and DisplayText start empty, as SetText of the empty text leaves them.
@@ -147,11 +164,12 @@ void FreeSubtrees(TNode* Top, TNode* Rest) noexcept {
       continue;
     }
     TNode* Next = Top->Right.release();
-    // Childless now. A plain node, what trees are made of, is destroyed
-    // without a virtual call; any other through its own destructor.
+    // Childless now. A plain node, what trees are made of, is then released
+    // without a call of its destructor, which would only free its text's room;
+    // any other node through its own destructor.
     if (typeid(*Top) == typeid(TNode)) {
-      Top->TNode::~TNode();
-      TNode::operator delete(Top, sizeof(TNode));
+      if (Top->Text.capacity() > SmallTextCapacity) std::string().swap(Top->Text);
+      ReleaseNode(Top);
     } else {
       delete Top;
     }

@@ -1,7 +1,6 @@
 #include "Layout.h"
 
 #include <array>
-#include <cstring>
 
 #include "Kinds.h"
 #include "Saturate.h"
@@ -75,13 +74,15 @@ class TMemoCanvas : public TCanvas {
   }
 
  private:
-  static constexpr std::size_t MaxBytes = 14;
+  // A slot holds a text of up to MaxBytes bytes as two words, zero beyond its
+  // end, which with its size tell it apart from every other text.
+  static constexpr std::size_t MaxBytes = 16;
   struct TSlot {
     std::uint64_t Layout = 0;  // the layout the slot belongs to; 0 for none
+    std::uint64_t Words[2] = {0, 0};
     std::uint8_t Size = 0;
     bool HasWidth = false;
     bool HasHeight = false;
-    char Bytes[MaxBytes] = {};
     std::int32_t Width = 0;
     std::int32_t Height = 0;
   };
@@ -97,16 +98,22 @@ class TMemoCanvas : public TCanvas {
   // The slot that holds Text, emptied for it if another text held it; none for
   // a longer text.
   TSlot* SlotOf(const std::string& Text) {
-    if (Text.size() > MaxBytes) return nullptr;
-    std::uint32_t Hash = 2166136261u;
-    for (const char Byte : Text) Hash = (Hash ^ static_cast<unsigned char>(Byte)) * 16777619u;
-    TSlot& Slot = FSlots[Hash % FSlots.size()];
-    if (Slot.Layout != FLayout || Slot.Size != Text.size() ||
-        std::memcmp(Slot.Bytes, Text.data(), Text.size()) != 0) {
+    const std::size_t Size = Text.size();
+    if (Size > MaxBytes) return nullptr;
+    std::uint64_t Words[2] = {0, 0};
+    for (std::size_t I = 0; I < Size; ++I)
+      Words[I / 8] |= std::uint64_t{static_cast<unsigned char>(Text[I])} << (8 * (I % 8));
+    const std::uint64_t Hash =
+        (Words[0] ^ (Words[1] * 0x9E3779B97F4A7C15u) ^ Size) * 0xFF51AFD7ED558CCDu;
+    static_assert(std::tuple_size_v<TSlots> == 64);
+    TSlot& Slot = FSlots[Hash >> 58];  // the top six bits
+    if (Slot.Layout != FLayout || Slot.Size != Size || Slot.Words[0] != Words[0] ||
+        Slot.Words[1] != Words[1]) {
       Slot.Layout = FLayout;
       Slot.HasWidth = Slot.HasHeight = false;
-      Slot.Size = static_cast<std::uint8_t>(Text.size());
-      std::memcpy(Slot.Bytes, Text.data(), Text.size());
+      Slot.Size = static_cast<std::uint8_t>(Size);
+      Slot.Words[0] = Words[0];
+      Slot.Words[1] = Words[1];
     }
     return &Slot;
   }

@@ -1,6 +1,7 @@
 #include "Kinds.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Parens.h"
 #include "Saturate.h"
@@ -32,15 +33,16 @@ using TInt = std::int64_t;
 // measures (ParenWidth for a placeholder or a child the kind does not use) and
 // whether the drawn-parenthesis table encloses each child.
 struct TNodeView {
-  TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry)
+  // Drawn: the kind's row of the drawn-parenthesis table.
+  TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TOperandParens Drawn)
       : TNodeView(Tree, Entry, UsesLeft(Entry.Node->Kind) ? Entry.Node->Left.get() : nullptr,
-                  UsesRight(Entry.Node->Kind) ? Entry.Node->Right.get() : nullptr) {}
+                  UsesRight(Entry.Node->Kind) ? Entry.Node->Right.get() : nullptr, Drawn) {}
   // Left and Right: the children the kind uses, null for none; their entries
   // follow Entry.Children, the right one first.
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TNode* Left,
-            const TNode* Right)
+            const TNode* Right, TOperandParens Drawn)
       : TNodeView(Tree, Entry, Left ? Entry.Children + (Right ? 1 : 0) : -1,
-                  Right ? Entry.Children : -1, ParenRule(Entry.Node->Kind).Drawn) {}
+                  Right ? Entry.Children : -1, Drawn) {}
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, std::int32_t Left,
             std::int32_t Right, TOperandParens Drawn)
       : P(Tree.Params()),
@@ -73,8 +75,9 @@ struct TBox {
 // What a measuring rule sees: the node, and its texts' measures on the canvas.
 class TMeasuring : public TNodeView {
  public:
-  TMeasuring(const TLayoutTree& Tree, TLayoutTree::TEntry& Entry, TCanvas& Canvas)
-      : TNodeView(Tree, Entry), FEntry(Entry), FCanvas(Canvas) {}
+  TMeasuring(const TLayoutTree& Tree, TLayoutTree::TEntry& Entry, TOperandParens Drawn,
+             TCanvas& Canvas)
+      : TNodeView(Tree, Entry, Drawn), FEntry(Entry), FCanvas(Canvas) {}
   // The width of DisplayText, kept for the drawing.
   TInt DisplayWidth() { return FEntry.TextWidth = FCanvas.TextWidth(Node.DisplayText); }
   TInt TextHeight() { return FCanvas.TextHeight(Node.Text); }
@@ -92,9 +95,9 @@ enum class TOperand : std::uint8_t { Left, Right };
 // appends at the node's origin (X, Y). Positions (DX, DY) are relative to it.
 class TDrawing : public TNodeView {
  public:
-  TDrawing(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas, TInt X,
-           TInt Y, TScratchVector<TStep>& Steps)
-      : TNodeView(Tree, Entry),
+  TDrawing(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TOperandParens Drawn,
+           TCanvas& Canvas, TInt X, TInt Y, TScratchVector<TStep>& Steps)
+      : TNodeView(Tree, Entry, Drawn),
         Width(Entry.Width),
         Height(Entry.Height),
         TW(Entry.TextWidth),
@@ -261,10 +264,12 @@ void DrawRoot(TDrawing& D) {
 // nkEmpty, and a stray nkOpenParen or nkCloseParen: a blank ParenWidth square.
 TBox MeasureBlank(TMeasuring& M) { return {M.P.ParenWidth, M.P.ParenWidth}; }
 
-// Each kind's two rules. A stray parenthesis and a placeholder draw nothing.
+// Each kind's two rules and its row of the drawn-parenthesis table. A stray
+// parenthesis and a placeholder draw nothing.
 struct TKindRules {
   TBox (*Measure)(TMeasuring&);
   void (*Draw)(TDrawing&);
+  TOperandParens Drawn;
 };
 
 void DrawNothing(TDrawing&) {}
@@ -272,44 +277,74 @@ void DrawNothing(TDrawing&) {}
 // A code no tokenizer makes: an operand without text, drawn as nothing.
 TBox MeasureUnknown(TMeasuring& M) { return {M.EmptyTextWidth(), M.EmptyTextHeight()}; }
 
-TKindRules RulesOf(std::uint8_t Kind) {
+constexpr TKindRules RulesOfKind(std::uint8_t Kind) {
+  const TOperandParens Drawn = ParenRule(Kind).Drawn;
   switch (Kind) {
     case nkOperand:
-      return {MeasureOperand, DrawOperand};
+      return {MeasureOperand, DrawOperand, Drawn};
     case nkAdd:
     case nkSubtract:
     case nkEquals:
     case nkMultiply:
-      return {MeasureInfix, DrawInfix};
+      return {MeasureInfix, DrawInfix, Drawn};
     case nkDivide:
-      return {MeasureFraction, DrawFraction};
+      return {MeasureFraction, DrawFraction, Drawn};
     case nkPower:
-      return {MeasurePower, DrawPower};
+      return {MeasurePower, DrawPower, Drawn};
     case nkNegate:
     case nkUnaryPlus:
-      return {MeasurePrefix, DrawPrefix};
+      return {MeasurePrefix, DrawPrefix, Drawn};
     case nkRoot:
-      return {MeasureRoot, DrawRoot};
+      return {MeasureRoot, DrawRoot, Drawn};
     case nkEmpty:
     case nkOpenParen:
     case nkCloseParen:
-      return {MeasureBlank, DrawNothing};
+      return {MeasureBlank, DrawNothing, Drawn};
     default:
-      return {MeasureUnknown, DrawNothing};
+      return {MeasureUnknown, DrawNothing, Drawn};
   }
+}
+
+// The rules of every kind code, the codes above nkEmpty sharing the last row.
+constexpr std::array<TKindRules, nkEmpty + 2> Rules = [] {
+  std::array<TKindRules, nkEmpty + 2> Table{};
+  for (std::uint8_t Kind = 0; Kind < Table.size(); ++Kind) Table[Kind] = RulesOfKind(Kind);
+  return Table;
+}();
+
+const TKindRules& RulesOf(std::uint8_t Kind) {
+  return Rules[std::min<std::uint8_t>(Kind, nkEmpty + 1)];
 }
 
 }  // namespace
 
 void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& Canvas) {
-  TMeasuring M(Tree, Entry, Canvas);
-  const TBox Box = RulesOf(Entry.Node->Kind).Measure(M);
+  // The two kinds most nodes are, measured without a view of their children.
+  switch (Entry.Node->Kind) {
+    case nkEmpty:
+      Entry.Width = Entry.Height = Tree.Params().ParenWidth;
+      return;
+    case nkOperand:
+      Entry.Width = Entry.TextWidth = Canvas.TextWidth(Entry.Node->DisplayText);
+      Entry.Height = Canvas.TextHeight(Entry.Node->Text);
+      return;
+    default:
+      break;
+  }
+  const TKindRules& Kind = RulesOf(Entry.Node->Kind);
+  TMeasuring M(Tree, Entry, Kind.Drawn, Canvas);
+  const TBox Box = Kind.Measure(M);
   Entry.Width = SaturateInt32(Box.Width);
   Entry.Height = SaturateInt32(Box.Height);
 }
 
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
                  std::int32_t X, std::int32_t Y, TScratchVector<TStep>& Steps) {
-  TDrawing D(Tree, Entry, Canvas, X, Y, Steps);
-  RulesOf(Entry.Node->Kind).Draw(D);
+  if (Entry.Node->Kind == nkOperand) {
+    Steps.push_back({TStep::Text, psOpen, 0, TRect{X, Y, 0, 0}, &Entry.Node->DisplayText.String()});
+    return;
+  }
+  const TKindRules& Kind = RulesOf(Entry.Node->Kind);
+  TDrawing D(Tree, Entry, Kind.Drawn, Canvas, X, Y, Steps);
+  Kind.Draw(D);
 }

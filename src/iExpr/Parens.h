@@ -11,7 +11,7 @@ enum class TParens : std::uint8_t {
   IfOperator,  // when it is one of nkAdd to nkPower
 };
 
-inline bool NeedsParens(const TNode* Operand, TParens Parens) {
+constexpr bool NeedsParens(const TNode* Operand, TParens Parens) {
   switch (Parens) {
     case TParens::IfAdditive:
       return IsAdditive(Operand);
@@ -40,7 +40,7 @@ struct TParenRule {
   TOperandParens Drawn;
 };
 
-inline TParenRule ParenRule(std::uint8_t Kind) {
+constexpr TParenRule ParenRule(std::uint8_t Kind) {
   using enum TParens;
   // clang-format off
   switch (Kind) {

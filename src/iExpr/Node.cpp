@@ -186,10 +186,12 @@ TNode::~TNode() {
 static_assert(std::is_standard_layout_v<TNodeFields>);
 static_assert(sizeof(TNode) <= 64);
 
-const std::string& TDisplayText::Glyph(std::uint8_t Code) {
-  static const std::string Glyphs[] = {"\u00D7", "\uFF0B", "\uFF0D", "\uFF1D"};
-  return Glyphs[Code - 1];
-}
+namespace {
+// Constant-initialized, so that a node's text is reached without a guard.
+constinit const std::string Glyphs[] = {"\u00D7", "\uFF0B", "\uFF0D", "\uFF1D"};
+}  // namespace
+
+const std::string& TDisplayText::Glyph(std::uint8_t Code) { return Glyphs[Code - 1]; }
 
 void TNode::SetText(std::string_view Value) {
   Text = Value;

@@ -36,16 +36,26 @@ QRect ClipToDevice(std::int64_t X0, std::int64_t Y0, std::int64_t X1, std::int64
 
 }  // namespace
 
+// Metrics compares every field of TFont.
+static_assert(sizeof(TFont) == sizeof(std::string) + 16);
+
 const QFontMetrics& TQtCanvas::Metrics() {
-  if (!FCachedFor || !(*FCachedFor == Font)) {
-    FCachedFor = Font;
-    FCachedFont = ToQFont(Font);
-    FCachedMetrics.emplace(FCachedFont);
-    FCachedHeight = FCachedMetrics->height();
-    FCachedAscent = FCachedMetrics->ascent();
-    FGlyphs.Reset(FCachedFont);
-  }
+  // Asked at every text: the few numbers first, the name last.
+  const bool Same = FCachedFor && FCachedFor->Height == Font.Height &&
+                    FCachedFor->Color == Font.Color && FCachedFor->Bold == Font.Bold &&
+                    FCachedFor->Italic == Font.Italic && FCachedFor->Underline == Font.Underline &&
+                    FCachedFor->StrikeOut == Font.StrikeOut && FCachedFor->Name == Font.Name;
+  if (!Same) NewFont();
   return *FCachedMetrics;
+}
+
+void TQtCanvas::NewFont() {
+  FCachedFor = Font;
+  FCachedFont = ToQFont(Font);
+  FCachedMetrics.emplace(FCachedFont);
+  FCachedHeight = FCachedMetrics->height();
+  FCachedAscent = FCachedMetrics->ascent();
+  FGlyphs.Reset(FCachedFont);
 }
 
 std::int32_t TQtCanvas::Advance(const std::string& Text) {

@@ -52,6 +52,8 @@ class TQtCanvas : public TCanvas {
 
  private:
   const QFontMetrics& Metrics();
+  // Takes Font's metrics and forgets the glyphs of the font before.
+  [[gnu::noinline]] void NewFont();
   // The advance of Text in Font, remembered with its glyphs.
   std::int32_t Advance(const std::string& Text);
   // Draws Text with its baseline's left end at (X, Baseline) as drawText does.

@@ -34,6 +34,23 @@ bool IsPlain(const QString& Text) {
   return true;
 }
 
+// The hash of a text: short texts, which formulas are made of, packed into
+// two words and mixed without a call; longer ones by std::hash.
+std::size_t HashOf(const std::string& Text) {
+  const std::size_t Size = Text.size();
+  if (Size > 16) return std::hash<std::string>{}(Text);
+  std::uint64_t Words[2] = {0, 0};
+  for (std::size_t I = 0; I < Size; ++I)
+    Words[I / 8] |= std::uint64_t{static_cast<unsigned char>(Text[I])} << (8 * (I % 8));
+  std::uint64_t Hash = Words[0] ^ (Words[1] * 0x9E3779B97F4A7C15u) ^ (Size << 56);
+  Hash ^= Hash >> 33;
+  Hash *= 0xFF51AFD7ED558CCDu;
+  Hash ^= Hash >> 33;
+  Hash *= 0xC4CEB9FE1A85EC53u;
+  Hash ^= Hash >> 33;
+  return static_cast<std::size_t>(Hash);
+}
+
 }  // namespace
 
 void TGlyphCache::Reset(const QFont& Font) {
@@ -69,7 +86,7 @@ void TGlyphCache::Reindex() {
 }
 
 bool TGlyphCache::Holds(const std::string& Text) const {
-  return !FSlots.empty() && FSlots[SlotOf(Text, std::hash<std::string>{}(Text))] != 0;
+  return !FSlots.empty() && FSlots[SlotOf(Text, HashOf(Text))] != 0;
 }
 
 TGlyphCache::TItem& TGlyphCache::Touch(const std::string& Text) {
@@ -80,7 +97,7 @@ TGlyphCache::TItem& TGlyphCache::Touch(const std::string& Text) {
     FItems[FLast].LastUse = FClock;
     return FItems[FLast];
   }
-  const std::size_t Hash = std::hash<std::string>{}(Text);
+  const std::size_t Hash = HashOf(Text);
   if (2 * FItems.size() + 2 > FSlots.size()) Reindex();
   const std::size_t At = SlotOf(Text, Hash);
   if (FSlots[At] != 0) {
@@ -154,9 +171,8 @@ std::size_t TGlyphCache::BytesOf(const TItem& Item) {
 void TGlyphCache::Trim(const std::string& Keep) {
   std::vector<std::size_t> ByAge(FItems.size());
   for (std::size_t I = 0; I < ByAge.size(); ++I) ByAge[I] = I;
-  std::sort(ByAge.begin(), ByAge.end(), [this](std::size_t A, std::size_t B) {
-    return FItems[A].LastUse < FItems[B].LastUse;
-  });
+  std::sort(ByAge.begin(), ByAge.end(),
+            [this](std::size_t A, std::size_t B) { return FItems[A].LastUse < FItems[B].LastUse; });
   const std::size_t Goal = FBudget - FBudget / 4;
   std::vector<TItem> Kept;
   Kept.reserve(FItems.size());

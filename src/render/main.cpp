@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bitmap.h"
@@ -66,6 +67,8 @@ constexpr const char* Usage =
 
 // More formulas than this going to files show their progress on a terminal.
 constexpr std::size_t ProgressFrom = 300;
+// Pictures whose files are flushed to the disk together.
+constexpr std::size_t PicturesPerFlush = 64;
 
 struct TOptions {
   TFont Font;
@@ -265,16 +268,15 @@ std::string OutputName(const std::string& Pattern, std::size_t Number) {
   return Name;
 }
 
-// Puts Bytes into the file FileName so that nothing partial ever stands under that
-// name (WriteFileAtomically). A name that is no regular file (a device, a pipe) is
-// written in place. Returns the system's reason for the first failure; empty when
-// all went well.
-std::string WriteOutputFile(const std::string& FileName, const std::string& Bytes) {
+// True when FileName is a regular file or none: a picture takes its place atomically.
+bool IsFileOrNone(const std::string& FileName) {
   struct stat Info {};
-  if (::stat(FileName.c_str(), &Info) != 0 || S_ISREG(Info.st_mode)) {
-    const TFileResult Written = WriteFileAtomically(FileName, Bytes);
-    return Written.Ok() ? "" : std::strerror(Written.Error);
-  }
+  return ::stat(FileName.c_str(), &Info) != 0 || S_ISREG(Info.st_mode);
+}
+
+// Puts Bytes into FileName, no regular file (a device, a pipe), in place. Returns
+// the system's reason for the first failure; empty when all went well.
+std::string WriteInPlace(const std::string& FileName, const std::string& Bytes) {
   const int Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (Fd < 0) return std::strerror(errno);
   int Error = 0;
@@ -426,12 +428,32 @@ class TRenderer {
     FSurface = CreateScreenBitmap(Window.Canvas());
   }
 
-  // Renders formula Number (from 1); returns false when its picture failed.
+  // Renders formula Number (from 1); returns false when its picture failed. The
+  // file of a picture may still be pending: CommitPictures completes it.
   bool Run(const std::string& Text, std::size_t Number) {
     if (FOptions.Linear || FOptions.Latex || FOptions.MathML || FOptions.Box || FOptions.Ops)
       Print(Text);
     if (FOptions.Output.empty()) return true;
     return SavePicture(Text, OutputName(FOptions.Output, Number), Number);
+  }
+
+  // Completes the pending pictures' files and tells, in the formulas' order, why
+  // any of them failed and what failed after them. False when the file of any
+  // picture so far failed.
+  bool CommitPictures() {
+    const std::vector<TPending> Pending = std::exchange(FPending, {});
+    const std::vector<TFileResult> Results = FFiles.Commit();
+    std::size_t Next = 0;
+    for (const TPending& Picture : Pending) {
+      if (Picture.File.empty()) {
+        Tell(Picture.Number, Picture.Why);
+      } else if (const TFileResult& Result = Results.at(Next++); !Result.Ok()) {
+        Tell(Picture.Number,
+             "cannot write \"" + Picture.File + "\": " + std::strerror(Result.Error));
+        FAllWritten = false;
+      }
+    }
+    return FAllWritten;
   }
 
  private:
@@ -461,8 +483,17 @@ class TRenderer {
     if (FOptions.Ops) std::cout << Ops.str() << "end " << Box << '\n';
   }
 
-  static bool Fail(std::size_t Number, const std::string& Why) {
+  static void Tell(std::size_t Number, const std::string& Why) {
     std::cerr << "quorvel-render: formula " << Number << ": " << Why << '\n';
+  }
+
+  // Tells why formula Number failed, after what the pending pictures have to tell.
+  bool Fail(std::size_t Number, const std::string& Why) {
+    if (FPending.empty()) {
+      Tell(Number, Why);
+    } else {
+      FPending.push_back(TPending{Number, "", Why});
+    }
     return false;
   }
 
@@ -482,17 +513,39 @@ class TRenderer {
                        FOptions.EmbedSource ? std::optional(Text) : std::nullopt);
       if (Bytes.isEmpty()) return Fail(Number, "the picture could not be encoded");
     }
+    if (File != "-" && IsFileOrNone(File)) {
+      FPending.push_back(TPending{Number, File, ""});
+      const TFileResult Written = FFiles.Write(File, Bytes.toStdString());
+      if (!Written.Ok()) {
+        FPending.pop_back();
+        return Fail(Number, "cannot write \"" + File + "\": " + std::strerror(Written.Error));
+      }
+      if (FFiles.Pending() >= PicturesPerFlush) CommitPictures();
+      return true;
+    }
+    CommitPictures();
     if (File == "-") {
       std::cout.write(Bytes.constData(), Bytes.size());
       std::cout.flush();
       return std::cout || Fail(Number, "cannot write the picture to standard output");
     }
-    const std::string Reason = WriteOutputFile(File, Bytes.toStdString());
+    const std::string Reason = WriteInPlace(File, Bytes.toStdString());
     return Reason.empty() || Fail(Number, "cannot write \"" + File + "\": " + Reason);
   }
 
+  // A picture whose file is pending in FFiles (File), or a failure (Why) told
+  // after those before it.
+  struct TPending {
+    std::size_t Number = 0;
+    std::string File;
+    std::string Why;
+  };
+
   const TOptions& FOptions;
   std::unique_ptr<TBitmap> FSurface;
+  TAtomicWrites FFiles;
+  std::vector<TPending> FPending;
+  bool FAllWritten = true;
 };
 
 // --source: prints the formula kept inside a picture.
@@ -606,14 +659,17 @@ int main(int argc, char** argv) {
       AllWell = Renderer.Run(Options.Formulas[I], I + 1) && AllWell;
     } catch (const std::bad_alloc&) {
       // Only this formula's tree and picture are lost; unwinding freed them.
-      std::cerr << "quorvel-render: formula " << I + 1 << ": not enough memory to typeset it\n";
+      Renderer.CommitPictures();
       AllWell = false;
+      std::cerr << "quorvel-render: formula " << I + 1 << ": not enough memory to typeset it\n";
     }
     if (Progress && ((I + 1) % 100 == 0 || I + 1 == Count)) {
+      AllWell = Renderer.CommitPictures() && AllWell;
       std::cerr << "\rquorvel-render: " << I + 1 << " of " << Count << " pictures"
                 << (I + 1 == Count ? "\n" : "") << std::flush;
     }
   }
+  AllWell = Renderer.CommitPictures() && AllWell;
   std::cout.flush();
   if (!std::cout) {
     // Output that never arrived (a full disk, a closed pipe) is no success.

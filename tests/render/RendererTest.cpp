@@ -658,6 +658,28 @@ TEST_F(TRendererTest, BatchAppliesFormatAndScaleToAll) {
   }
 }
 
+// Pictures are flushed to the disk in groups: what fails is told in the formulas'
+// order all the same, and every other picture is there at the end.
+TEST_F(TRendererTest, FailuresOfABatchAreToldInTheFormulasOrder) {
+  std::string Input;
+  for (int I = 1; I <= 150; ++I) Input += (I == 2 || I == 149 ? "" : "a+b") + std::string("\n");
+  fs::create_directory(Dir / "p66.png");
+  fs::create_symlink("missing/p.png", Dir / "p67.png");
+  const TResult R = Run({"-o", (Dir / "p%d.png").string()}, Input);
+  EXPECT_EQ(R.Code, 1);
+  const std::vector<std::string> Lines = LinesOf(R.Err);
+  ASSERT_EQ(Lines.size(), 4u) << R.Err;
+  EXPECT_THAT(Lines[0], StartsWith("quorvel-render: formula 2: "));
+  EXPECT_THAT(Lines[1], StartsWith("quorvel-render: formula 66: cannot write"));
+  EXPECT_THAT(Lines[2], StartsWith("quorvel-render: formula 67: cannot write"));
+  EXPECT_THAT(Lines[3], StartsWith("quorvel-render: formula 149: "));
+  for (int I = 1; I <= 150; ++I) {
+    const fs::path Picture = Dir / ("p" + std::to_string(I) + ".png");
+    EXPECT_EQ(fs::is_regular_file(Picture), I != 2 && I != 66 && I != 67 && I != 149) << I;
+  }
+  for (const std::string& Name : Files()) EXPECT_NE(Name[0], '.') << Name;
+}
+
 TEST_F(TRendererTest, FailedWriteLeavesNoFile) {
   // The output name is a folder: the picture cannot take its place.
   fs::create_directories(Dir / "out" / "taken.png");

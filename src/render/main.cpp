@@ -2,6 +2,7 @@
 // window's, without a window system, and prints or saves what came out.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,6 +73,8 @@ constexpr const char* Usage =
 constexpr std::size_t ProgressFrom = 300;
 // Pictures whose files are flushed to the disk together.
 constexpr std::size_t PicturesPerFlush = 64;
+// Pictures rendered and being encoded, at most, before the oldest goes to its file.
+constexpr std::size_t PicturesInFlight = 16;
 
 struct TOptions {
   TFont Font;
@@ -428,32 +434,29 @@ class TRenderer {
     FSurface = CreateScreenBitmap(Window.Canvas());
   }
 
-  // Renders formula Number (from 1); returns false when its picture failed. The
-  // file of a picture may still be pending: CommitPictures completes it.
-  bool Run(const std::string& Text, std::size_t Number) {
+  // Renders formula Number (from 1). Its picture may still be on its way to its
+  // file: CommitPictures completes it.
+  void Run(const std::string& Text, std::size_t Number) {
     if (FOptions.Linear || FOptions.Latex || FOptions.MathML || FOptions.Box || FOptions.Ops)
       Print(Text);
-    if (FOptions.Output.empty()) return true;
-    return SavePicture(Text, OutputName(FOptions.Output, Number), Number);
+    if (!FOptions.Output.empty()) SavePicture(Text, OutputName(FOptions.Output, Number), Number);
   }
 
-  // Completes the pending pictures' files and tells, in the formulas' order, why
-  // any of them failed and what failed after them. False when the file of any
-  // picture so far failed.
+  // Tells why formula Number has no picture, after what the formulas before it
+  // have to tell.
+  void Fail(std::size_t Number, const std::string& Why) {
+    TOnItsWay Failure;
+    Failure.Number = Number;
+    Failure.Why = Why;
+    Queue(std::move(Failure));
+  }
+
+  // Puts every picture so far into its file and tells, in the formulas' order,
+  // why any failed. False when any picture so far failed.
   bool CommitPictures() {
-    const std::vector<TPending> Pending = std::exchange(FPending, {});
-    const std::vector<TFileResult> Results = FFiles.Commit();
-    std::size_t Next = 0;
-    for (const TPending& Picture : Pending) {
-      if (Picture.File.empty()) {
-        Tell(Picture.Number, Picture.Why);
-      } else if (const TFileResult& Result = Results.at(Next++); !Result.Ok()) {
-        Tell(Picture.Number,
-             "cannot write \"" + Picture.File + "\": " + std::strerror(Result.Error));
-        FAllWritten = false;
-      }
-    }
-    return FAllWritten;
+    Advance(0);
+    CommitFiles();
+    return FAllWell;
   }
 
  private:
@@ -487,65 +490,128 @@ class TRenderer {
     std::cerr << "quorvel-render: formula " << Number << ": " << Why << '\n';
   }
 
-  // Tells why formula Number failed, after what the pending pictures have to tell.
-  bool Fail(std::size_t Number, const std::string& Why) {
-    if (FPending.empty()) {
-      Tell(Number, Why);
-    } else {
-      FPending.push_back(TPending{Number, "", Why});
-    }
-    return false;
-  }
+  // A picture on its way to its file, in the formulas' order: being encoded
+  // (Encoding), its bytes ready (Bytes), or a failure to tell (Why); then, in
+  // FWritten, its file pending in FFiles (File) or the failure.
+  struct TOnItsWay {
+    std::size_t Number = 0;
+    std::string File;
+    std::future<QByteArray> Encoding;
+    QByteArray Bytes;
+    std::string Why;
+  };
 
   // The picture as the copy button takes it, or its SVG.
-  bool SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
-    QByteArray Bytes;
+  void SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
     if (FOptions.Format == TPictureFormat::Svg) {
       TRect Box;
       const std::optional<std::string> Svg = FormulaSvg(Text, FOptions.Font, FOptions.Style, &Box);
       if (!Svg) return Fail(Number, "no formula to draw");
       if (RectWidth(Box) <= 0 || RectHeight(Box) <= 0) return Fail(Number, "the picture is empty");
-      Bytes = QByteArray(Svg->data(), static_cast<qsizetype>(Svg->size()));
-    } else {
-      const TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style);
-      if (Picture.Image.isNull()) return Fail(Number, Picture.Error);
-      Bytes = PngBytes(Picture.Image, FOptions.Style.Scale,
-                       FOptions.EmbedSource ? std::optional(Text) : std::nullopt);
-      if (Bytes.isEmpty()) return Fail(Number, "the picture could not be encoded");
+      TOnItsWay Document;
+      Document.Number = Number;
+      Document.File = File;
+      Document.Bytes = QByteArray(Svg->data(), qsizetype(Svg->size()));
+      return Queue(std::move(Document));
     }
-    if (File != "-" && IsFileOrNone(File)) {
-      FPending.push_back(TPending{Number, File, ""});
-      const TFileResult Written = FFiles.Write(File, Bytes.toStdString());
-      if (!Written.Ok()) {
-        FPending.pop_back();
-        return Fail(Number, "cannot write \"" + File + "\": " + std::strerror(Written.Error));
-      }
-      if (FFiles.Pending() >= PicturesPerFlush) CommitPictures();
-      return true;
+    TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style);
+    if (Picture.Image.isNull()) return Fail(Number, Picture.Error);
+    if (!FEncoder) {
+      // The encoders allocate from the main thread's arena: what a large formula
+      // freed is there for them, as it was when the main thread encoded.
+      mallopt(M_ARENA_MAX, 1);
+      FEncoder = std::make_unique<TPngEncoder>(
+          std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
     }
-    CommitPictures();
-    if (File == "-") {
-      std::cout.write(Bytes.constData(), Bytes.size());
-      std::cout.flush();
-      return std::cout || Fail(Number, "cannot write the picture to standard output");
-    }
-    const std::string Reason = WriteInPlace(File, Bytes.toStdString());
-    return Reason.empty() || Fail(Number, "cannot write \"" + File + "\": " + Reason);
+    TOnItsWay OnItsWay;
+    OnItsWay.Number = Number;
+    OnItsWay.File = File;
+    OnItsWay.Encoding = FEncoder->Encode(std::move(Picture.Image), FOptions.Style.Scale,
+                                         FOptions.EmbedSource ? std::optional(Text) : std::nullopt);
+    Queue(std::move(OnItsWay));
   }
 
-  // A picture whose file is pending in FFiles (File), or a failure (Why) told
-  // after those before it.
-  struct TPending {
-    std::size_t Number = 0;
-    std::string File;
-    std::string Why;
-  };
+  void Queue(TOnItsWay&& Picture) {
+    FOnItsWay.push_back(std::move(Picture));
+    Advance(PicturesInFlight);
+  }
+
+  // Delivers the oldest pictures until no more than Limit are on their way.
+  void Advance(std::size_t Limit) {
+    while (FOnItsWay.size() > Limit) {
+      TOnItsWay Picture = std::move(FOnItsWay.front());
+      FOnItsWay.pop_front();
+      Deliver(std::move(Picture));
+    }
+  }
+
+  // A failure told after those of the written pictures before it.
+  void Told(TOnItsWay&& Picture, const std::string& Why) {
+    FAllWell = false;
+    if (FWritten.empty()) return Tell(Picture.Number, Why);
+    Picture.File.clear();
+    Picture.Why = Why;
+    FWritten.push_back(std::move(Picture));
+  }
+
+  void Deliver(TOnItsWay&& Picture) {
+    if (!Picture.Why.empty()) return Told(std::move(Picture), Picture.Why);
+    if (Picture.Encoding.valid()) {
+      try {
+        Picture.Bytes = Picture.Encoding.get();
+      } catch (const std::bad_alloc&) {
+        return Told(std::move(Picture), "not enough memory to typeset it");
+      }
+      if (Picture.Bytes.isEmpty())
+        return Told(std::move(Picture), "the picture could not be encoded");
+    }
+    const std::string& File = Picture.File;
+    if (File != "-" && IsFileOrNone(File)) {
+      FWritten.reserve(FWritten.size() + 1);  // the write and its record go together
+      const TFileResult Written = FFiles.Write(File, Picture.Bytes.toStdString());
+      if (!Written.Ok()) {
+        return Told(std::move(Picture),
+                    "cannot write \"" + File + "\": " + std::strerror(Written.Error));
+      }
+      Picture.Bytes.clear();
+      FWritten.push_back(std::move(Picture));
+      if (FFiles.Pending() >= PicturesPerFlush) CommitFiles();
+      return;
+    }
+    CommitFiles();
+    if (File == "-") {
+      std::cout.write(Picture.Bytes.constData(), Picture.Bytes.size());
+      std::cout.flush();
+      if (!std::cout) Told(std::move(Picture), "cannot write the picture to standard output");
+      return;
+    }
+    const std::string Reason = WriteInPlace(File, Picture.Bytes.toStdString());
+    if (!Reason.empty()) Told(std::move(Picture), "cannot write \"" + File + "\": " + Reason);
+  }
+
+  // Completes the written pictures' files and tells what failed, in order.
+  void CommitFiles() {
+    const std::vector<TOnItsWay> Written = std::exchange(FWritten, {});
+    const std::vector<TFileResult> Results = FFiles.Commit();
+    std::size_t Next = 0;
+    for (const TOnItsWay& Picture : Written) {
+      if (Picture.File.empty()) {
+        Tell(Picture.Number, Picture.Why);
+      } else if (const TFileResult& Result = Results.at(Next++); !Result.Ok()) {
+        Tell(Picture.Number,
+             "cannot write \"" + Picture.File + "\": " + std::strerror(Result.Error));
+        FAllWell = false;
+      }
+    }
+  }
 
   const TOptions& FOptions;
   std::unique_ptr<TBitmap> FSurface;
+  std::unique_ptr<TPngEncoder> FEncoder;  // made for the first PNG
+  std::deque<TOnItsWay> FOnItsWay;
+  std::vector<TOnItsWay> FWritten;
   TAtomicWrites FFiles;
-  std::vector<TPending> FPending;
-  bool FAllWritten = true;
+  bool FAllWell = true;
 };
 
 // --source: prints the formula kept inside a picture.
@@ -650,26 +716,23 @@ int main(int argc, char** argv) {
   LayoutParams = Options.Params;
 
   TRenderer Renderer(Options);
-  bool AllWell = true;
   const std::size_t Count = Options.Formulas.size();
   const bool Progress = Count > ProgressFrom && !Options.Output.empty() && Options.Output != "-" &&
                         isatty(STDERR_FILENO);
   for (std::size_t I = 0; I < Count; ++I) {
     try {
-      AllWell = Renderer.Run(Options.Formulas[I], I + 1) && AllWell;
+      Renderer.Run(Options.Formulas[I], I + 1);
     } catch (const std::bad_alloc&) {
       // Only this formula's tree and picture are lost; unwinding freed them.
-      Renderer.CommitPictures();
-      AllWell = false;
-      std::cerr << "quorvel-render: formula " << I + 1 << ": not enough memory to typeset it\n";
+      Renderer.Fail(I + 1, "not enough memory to typeset it");
     }
     if (Progress && ((I + 1) % 100 == 0 || I + 1 == Count)) {
-      AllWell = Renderer.CommitPictures() && AllWell;
+      Renderer.CommitPictures();
       std::cerr << "\rquorvel-render: " << I + 1 << " of " << Count << " pictures"
                 << (I + 1 == Count ? "\n" : "") << std::flush;
     }
   }
-  AllWell = Renderer.CommitPictures() && AllWell;
+  const bool AllWell = Renderer.CommitPictures();
   std::cout.flush();
   if (!std::cout) {
     // Output that never arrived (a full disk, a closed pipe) is no success.

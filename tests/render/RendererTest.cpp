@@ -346,6 +346,13 @@ TEST_F(TRendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
   EXPECT_EQ(R.Code, 1);
   EXPECT_THAT(R.Err, HasSubstr("formula 2: not enough memory"));
   EXPECT_EQ(R.Out, Others);
+  // Pictures, encoded on threads of their own where the limit leaves room for them.
+  const TResult Pictures = Run({"-o", (Dir / "p%d.png").string()}, "a\n" + Huge + "\nb/c\n");
+  EXPECT_EQ(Pictures.Code, 1);
+  EXPECT_THAT(Pictures.Err, HasSubstr("formula 2: not enough memory"));
+  EXPECT_FALSE(QImage(QString::fromStdString((Dir / "p1.png").string())).isNull());
+  EXPECT_FALSE(fs::exists(Dir / "p2.png"));
+  EXPECT_FALSE(QImage(QString::fromStdString((Dir / "p3.png").string())).isNull());
 }
 
 TEST_F(TRendererTest, StandardInputThatCannotBeReadFails) {

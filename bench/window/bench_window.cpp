@@ -25,6 +25,7 @@
 
 #include "Application.h"
 #include "Graph.h"
+#include "Layout.h"
 #include "MainForm.h"
 #include "QtFont.h"
 #include "TestFolder.h"
@@ -138,13 +139,19 @@ void BM_CaretBlink(benchmark::State& State) {
   }
 }
 
-// The render of the caret's line alone, as a key release makes it.
+// The render of the caret's line alone, as a key release makes it after an edit:
+// a parameter that no drawing of these lines reads changes by turns, so that no
+// render is left out as one of an unchanged line would be.
 void BM_RenderCurrentLine(benchmark::State& State) {
   TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
+  const TLayoutParams Kept = LayoutParams;
   for (auto _ : State) {
+    LayoutParams.RootTick =
+        LayoutParams.RootTick == Kept.RootTick ? Kept.RootTick + 1 : Kept.RootTick;
     W.Form->RenderCurrentLine();
     TWindow::Settle();
   }
+  LayoutParams = Kept;
   State.counters["line_bytes"] = static_cast<double>(W.Form->CurrentLine().size());
   State.counters["formula_width"] = RectWidth(W.Form->FormulaRect);
 }

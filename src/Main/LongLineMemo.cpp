@@ -63,11 +63,11 @@ bool TLongLineMemo::PaintsLongLines() const {
   for (QTextBlock Block = firstVisibleBlock(); Block.isValid() && Top <= viewport()->height();
        Block = Block.next()) {
     if (!Block.isVisible()) continue;
+    Top += blockBoundingRect(Block).height();  // lays a line out that is not yet
     const QTextLayout* Layout = Block.layout();
     if (Block.blockFormat().background() != Qt::NoBrush || !Layout->preeditAreaText().isEmpty())
       return false;
     Long = Long || (Block.length() > LongLine && Layout->lineCount() == 1);
-    Top += blockBoundingRect(Block).height();
   }
   return Long;
 }

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -50,6 +51,8 @@ void TMemo::SetText(const QString& Text) {
   Document->setUndoRedoEnabled(Undo);
   Document->setModified(false);
   if (!LandsAtStart) setTextCursor(QTextCursor(Document));
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
 }
 
 void TMemo::TextChanged() {

@@ -119,6 +119,23 @@ void BM_KeyPressOnly(benchmark::State& State) {
   }
 }
 
+// The release of a typed key alone, the press made before the clock runs and its
+// repaints left pending: the render, the paint box's repaint at once and the
+// repaints of the edit box that it takes along.
+void BM_KeyRelease(benchmark::State& State) {
+  TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
+  bool Type = true;
+  for (auto _ : State) {
+    State.PauseTiming();
+    const Qt::Key Key = Type ? Qt::Key_A : Qt::Key_Backspace;
+    QTest::keyPress(W.Form->Mem1, Key);
+    State.ResumeTiming();
+    QTest::keyRelease(W.Form->Mem1, Key);
+    TWindow::Settle();
+    Type = !Type;
+  }
+}
+
 // Home and End by turns, or Left and Right by turns.
 void BM_CaretMove(benchmark::State& State, Qt::Key First, Qt::Key Second) {
   TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
@@ -192,6 +209,7 @@ void Cases(benchmark::internal::Benchmark* Bench) {
 
 BENCHMARK(BM_TypedKey)->Apply(Cases);
 BENCHMARK(BM_KeyPressOnly)->Apply(Cases);
+BENCHMARK(BM_KeyRelease)->Apply(Cases);
 BENCHMARK_CAPTURE(BM_CaretMove, HomeEnd, Qt::Key_Home, Qt::Key_End)->Apply(Cases);
 BENCHMARK_CAPTURE(BM_CaretMove, LeftRight, Qt::Key_Left, Qt::Key_Right)->Apply(Cases);
 BENCHMARK(BM_CaretBlink)->Apply(Cases);

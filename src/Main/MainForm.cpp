@@ -256,6 +256,8 @@ void TMainForm::ConnectHandlers() {
   FPB1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
   PB1->installEventFilter(FPB1Hook);
+  // Every change of Mem2's text; the window's own, by the render, clears it again.
+  connect(Mem2->document(), &QTextDocument::contentsChanged, this, [this] { FMem2Edited = true; });
   // A second after the last change, so that typing is not slowed by writing.
   FJournalTimer = new QTimer(this);
   FJournalTimer->setSingleShot(true);
@@ -445,7 +447,11 @@ void TMainForm::RenderCurrentLine() {
   // Setting a text lays it out again, as costly as the render on a long line:
   // only a text that differs from what is shown (a user's edit included) is set.
   if (PB1->accessibleName() != FLinearText) PB1->setAccessibleName(FLinearText);
-  if (Mem2->toPlainText() != FLinearText) Mem2->SetText(FLinearText);
+  if (FMem2Edited || FMem2Text != FLinearText) {
+    Mem2->SetText(FLinearText);
+    FMem2Text = FLinearText;
+    FMem2Edited = false;
+  }
 }
 
 void TMainForm::ApplyLayoutSettings() {

@@ -211,4 +211,8 @@ class TMainForm : public TBaseForm {
   };
   std::optional<TRenderInput> FRendered;
   QString FLinearText;  // of that render
+  // What the window last set into Mem2, and whether Mem2's text has changed since
+  // (by the user, say): reading Mem2's whole text to compare costs as much as a copy.
+  QString FMem2Text;
+  bool FMem2Edited = true;
 };

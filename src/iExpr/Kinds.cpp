@@ -5,6 +5,24 @@
 #include "Parens.h"
 #include "Saturate.h"
 
+// Defined here, where every use is, so that they are inlined.
+std::int32_t TLayoutTree::TEntry::Right() const {
+  return Children >= 0 && UsesRight(Node->Kind) && Node->Right ? Children : -1;
+}
+
+std::int32_t TLayoutTree::TEntry::Left() const {
+  if (Children < 0 || !UsesLeft(Node->Kind) || !Node->Left) return -1;
+  return Right() < 0 ? Children : Children + 1;
+}
+
+std::int32_t TLayoutTree::WidthOf(std::int32_t Index) const {
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Width;
+}
+
+std::int32_t TLayoutTree::HeightOf(std::int32_t Index) const {
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Height;
+}
+
 namespace {
 
 // Layout arithmetic runs in 64 bits; results are saturated where they are kept.
@@ -274,10 +292,6 @@ TKindRules RulesOf(std::uint8_t Kind) {
 }
 
 }  // namespace
-
-bool UsesLeft(std::uint8_t Kind) { return Kind >= nkAdd && Kind <= nkEquals; }
-
-bool UsesRight(std::uint8_t Kind) { return UsesLeft(Kind) && Kind != nkRoot; }
 
 void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& Canvas) {
   TMeasuring M(Tree, Entry, Canvas);

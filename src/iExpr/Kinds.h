@@ -13,8 +13,8 @@
 #include "Layout.h"
 
 // Whether a kind's measure and drawing use its Left and its Right child.
-bool UsesLeft(std::uint8_t Kind);
-bool UsesRight(std::uint8_t Kind);
+inline bool UsesLeft(std::uint8_t Kind) { return Kind >= nkAdd && Kind <= nkEquals; }
+inline bool UsesRight(std::uint8_t Kind) { return UsesLeft(Kind) && Kind != nkRoot; }
 
 // Sets the Width, Height and TextWidth of `Entry`, a node of `Tree` whose
 // children's entries are measured already.

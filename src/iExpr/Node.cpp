@@ -171,12 +171,6 @@ void TNode::SetText(const std::string& Value) {
   }
 }
 
-bool IsAdditive(const TNode* Node) {
-  return Node && (Node->Kind == nkAdd || Node->Kind == nkSubtract);
-}
-
-bool IsOperator(const TNode* Node) { return Node && Node->Kind >= nkAdd && Node->Kind <= nkPower; }
-
 void FillEmptyChildren(TNode* Node) {
   TScratch<TNode*> Pending;
   Pending->push_back(Node);

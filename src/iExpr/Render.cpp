@@ -22,7 +22,7 @@ void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Ca
                    const TLayoutParams& Params) {
   const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text);
   if (!Tree) return;
-  LinearText = NodeToText(Tree.get());
+  NodeToText(Tree.get(), LinearText);
   // Measured once for the drawing and the box alike.
   const TLayoutTree Layout(Tree.get(), Canvas, Params);
   DrawLayout(Layout, Canvas, 0, 0);

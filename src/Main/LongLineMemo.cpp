@@ -145,7 +145,7 @@ bool TLongLineMemo::DrawVisiblePart(QPainter& Painter, const QTextBlock& Block, 
   if (Block.textDirection() != Qt::LeftToRight) return false;
   const QTextLayout* Layout = Block.layout();
   const QTextLine Line = Layout->lineAt(0);
-  const QString Text = Block.text();
+  const int Size = Block.length() - 1;  // the text without its line break
   const QFont Font = Block.charFormat().font().resolve(document()->defaultFont());
   // Finding the part walks the line's glyphs from its start: a repaint of the same
   // stretch (the caret's blink) reuses what the last one found.
@@ -160,16 +160,18 @@ bool TLongLineMemo::DrawVisiblePart(QPainter& Painter, const QTextBlock& Block, 
     int From = Line.xToCursor(Key.Left);
     int To = Line.xToCursor(Key.Right);
     From = std::max(0, From - SliceMargin);
-    To = std::min(static_cast<int>(Text.size()), To + SliceMargin);
+    To = std::min(Size, To + SliceMargin);
     while (From > 0 && !Layout->isValidCursorPosition(From)) --From;
-    while (To < Text.size() && !Layout->isValidCursorPosition(To)) ++To;
+    while (To < Size && !Layout->isValidCursorPosition(To)) ++To;
     Found.From = From;
     Found.To = To;
     Found.FromX = Line.cursorToX(From);
     FVisiblePart = Found;
   }
   const int From = FVisiblePart->From, To = FVisiblePart->To;
-  const QString Part = Text.mid(From, To - From);
+  // Character by character: the block's whole text would be a copy of the line.
+  QString Part(To - From, Qt::Uninitialized);
+  for (int I = From; I < To; ++I) Part[I - From] = document()->characterAt(Block.position() + I);
   if (!LaysOutAlone(Part)) return false;
 
   QTextLayout PartLayout(Part, Font, document()->documentLayout()->paintDevice());
@@ -185,7 +187,7 @@ bool TLongLineMemo::DrawVisiblePart(QPainter& Painter, const QTextBlock& Block, 
   if (PartLine.ascent() != Line.ascent() || PartLine.height() != Line.height()) return false;
 
   // A part that reaches the end of the line also holds its line break, drawn selected.
-  const int PartEnd = To == Text.size() ? To + 1 : To;
+  const int PartEnd = To == Size ? To + 1 : To;
   QList<QTextLayout::FormatRange> PartSelections;
   for (const QTextLayout::FormatRange& Range : Selections) {
     const int Start = std::max(Range.start, From);

@@ -419,7 +419,8 @@ std::string TMainForm::CurrentLine() const {
 }
 
 void TMainForm::RenderCurrentLine() {
-  std::string Text = CurrentLine();
+  // Compared as it stands in Mem1, made UTF-8 only for a render.
+  QString Text = Mem1->document()->findBlockByNumber(CaretLineIndex(*Mem1)).text();
   if (Surface->Width() > FScreenSize.width() || Surface->Height() > FScreenSize.height()) {
     // Grown for the copy of a formula larger than the screen: back to the screen's size.
     Surface->SetSize(FScreenSize.width(), FScreenSize.height());
@@ -436,7 +437,7 @@ void TMainForm::RenderCurrentLine() {
     // copied picture holds nothing but this formula.
     ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, R));
     std::string LinearText;
-    RenderFormula(Input.Text, LinearText, Surface->Canvas(), R);
+    RenderFormula(Input.Text.toStdString(), LinearText, Surface->Canvas(), R);
     FormulaRect = R;
     FDrawnRect = Union(Input.Box, FormulaRect);
     FLinearText = QString::fromStdString(LinearText);

@@ -201,7 +201,7 @@ class TMainForm : public TBaseForm {
   // What the last render into Surface (and the sharp view) was made from; unset
   // once anything else has drawn on Surface.
   struct TRenderInput {
-    std::string Text;
+    QString Text;
     TFont Font;
     TLayoutParams Params;
     TRect Box;

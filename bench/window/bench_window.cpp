@@ -107,6 +107,20 @@ void BM_TypedKey(benchmark::State& State) {
   }
 }
 
+// The same with Mem2's page ("STR") shown, where the linear text is drawn too.
+void BM_TypedKeyLinearShown(benchmark::State& State) {
+  TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
+  W.Form->Page12->setCurrentWidget(W.Form->Tab12);
+  TWindow::Settle();
+  bool Type = true;
+  for (auto _ : State) {
+    QTest::keyClick(W.Form->Mem1, Type ? Qt::Key_A : Qt::Key_Backspace);
+    TWindow::Settle();
+    Type = !Type;
+  }
+  W.Form->Page12->setCurrentWidget(W.Form->Tab11);
+}
+
 // The edit box's own part of a typed key: the press alone, which edits, lays the
 // line out again and repaints, with no release and so no render.
 void BM_KeyPressOnly(benchmark::State& State) {
@@ -208,6 +222,7 @@ void Cases(benchmark::internal::Benchmark* Bench) {
 }  // namespace
 
 BENCHMARK(BM_TypedKey)->Apply(Cases);
+BENCHMARK(BM_TypedKeyLinearShown)->Apply(Cases);
 BENCHMARK(BM_KeyPressOnly)->Apply(Cases);
 BENCHMARK(BM_KeyRelease)->Apply(Cases);
 BENCHMARK_CAPTURE(BM_CaretMove, HomeEnd, Qt::Key_Home, Qt::Key_End)->Apply(Cases);

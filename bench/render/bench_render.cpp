@@ -141,6 +141,41 @@ void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formul
   State.counters["marks"] = static_cast<double>(Count) / static_cast<double>(Formulas.size());
 }
 
+// Passes the measures on and draws nothing.
+class TMeasureOnly : public TCanvas {
+ public:
+  explicit TMeasureOnly(TCanvas& Real) : FReal(Real) { Font = Real.Font; }
+  std::int32_t TextWidth(const std::string& T) override { return FReal.TextWidth(T); }
+  std::int32_t TextHeight(const std::string& T) override { return FReal.TextHeight(T); }
+  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
+  void MoveTo(std::int32_t, std::int32_t) override {}
+  void LineTo(std::int32_t, std::int32_t) override {}
+  void PolyBezier(const TPoint (&)[4]) override {}
+  void FillRect(const TRect&) override {}
+  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
+
+ private:
+  TCanvas& FReal;
+};
+
+// What a render costs beyond its pixels: parse, linear text, layout and the
+// drawing walk, on a canvas that measures as the surface does and draws nothing.
+void BM_Typeset(benchmark::State& State, const std::vector<std::string>& Formulas) {
+  TSurfaces& S = Surfaces();
+  TMeasureOnly Canvas(S.Surface->Canvas());
+  std::string Linear;
+  TRect Rect;
+  for (const std::string& Formula : Formulas) RenderFormula(Formula, Linear, Canvas, Rect);
+  for (auto _ : State) {
+    for (const std::string& Formula : Formulas) {
+      Linear.clear();
+      RenderFormula(Formula, Linear, Canvas, Rect);
+      benchmark::DoNotOptimize(Rect);
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(Formulas.size()));
+}
+
 // Head followed by Tail (GCC 12 warns wrongly about "a" + a std::string).
 std::string Then(std::string Head, const std::string& Tail) {
   Head += Tail;
@@ -203,6 +238,8 @@ void Register(const std::string& Name, const std::vector<std::string>& Formulas)
   benchmark::RegisterBenchmark(("BM_Render/" + Name).c_str(), BM_Render, Formulas)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(("BM_Baseline/" + Name).c_str(), BM_Baseline, Formulas)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("BM_Typeset/" + Name).c_str(), BM_Typeset, Formulas)
       ->Unit(benchmark::kMicrosecond);
 }
 

@@ -1,5 +1,7 @@
 #include "Draw.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "Graph.h"
@@ -26,23 +28,25 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
   // A subtree whose marks all fall left or right of the canvas's bounds is left
   // out: it would leave no trace.
   const std::optional<TRect> Bounds = Tree.MarksWithinWidths() ? Canvas.Bounds() : std::nullopt;
-  TScratch<TStep, 0> Pending;
-  TScratch<TStep, 1> Steps;
+  TScratch<TStep> Pending;
   Pending->push_back({TStep::Child, psOpen, 0, TRect{X, Y, 0, 0}, nullptr});
   while (!Pending->empty()) {
     const TStep Step = Pending->back();
     Pending->pop_back();
     switch (Step.Kind) {
-      case TStep::Child:
+      case TStep::Child: {
         if (Bounds &&
             (Step.Box.Left >= Bounds->Right ||
              std::int64_t{Step.Box.Left} + Tree.Entries()[Step.Index].Width < Bounds->Left)) {
           break;
         }
-        Steps->clear();
-        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top, *Steps);
-        Pending->insert(Pending->end(), Steps->rbegin(), Steps->rend());
+        // The node's steps take the place of its Child step, the first on top.
+        const std::size_t First = Pending->size();
+        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top,
+                    *Pending);
+        std::reverse(Pending->begin() + static_cast<std::ptrdiff_t>(First), Pending->end());
         break;
+      }
       case TStep::Text:
         Canvas.TextOut(Step.Box.Left, Step.Box.Top, *Step.S);
         break;

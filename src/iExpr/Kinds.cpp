@@ -5,6 +5,24 @@
 #include "Parens.h"
 #include "Saturate.h"
 
+// Defined here, where every use is, so that they are inlined.
+std::int32_t TLayoutTree::TEntry::Right() const {
+  return Children >= 0 && UsesRight(Node->Kind) && Node->Right ? Children : -1;
+}
+
+std::int32_t TLayoutTree::TEntry::Left() const {
+  if (Children < 0 || !UsesLeft(Node->Kind) || !Node->Left) return -1;
+  return Right() < 0 ? Children : Children + 1;
+}
+
+std::int32_t TLayoutTree::WidthOf(std::int32_t Index) const {
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Width;
+}
+
+std::int32_t TLayoutTree::HeightOf(std::int32_t Index) const {
+  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Height;
+}
+
 namespace {
 
 // Layout arithmetic runs in 64 bits; results are saturated where they are kept.
@@ -65,7 +83,7 @@ enum class TOperand : std::uint8_t { Left, Right };
 class TDrawing : public TNodeView {
  public:
   TDrawing(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas, TInt X,
-           TInt Y, std::vector<TStep>& Steps)
+           TInt Y, TScratchVector<TStep>& Steps)
       : TNodeView(Tree, Entry),
         Width(Entry.Width),
         Height(Entry.Height),
@@ -138,7 +156,7 @@ class TDrawing : public TNodeView {
   const TLayoutTree::TEntry& FEntry;
   TCanvas& FCanvas;
   const TInt FX, FY;
-  std::vector<TStep>& FSteps;
+  TScratchVector<TStep>& FSteps;
 };
 
 // The rules of each kind: how it is measured, and how it is drawn across exactly
@@ -275,10 +293,6 @@ TKindRules RulesOf(std::uint8_t Kind) {
 
 }  // namespace
 
-bool UsesLeft(std::uint8_t Kind) { return Kind >= nkAdd && Kind <= nkEquals; }
-
-bool UsesRight(std::uint8_t Kind) { return UsesLeft(Kind) && Kind != nkRoot; }
-
 void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& Canvas) {
   TMeasuring M(Tree, Entry, Canvas);
   const TBox Box = RulesOf(Entry.Node->Kind).Measure(M);
@@ -287,7 +301,7 @@ void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& 
 }
 
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
-                 std::int32_t X, std::int32_t Y, std::vector<TStep>& Steps) {
+                 std::int32_t X, std::int32_t Y, TScratchVector<TStep>& Steps) {
   TDrawing D(Tree, Entry, Canvas, X, Y, Steps);
   RulesOf(Entry.Node->Kind).Draw(D);
 }

@@ -13,8 +13,8 @@
 #include "Layout.h"
 
 // Whether a kind's measure and drawing use its Left and its Right child.
-bool UsesLeft(std::uint8_t Kind);
-bool UsesRight(std::uint8_t Kind);
+inline bool UsesLeft(std::uint8_t Kind) { return Kind >= nkAdd && Kind <= nkEquals; }
+inline bool UsesRight(std::uint8_t Kind) { return UsesLeft(Kind) && Kind != nkRoot; }
 
 // Sets the Width, Height and TextWidth of `Entry`, a node of `Tree` whose
 // children's entries are measured already.
@@ -34,4 +34,4 @@ struct TStep {
 
 // Appends the steps of `Entry` with its box's top-left corner at (X, Y).
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
-                 std::int32_t X, std::int32_t Y, std::vector<TStep>& Steps);
+                 std::int32_t X, std::int32_t Y, TScratchVector<TStep>& Steps);

@@ -42,7 +42,9 @@ class TBlankCanvas : public TCanvas {
 // layout, so a text's measures do not either.
 class TMemoCanvas : public TCanvas {
  public:
-  explicit TMemoCanvas(TCanvas& Real) : FReal(Real) {}
+  // The slots of one thread, kept from layout to layout; a slot filled by an
+  // earlier layout counts as empty.
+  explicit TMemoCanvas(TCanvas& Real) : FReal(Real), FSlots(Slots()), FLayout(++Layouts()) {}
   std::int32_t TextWidth(const std::string& Text) override {
     TSlot* Slot = SlotOf(Text);
     if (!Slot) return FReal.TextWidth(Text);
@@ -75,13 +77,23 @@ class TMemoCanvas : public TCanvas {
  private:
   static constexpr std::size_t MaxBytes = 14;
   struct TSlot {
-    std::uint8_t Size = 0xFF;  // 0xFF: empty
+    std::uint64_t Layout = 0;  // the layout the slot belongs to; 0 for none
+    std::uint8_t Size = 0;
     bool HasWidth = false;
     bool HasHeight = false;
     char Bytes[MaxBytes] = {};
     std::int32_t Width = 0;
     std::int32_t Height = 0;
   };
+  using TSlots = std::array<TSlot, 64>;
+  static TSlots& Slots() {
+    thread_local TSlots Kept;
+    return Kept;
+  }
+  static std::uint64_t& Layouts() {
+    thread_local std::uint64_t Count = 0;
+    return Count;
+  }
   // The slot that holds Text, emptied for it if another text held it; none for
   // a longer text.
   TSlot* SlotOf(const std::string& Text) {
@@ -89,15 +101,18 @@ class TMemoCanvas : public TCanvas {
     std::uint32_t Hash = 2166136261u;
     for (const char Byte : Text) Hash = (Hash ^ static_cast<unsigned char>(Byte)) * 16777619u;
     TSlot& Slot = FSlots[Hash % FSlots.size()];
-    if (Slot.Size != Text.size() || std::memcmp(Slot.Bytes, Text.data(), Text.size()) != 0) {
-      Slot = TSlot{};
+    if (Slot.Layout != FLayout || Slot.Size != Text.size() ||
+        std::memcmp(Slot.Bytes, Text.data(), Text.size()) != 0) {
+      Slot.Layout = FLayout;
+      Slot.HasWidth = Slot.HasHeight = false;
       Slot.Size = static_cast<std::uint8_t>(Text.size());
       std::memcpy(Slot.Bytes, Text.data(), Text.size());
     }
     return &Slot;
   }
   TCanvas& FReal;
-  std::array<TSlot, 64> FSlots;
+  TSlots& FSlots;
+  const std::uint64_t FLayout;
 };
 
 }  // namespace
@@ -118,25 +133,15 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
   // its new room together: no more entries than nodes are alive, and the room
   // beyond what the entries fill is never touched, so it takes no memory.
   FEntries->reserve(TNode::LiveNodes() + 1);
-  TScratch<std::int32_t> Pending;
-  // Numbering with an explicit stack, whatever the depth; the stack holds
-  // indices, since push_back may move the entries.
-  Pending->push_back(0);
-  while (!Pending->empty()) {
-    const std::int32_t I = Pending->back();
-    Pending->pop_back();
+  // Numbering breadth first, the entries their own queue: no stack, whatever
+  // the depth. Indices, not references, since push_back may move the entries.
+  for (std::size_t I = 0; I < FEntries->size(); ++I) {
     const TNode* Node = (*FEntries)[I].Node;
     const TNode* Right = UsesRight(Node->Kind) ? Node->Right.get() : nullptr;
     const TNode* Left = UsesLeft(Node->Kind) ? Node->Left.get() : nullptr;
     if (Right || Left) (*FEntries)[I].Children = static_cast<std::int32_t>(FEntries->size());
-    if (Right) {
-      Pending->push_back(static_cast<std::int32_t>(FEntries->size()));
-      FEntries->push_back({Right});
-    }
-    if (Left) {
-      Pending->push_back(static_cast<std::int32_t>(FEntries->size()));
-      FEntries->push_back({Left});
-    }
+    if (Right) FEntries->push_back({Right});
+    if (Left) FEntries->push_back({Left});
   }
   // Children come after their parent, so measuring backwards meets them first.
   bool TextsWide = true;
@@ -148,23 +153,6 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
   FMarksWithinWidths = TextsWide && Params.ParenWidth >= 0 && Params.OperatorGap >= 0 &&
                        Params.FractionOverhang >= 0 && Params.ParenGapY >= 0 &&
                        Params.RootGap >= 0 && Params.RootTick >= 0;
-}
-
-std::int32_t TLayoutTree::TEntry::Right() const {
-  return Children >= 0 && UsesRight(Node->Kind) && Node->Right ? Children : -1;
-}
-
-std::int32_t TLayoutTree::TEntry::Left() const {
-  if (Children < 0 || !UsesLeft(Node->Kind) || !Node->Left) return -1;
-  return Right() < 0 ? Children : Children + 1;
-}
-
-std::int32_t TLayoutTree::WidthOf(std::int32_t Index) const {
-  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Width;
-}
-
-std::int32_t TLayoutTree::HeightOf(std::int32_t Index) const {
-  return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Height;
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "Canvas.h"
 #include "Node.h"
@@ -50,8 +49,8 @@ std::int32_t NodeHeight(const TNode* Node);
 // with `Params`: each is what NodeWidth and NodeHeight answer for that node
 // with that canvas and those parameters. Pure: it only reads the tree and the
 // canvas's text measures. Time in proportion to the subtree's size, stack use
-// independent of its depth. Nodes are numbered from 0 (the root) so that a
-// node's children come after it.
+// independent of its depth. Nodes are numbered from 0 (the root) breadth
+// first, so that a node's children come after it.
 class TLayoutTree {
  public:
   struct TEntry {
@@ -70,7 +69,7 @@ class TLayoutTree {
 
   TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams& Params);
 
-  const std::vector<TEntry>& Entries() const { return *FEntries; }
+  const TScratchVector<TEntry>& Entries() const { return *FEntries; }
   const TLayoutParams& Params() const { return FParams; }
   // The root's measures.
   std::int32_t Width() const { return (*FEntries)[0].Width; }

@@ -47,7 +47,9 @@ TShape ShapeOf(const TNode* Node) {
 // be replaced by "?" and the printing of the nodes around it goes on.
 class TPrinter {
  public:
-  std::string Print(const TNode* Root, TParens Parens) {
+  explicit TPrinter(std::string& Out) : FOut(Out) {}
+
+  void Print(const TNode* Root, TParens Parens) {
     const bool Enclose = NeedsParens(Root, Parens);
     if (Enclose) FOut += '(';
     Open(Root);
@@ -59,7 +61,6 @@ class TPrinter {
       }
     }
     if (Enclose) FOut += ')';
-    return std::move(FOut);
   }
 
  private:
@@ -138,22 +139,31 @@ class TPrinter {
     }
   }
 
-  std::string FOut;
+  std::string& FOut;
   TScratch<TFrame> FFramesKept;
-  std::vector<TFrame>& FFrames = *FFramesKept;
+  TScratchVector<TFrame>& FFrames = *FFramesKept;
 };
 
-std::string PrintOrMark(const TNode* Node, TParens Parens) {
+void PrintOrMark(const TNode* Node, TParens Parens, std::string& Out) {
+  Out.clear();
   try {
-    return TPrinter().Print(Node, Parens);
+    TPrinter(Out).Print(Node, Parens);
   } catch (const std::exception&) {
-    return "?";
+    Out.assign(1, '?');
   }
+}
+
+std::string PrintOrMark(const TNode* Node, TParens Parens) {
+  std::string Out;
+  PrintOrMark(Node, Parens, Out);
+  return Out;
 }
 
 }  // namespace
 
 std::string NodeToText(const TNode* Node) { return PrintOrMark(Node, TParens::Never); }
+
+void NodeToText(const TNode* Node, std::string& Out) { PrintOrMark(Node, TParens::Never, Out); }
 
 std::string ParenIfAdditive(const TNode* Node) { return PrintOrMark(Node, TParens::IfAdditive); }
 

@@ -9,6 +9,9 @@
 // column of the table in Parens.h). A missing node and a node without a text
 // form print as "?". Never fails.
 std::string NodeToText(const TNode* Node);
+// NodeToText into Out, which keeps its room: a render on every key does not
+// allocate the text anew.
+void NodeToText(const TNode* Node, std::string& Out);
 // NodeToText, in parentheses when the node is nkAdd or nkSubtract.
 std::string ParenIfAdditive(const TNode* Node);
 // NodeToText, in parentheses when the node is one of nkAdd to nkPower.

@@ -44,7 +44,9 @@ class TNodeArena {
       FSlot = 0;
     }
     if (FChunk == FChunks.size()) {
-      FChunks.reserve(FChunks.size() + 1);
+      // Room first, so that a chunk is never lost to a failing push_back; and
+      // doubled, since each list given up stays behind as a hole in the heap.
+      if (FChunks.size() == FChunks.capacity()) FChunks.reserve(2 * FChunks.size() + 16);
       FChunks.push_back(static_cast<char*>(::operator new(NodesPerChunk * sizeof(TNode))));
     }
     return FChunks[FChunk] + FSlot++ * sizeof(TNode);
@@ -171,29 +173,32 @@ void TNode::SetText(const std::string& Value) {
   }
 }
 
-bool IsAdditive(const TNode* Node) {
-  return Node && (Node->Kind == nkAdd || Node->Kind == nkSubtract);
-}
-
-bool IsOperator(const TNode* Node) { return Node && Node->Kind >= nkAdd && Node->Kind <= nkPower; }
-
 void FillEmptyChildren(TNode* Node) {
+  // The order differs from the recursive definition's, the result does not. A
+  // childless child is completed at once and one child with children is gone
+  // into next; only a node with two such children leaves one, its Left, on the
+  // stack. So a chain of operators grouped from the left (a+b*c+b*c+…, what
+  // long lines are made of) or with leaves on the left (a^(a^(…))) needs no
+  // stack however long it is.
   TScratch<TNode*> Pending;
-  Pending->push_back(Node);
-  while (!Pending->empty()) {
-    TNode* Next = Pending->back();
-    Pending->pop_back();
-    // Right is pushed first so that Left's subtree is completed first, the
-    // order the recursive definition visits; the result is the same either way.
-    if (!Next->Right) {
-      Next->Right = std::make_unique<TNode>(nkEmpty);
-    } else {
-      Pending->push_back(Next->Right.get());
+  for (;;) {
+    TNode* Next = nullptr;
+    for (std::unique_ptr<TNode>* Child : {&Node->Left, &Node->Right}) {
+      if (!*Child) {
+        *Child = std::make_unique<TNode>(nkEmpty);
+      } else if (TNode* Inner = Child->get(); !Inner->Left && !Inner->Right) {
+        Inner->Left = std::make_unique<TNode>(nkEmpty);
+        Inner->Right = std::make_unique<TNode>(nkEmpty);
+      } else {
+        if (Next) Pending->push_back(Next);
+        Next = Inner;
+      }
     }
-    if (!Next->Left) {
-      Next->Left = std::make_unique<TNode>(nkEmpty);
-    } else {
-      Pending->push_back(Next->Left.get());
+    if (!Next) {
+      if (Pending->empty()) return;
+      Next = Pending->back();
+      Pending->pop_back();
     }
+    Node = Next;
   }
 }

@@ -98,9 +98,13 @@ class TNode : public TNodeFields {
 };
 
 // nkAdd or nkSubtract. A missing node is neither.
-bool IsAdditive(const TNode* Node);
+inline bool IsAdditive(const TNode* Node) {
+  return Node && (Node->Kind == nkAdd || Node->Kind == nkSubtract);
+}
 // nkAdd, nkSubtract, nkMultiply, nkDivide or nkPower. A missing node is none.
-bool IsOperator(const TNode* Node);
+inline bool IsOperator(const TNode* Node) {
+  return Node && Node->Kind >= nkAdd && Node->Kind <= nkPower;
+}
 // Gives every missing child of every node under `Node` an nkEmpty placeholder;
 // placeholders made here stay childless. `Node` must be present.
 void FillEmptyChildren(TNode* Node);

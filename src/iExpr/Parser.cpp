@@ -147,7 +147,7 @@ class TParser {
 
   TTokenizer& FTokens;
   TScratch<TFrame> FFramesKept;
-  std::vector<TFrame>& FFrames = *FFramesKept;
+  TScratchVector<TFrame>& FFrames = *FFramesKept;
 };
 
 }  // namespace

@@ -8,23 +8,38 @@
 
 std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
   if (Text.empty()) return nullptr;
-  const bool SignFirst = Text[0] == '*' || Text[0] == '/' || Text[0] == '^';
-  TTokenizer Tokenizer(SignFirst ? "?" + Text : Text);
-  return Tokenizer.Parse();
+  // Text itself is handed on, not a copy: the tokenizer makes its own.
+  if (Text[0] == '*' || Text[0] == '/' || Text[0] == '^') return TTokenizer("?" + Text).Parse();
+  return TTokenizer(Text).Parse();
 }
 
-void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {
-  CurrentCanvas = &Canvas;
-  RenderFormula(Text, LinearText, Canvas, Rect, LayoutParams);
-}
+namespace {
 
-void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
-                   const TLayoutParams& Params) {
+// RenderFormula; without LinearText no linear text is made.
+void Typeset(const std::string& Text, std::string* LinearText, TCanvas& Canvas, TRect& Rect,
+             const TLayoutParams& Params) {
   const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text);
   if (!Tree) return;
-  LinearText = NodeToText(Tree.get());
+  if (LinearText) NodeToText(Tree.get(), *LinearText);
   // Measured once for the drawing and the box alike.
   const TLayoutTree Layout(Tree.get(), Canvas, Params);
   DrawLayout(Layout, Canvas, 0, 0);
   Rect = TRect{0, 0, Layout.Width(), Layout.Height()};
+}
+
+}  // namespace
+
+void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {
+  CurrentCanvas = &Canvas;
+  Typeset(Text, &LinearText, Canvas, Rect, LayoutParams);
+}
+
+void RenderFormula(const std::string& Text, TCanvas& Canvas, TRect& Rect) {
+  CurrentCanvas = &Canvas;
+  Typeset(Text, nullptr, Canvas, Rect, LayoutParams);
+}
+
+void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
+                   const TLayoutParams& Params) {
+  Typeset(Text, &LinearText, Canvas, Rect, Params);
 }

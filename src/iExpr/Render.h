@@ -15,6 +15,10 @@
 // height); otherwise both keep what the caller put in them and nothing is drawn.
 void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect);
 
+// The same for a caller that shows no linear text: none is made, which on a
+// long line spares its memory and its time.
+void RenderFormula(const std::string& Text, TCanvas& Canvas, TRect& Rect);
+
 // The same with `Params`, touching no module state.
 void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
                    const TLayoutParams& Params);

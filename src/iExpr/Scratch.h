@@ -1,39 +1,64 @@
 #pragma once
 
 #include <cstddef>
-#include <utility>
+#include <limits>
+#include <new>
 #include <vector>
 
-// A vector for the work of one call that keeps its capacity for the next call
-// on the same thread: a long line's render does not give its working memory
-// back to the system only to fault it in again on the next key.
-// `Tag` tells apart two vectors of one type that a call uses at once.
-template <typename T, int Tag = 0>
+// The room of the working vectors (TScratch) on one thread: a few blocks that
+// such vectors used are kept, free, for the next, so that a long line's render
+// does not give its working memory back to the system only to fault it in
+// again on the next key. One block serves every phase of a render in turn, so
+// the phases share their room instead of each keeping its own; a kept block
+// that something larger has outgrown is given back, so that what a render
+// keeps stays about its largest working vector.
+class TScratchRoom {
+ public:
+  // The size of the largest kept block that is free; 0 when none is.
+  static std::size_t LargestFree();
+  // A kept free block of at least `Bytes`, the smallest such; else new room.
+  static void* Allocate(std::size_t Bytes);
+  // Takes back what Allocate gave; `Bytes` as asked for.
+  static void Free(void* Block, std::size_t Bytes) noexcept;
+};
+
+template <typename T>
+struct TScratchAllocator {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  using value_type = T;
+  TScratchAllocator() = default;
+  template <typename U>
+  TScratchAllocator(const TScratchAllocator<U>&) {}
+  T* allocate(std::size_t N) {
+    if (N > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(TScratchRoom::Allocate(N * sizeof(T)));
+  }
+  void deallocate(T* Items, std::size_t N) noexcept { TScratchRoom::Free(Items, N * sizeof(T)); }
+  friend bool operator==(const TScratchAllocator&, const TScratchAllocator&) { return true; }
+};
+
+template <typename T>
+using TScratchVector = std::vector<T, TScratchAllocator<T>>;
+
+// A vector for the work of one call, in the room of TScratchRoom: it starts
+// with the largest free kept block as its capacity, and its room is kept for
+// the next call on the same thread.
+template <typename T>
 class TScratch {
  public:
-  TScratch() : FItems(std::move(Spare())) { FItems.clear(); }
-  ~TScratch() {
-    FItems.clear();  // what the items own goes now; their room stays
-    if (FItems.capacity() > Spare().capacity() && FItems.capacity() <= MaxKept / sizeof(T)) {
-      Spare() = std::move(FItems);
+  TScratch() {
+    if (const std::size_t Capacity = TScratchRoom::LargestFree() / sizeof(T)) {
+      FItems.reserve(Capacity);
     }
   }
   TScratch(const TScratch&) = delete;
   TScratch& operator=(const TScratch&) = delete;
 
-  std::vector<T>& operator*() { return FItems; }
-  const std::vector<T>& operator*() const { return FItems; }
-  std::vector<T>* operator->() { return &FItems; }
-  const std::vector<T>* operator->() const { return &FItems; }
+  TScratchVector<T>& operator*() { return FItems; }
+  const TScratchVector<T>& operator*() const { return FItems; }
+  TScratchVector<T>* operator->() { return &FItems; }
+  const TScratchVector<T>* operator->() const { return &FItems; }
 
  private:
-  // Room beyond this, which only lines of millions of bytes need, is given back.
-  static constexpr std::size_t MaxKept = std::size_t{128} << 20;
-  // One spare per thread and type; a nested TScratch of the same type finds it
-  // taken and starts empty.
-  static std::vector<T>& Spare() {
-    thread_local std::vector<T> Kept;
-    return Kept;
-  }
-  std::vector<T> FItems;
+  TScratchVector<T> FItems;
 };

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 TBitmapCanvas::~TBitmapCanvas() { EndPainting(); }
 
@@ -26,27 +27,46 @@ QPainter& TBitmapCanvas::Painter() {
 
 void TBitmapCanvas::GlyphsMayReach(const QRect& Rect) { FOwner.FDrawn |= Rect; }
 
+namespace {
+
+// Row Y of an image whose pixels were taken once (scanLine checks for a shared
+// copy on every call).
+QRgb* RowOf(uchar* Bits, qsizetype BytesPerLine, int Y) {
+  return reinterpret_cast<QRgb*>(Bits + BytesPerLine * Y);
+}
+
+// Count pixels from Line on made Color: the C library's word fill, which is
+// vectorized whatever this file's optimization.
+void FillRow(QRgb* Line, int Count, QRgb Color) {
+  static_assert(sizeof(wchar_t) == sizeof(QRgb));
+  std::wmemset(reinterpret_cast<wchar_t*>(Line), static_cast<wchar_t>(Color),
+               static_cast<std::size_t>(Count));
+}
+
+}  // namespace
+
 void TBitmapCanvas::FillDeviceRect(const QRect& Rect, QRgb Color) {
   FOwner.FDrawn |= Rect;
   QImage& Image = FOwner.FImage;
-  for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y) {
-    auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
-    std::fill(Line + Rect.left(), Line + Rect.left() + Rect.width(), Color);
-  }
+  uchar* const Bits = Image.bits();
+  const qsizetype Stride = Image.bytesPerLine();
+  for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
+    FillRow(RowOf(Bits, Stride, Y) + Rect.left(), Rect.width(), Color);
 }
 
 void TBitmapCanvas::Blit(const QPoint& To, const QImage& Source, const QRect& From) {
   FOwner.FDrawn |= QRect(To, From.size());
   QImage& Image = FOwner.FImage;
   const std::size_t Bytes = std::size_t(From.width()) * sizeof(QRgb);
+  uchar* const Bits = Image.bits();
+  const qsizetype Stride = Image.bytesPerLine();
   if (&Source == &Image) {
     // Rows in the order that never reads a row already overwritten.
     const bool Down = To.y() > From.y();
     for (int K = 0; K < From.height(); ++K) {
       const int Row = Down ? From.height() - 1 - K : K;
-      std::memmove(reinterpret_cast<QRgb*>(Image.scanLine(To.y() + Row)) + To.x(),
-                   reinterpret_cast<const QRgb*>(Image.constScanLine(From.y() + Row)) + From.x(),
-                   Bytes);
+      std::memmove(RowOf(Bits, Stride, To.y() + Row) + To.x(),
+                   RowOf(Bits, Stride, From.y() + Row) + From.x(), Bytes);
     }
     return;
   }
@@ -58,9 +78,12 @@ void TBitmapCanvas::Blit(const QPoint& To, const QImage& Source, const QRect& Fr
     Converted = Source.convertToFormat(QImage::Format_RGB32);
     Rgb = &Converted;
   }
+  const uchar* const SourceBits = Rgb->constBits();
+  const qsizetype SourceStride = Rgb->bytesPerLine();
   for (int Row = 0; Row < From.height(); ++Row) {
-    std::memcpy(reinterpret_cast<QRgb*>(Image.scanLine(To.y() + Row)) + To.x(),
-                reinterpret_cast<const QRgb*>(Rgb->constScanLine(From.y() + Row)) + From.x(),
+    std::memcpy(RowOf(Bits, Stride, To.y() + Row) + To.x(),
+                reinterpret_cast<const QRgb*>(SourceBits + SourceStride * (From.y() + Row)) +
+                    From.x(),
                 Bytes);
   }
 }

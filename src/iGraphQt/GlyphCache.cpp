@@ -3,6 +3,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,23 +38,68 @@ bool IsPlain(const QString& Text) {
 
 void TGlyphCache::Reset(const QFont& Font) {
   FItems.clear();
+  FSlots.clear();
+  FLast = 0;
   FBytes = 0;
   FFont = Font;
   FMetrics.emplace(FFont);
 }
 
+TGlyphCache::TSlot TGlyphCache::SlotFor(std::size_t Hash, std::size_t Item) {
+  return (static_cast<TSlot>(Hash >> 32) << 32) | static_cast<TSlot>(Item + 1);
+}
+
+std::size_t TGlyphCache::SlotOf(const std::string& Text, std::size_t Hash) const {
+  const std::size_t Mask = FSlots.size() - 1;
+  const TSlot High = static_cast<TSlot>(Hash >> 32) << 32;
+  for (std::size_t At = Hash & Mask;; At = (At + 1) & Mask) {
+    const TSlot Slot = FSlots[At];
+    if (Slot == 0) return At;
+    if ((Slot & ~TSlot{0xFFFFFFFF}) == High && FItems[(Slot & 0xFFFFFFFF) - 1].Text == Text)
+      return At;
+  }
+}
+
+void TGlyphCache::Reindex() {
+  std::size_t Size = 16;
+  while (Size < 2 * FItems.size() + 2) Size *= 2;
+  FSlots.assign(Size, 0);
+  for (std::size_t I = 0; I < FItems.size(); ++I)
+    FSlots[SlotOf(FItems[I].Text, FItems[I].Hash)] = SlotFor(FItems[I].Hash, I);
+}
+
+bool TGlyphCache::Holds(const std::string& Text) const {
+  return !FSlots.empty() && FSlots[SlotOf(Text, std::hash<std::string>{}(Text))] != 0;
+}
+
 TGlyphCache::TItem& TGlyphCache::Touch(const std::string& Text) {
   if (!FMetrics) Reset(FFont);
   ++FClock;
-  const auto [At, New] = FItems.try_emplace(Text);
-  TItem& Item = At->second;
+  // Measuring a text and then drawing it asks for it twice in a row.
+  if (FLast < FItems.size() && FItems[FLast].Text == Text) {
+    FItems[FLast].LastUse = FClock;
+    return FItems[FLast];
+  }
+  const std::size_t Hash = std::hash<std::string>{}(Text);
+  if (2 * FItems.size() + 2 > FSlots.size()) Reindex();
+  const std::size_t At = SlotOf(Text, Hash);
+  if (FSlots[At] != 0) {
+    FLast = (FSlots[At] & 0xFFFFFFFF) - 1;
+    FItems[FLast].LastUse = FClock;
+    return FItems[FLast];
+  }
+  TItem& Item = FItems.emplace_back();
+  FLast = FItems.size() - 1;
+  FSlots[At] = SlotFor(Hash, FLast);
+  Item.Text = Text;
+  Item.Hash = Hash;
   Item.LastUse = FClock;
-  if (New) {
-    Item.Shaped.Advance = FMetrics->horizontalAdvance(QString::fromStdString(Text));
-    Item.Bytes = BytesOf(Text, Item);
-    FBytes += Item.Bytes;
-    // Erasing other texts leaves this one where it is.
-    if (FBytes > FBudget) Trim(Text);
+  Item.Shaped.Advance = FMetrics->horizontalAdvance(QString::fromStdString(Text));
+  Item.Bytes = BytesOf(Item);
+  FBytes += Item.Bytes;
+  if (FBytes > FBudget) {
+    Trim(Text);
+    return FItems[FLast];
   }
   return Item;
 }
@@ -84,18 +130,20 @@ TGlyphCache::TShaped& TGlyphCache::Shape(const std::string& Text) {
     }
   }
   FBytes -= Item.Bytes;
-  Item.Bytes = BytesOf(Text, Item);
+  Item.Bytes = BytesOf(Item);
   FBytes += Item.Bytes;
-  if (FBytes > FBudget) Trim(Text);
+  if (FBytes > FBudget) {
+    Trim(Text);
+    return FItems[FLast].Shaped;
+  }
   return Item.Shaped;
 }
 
-std::size_t TGlyphCache::BytesOf(const std::string& Text, const TItem& Item) {
-  // The table's node with its key and its bucket, the text beyond the
-  // string's own buffer, and per run its data and per glyph an index and a
-  // position.
-  std::size_t Bytes = sizeof(TItems::value_type) + 3 * sizeof(void*);
-  if (Text.size() > 15) Bytes += Text.size() + 1;
+std::size_t TGlyphCache::BytesOf(const TItem& Item) {
+  // The item with its two index slots, the text beyond the string's own
+  // buffer, and per run its data and per glyph an index and a position.
+  std::size_t Bytes = sizeof(TItem) + 2 * sizeof(TSlot);
+  if (Item.Text.size() > 15) Bytes += Item.Text.size() + 1;
   for (const QGlyphRun& Run : Item.Shaped.Runs) {
     Bytes += 256 + static_cast<std::size_t>(Run.glyphIndexes().size()) *
                        (sizeof(quint32) + sizeof(QPointF));
@@ -104,17 +152,24 @@ std::size_t TGlyphCache::BytesOf(const std::string& Text, const TItem& Item) {
 }
 
 void TGlyphCache::Trim(const std::string& Keep) {
-  std::vector<std::pair<std::uint64_t, TItems::iterator>> ByAge;
-  ByAge.reserve(FItems.size());
-  for (auto At = FItems.begin(); At != FItems.end(); ++At)
-    ByAge.emplace_back(At->second.LastUse, At);
-  std::sort(ByAge.begin(), ByAge.end(),
-            [](const auto& A, const auto& B) { return A.first < B.first; });
+  std::vector<std::size_t> ByAge(FItems.size());
+  for (std::size_t I = 0; I < ByAge.size(); ++I) ByAge[I] = I;
+  std::sort(ByAge.begin(), ByAge.end(), [this](std::size_t A, std::size_t B) {
+    return FItems[A].LastUse < FItems[B].LastUse;
+  });
   const std::size_t Goal = FBudget - FBudget / 4;
-  for (const auto& [Age, At] : ByAge) {
-    if (FBytes <= Goal) break;
-    if (At->first == Keep) continue;
-    FBytes -= At->second.Bytes;
-    FItems.erase(At);
+  std::vector<TItem> Kept;
+  Kept.reserve(FItems.size());
+  for (const std::size_t I : ByAge) {
+    TItem& Item = FItems[I];
+    if (FBytes > Goal && Item.Text != Keep) {
+      FBytes -= Item.Bytes;
+      continue;
+    }
+    Kept.push_back(std::move(Item));
   }
+  FItems = std::move(Kept);
+  Reindex();
+  // The kept text is the one used last, so it comes last.
+  FLast = FItems.size() - 1;
 }

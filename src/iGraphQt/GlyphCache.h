@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 // Texts shaped in one font, kept by least recent use within a memory budget:
 // each text's advance, which measuring asks for, and once the text has been
@@ -39,20 +39,29 @@ class TGlyphCache {
   // or Reset.
   TShaped& Shape(const std::string& Text);
 
-  bool Holds(const std::string& Text) const { return FItems.count(Text) != 0; }
+  bool Holds(const std::string& Text) const;
   std::size_t Bytes() const { return FBytes; }
   std::size_t Count() const { return FItems.size(); }
 
  private:
   struct TItem {
+    std::string Text;
+    std::size_t Hash = 0;
     TShaped Shaped;
     std::size_t Bytes = 0;
     std::uint64_t LastUse = 0;
   };
-  using TItems = std::unordered_map<std::string, TItem>;
+  // A slot of the index: 0 when free, else the item's number plus one in the
+  // low half and the high half of its hash in the high half.
+  using TSlot = std::uint64_t;
 
   TItem& Touch(const std::string& Text);
-  static std::size_t BytesOf(const std::string& Text, const TItem& Item);
+  // The slot that holds Text, or the free slot where it would go.
+  std::size_t SlotOf(const std::string& Text, std::size_t Hash) const;
+  static TSlot SlotFor(std::size_t Hash, std::size_t Item);
+  // Makes the index twice as large as needed for the items, filled afresh.
+  void Reindex();
+  static std::size_t BytesOf(const TItem& Item);
   // Over the budget, forgets the least recently used texts until a quarter of
   // the budget is free again; `Keep` stays.
   void Trim(const std::string& Keep);
@@ -62,5 +71,11 @@ class TGlyphCache {
   std::uint64_t FClock = 0;
   QFont FFont;
   std::optional<QFontMetrics> FMetrics;
-  TItems FItems;
+  // The texts in the order they came (oldest use first after a trim), looked
+  // up through an open-addressed index: a line's texts are measured and drawn
+  // in about the order they were first met, so looking them up walks the items
+  // in order rather than jumping between scattered nodes.
+  std::vector<TItem> FItems;
+  std::vector<TSlot> FSlots;
+  std::size_t FLast = 0;  // the item touched last, looked at first
 };

@@ -82,9 +82,12 @@ std::int32_t TQtCanvas::TextHeight(const std::string&) {
 }
 
 void TQtCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
-  const std::int64_t Width = Advance(Text);
+  Metrics();
   const std::int64_t Height = FCachedHeight;
   const QSize Size = DeviceSize();
+  // A cell right of, above or below the device is left out unmeasured.
+  if (X >= Size.width() || Y >= Size.height() || std::int64_t{Y} + Height <= 0) return;
+  const std::int64_t Width = FGlyphs.Find(Text).Advance;
   const QRect Cell = ClipToDevice(X, Y, std::int64_t{X} + Width, std::int64_t{Y} + Height, Size);
   if (Cell.isEmpty()) return;
   FillDeviceRect(Cell, ToQRgb(BrushColor));

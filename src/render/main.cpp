@@ -473,7 +473,12 @@ class TRenderer {
     TBitmap Measure;
     Measure.Canvas().Font = FOptions.Font;
     TScaledCanvas Scaled(Measure.Canvas(), Device, FOptions.Style.Scale);
-    RenderFormula(Text, Linear, FOptions.Style.Scale == 1 ? Device : Scaled, Rect);
+    TCanvas& Target = FOptions.Style.Scale == 1 ? Device : Scaled;
+    if (FOptions.Linear) {
+      RenderFormula(Text, Linear, Target, Rect);
+    } else {
+      RenderFormula(Text, Target, Rect);
+    }
     const bool HasTree = !(Rect == NoTree);
     const auto Side = [&](std::int32_t Length) {
       return std::to_string(ScaledLength(Length, FOptions.Style.Scale));

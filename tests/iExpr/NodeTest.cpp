@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Node.h"
+#include "TreeBuilder.h"
 #include "TreeNotation.h"
 
 namespace {
@@ -106,6 +108,62 @@ TEST(TNodeTest, FillEmptyChildrenCompletesEveryExistingNode) {
   Add->Right->Left = std::make_unique<TNode>(nkEmpty);
   FillEmptyChildren(Add.get());
   EXPECT_EQ(TreeNotation(Add.get(), true), "Add(Empty,Multiply(Empty(Empty,Empty),Empty))");
+}
+
+TEST(TNodeTest, FillEmptyChildrenCompletesTreesOfEveryShape) {
+  struct TCase {
+    std::unique_ptr<TNode> Tree;
+    std::string Filled;
+  };
+  TCase Cases[] = {
+      {Add(Mul(Leaf("a"), Leaf("b")), Mul(Leaf("c"), Neg(Leaf("d")))),
+       "Add(Multiply(a(Empty,Empty),b(Empty,Empty)),"
+       "Multiply(c(Empty,Empty),Negate(d(Empty,Empty),Empty)))"},
+      // Operators grouped from the left with products on the right.
+      {Add(Add(Mul(Leaf("a"), Leaf("b")), Mul(Leaf("c"), nullptr)), Mul(nullptr, Leaf("d"))),
+       "Add(Add(Multiply(a(Empty,Empty),b(Empty,Empty)),Multiply(c(Empty,Empty),Empty)),"
+       "Multiply(Empty,d(Empty,Empty)))"},
+      // Operators grouped from the right with signs on the left.
+      {Pow(Neg(Leaf("a")), Pow(Neg(Leaf("b")), Neg(nullptr))),
+       "Power(Negate(a(Empty,Empty),Empty),"
+       "Power(Negate(b(Empty,Empty),Empty),Negate(Empty,Empty)))"},
+      {Add(nullptr, Mul(Leaf("a"), nullptr)), "Add(Empty,Multiply(a(Empty,Empty),Empty))"},
+  };
+  for (TCase& Case : Cases) {
+    FillEmptyChildren(Case.Tree.get());
+    EXPECT_EQ(TreeNotation(Case.Tree.get(), true), Case.Filled);
+  }
+}
+
+TEST(TNodeTest, FillEmptyChildrenCompletesLongChainsOfBothGroupings) {
+  // 10^5 levels with an operator on both sides of each: a+b*c+b*c+… and
+  // (-a)^((-a)^(…)), the shapes that leave a node on the way to come back to.
+  for (const bool FromLeft : {true, false}) {
+    std::unique_ptr<TNode> Tree = Neg(Leaf("a"));
+    for (int I = 0; I < 100000; ++I) {
+      Tree = FromLeft ? Add(std::move(Tree), Mul(Leaf("b"), Leaf("c")))
+                      : Pow(Neg(Leaf("a")), std::move(Tree));
+    }
+    FillEmptyChildren(Tree.get());
+    std::size_t Placeholders = 0;
+    std::vector<const TNode*> Pending{Tree.get()};
+    bool Complete = true;
+    while (!Pending.empty()) {
+      const TNode* Node = Pending.back();
+      Pending.pop_back();
+      if (Node->Kind == nkEmpty) {
+        ++Placeholders;
+        Complete = Complete && !Node->Left && !Node->Right;
+        continue;
+      }
+      Complete = Complete && Node->Left && Node->Right;
+      if (Node->Left) Pending.push_back(Node->Left.get());
+      if (Node->Right) Pending.push_back(Node->Right.get());
+    }
+    EXPECT_TRUE(Complete) << (FromLeft ? "from the left" : "from the right");
+    // Two for each operand, one for each sign's Right.
+    EXPECT_EQ(Placeholders, FromLeft ? 4u * 100000 + 3 : 3u * 100000 + 3);
+  }
 }
 
 // Counts its destructions, to show which nodes a teardown frees.

@@ -146,4 +146,18 @@ TEST_F(TRenderEntryTest, DrawsWithLayoutParams) {
   EXPECT_EQ(RectWidth(Rect), WA + WSign + WA + 2 * 9);
 }
 
+TEST_F(TRenderEntryTest, WithoutALinearTextTheSameMarksAndBox) {
+  SetLayoutParams(10, 9, 5, 7, 5, 3, 5, 4);
+  for (const std::string Text : {"", "(", "a+b", "*x", "(a+b)/c^2", "|-a^b=x_1"}) {
+    TFakeCanvas Canvas, Expected;
+    std::string Linear;
+    TRect Rect{1, 2, 3, 4}, ExpectedRect{1, 2, 3, 4};
+    RenderFormula(Text, Canvas, Rect);
+    EXPECT_EQ(CurrentCanvas, &Canvas) << '"' << Text << '"';
+    RenderFormula(Text, Linear, Expected, ExpectedRect);
+    EXPECT_EQ(Canvas.Ops, Expected.Ops) << '"' << Text << '"';
+    EXPECT_EQ(Rect, ExpectedRect) << '"' << Text << '"';
+  }
+}
+
 }  // namespace

@@ -158,8 +158,9 @@ struct TStagedWrite {
   std::string Folder;  // Target's, with its slash
 };
 
-// The steps of an atomic write up to a complete temporary file. Names are
-// TemporaryNamesIn the target's folder, or none to read them now.
+// The steps of an atomic write up to a complete temporary file. Names holds what
+// TemporaryNamesIn found in each folder, read when a folder is new to it; without
+// Names the folder is read now.
 TFileResult StageWrite(const std::string& FileName, const std::string& Bytes,
                        std::map<std::string, std::vector<std::string>>* Names,
                        std::optional<TStagedWrite>& Staged) {
@@ -284,6 +285,7 @@ std::vector<TFileResult> TAtomicWrites::Commit() {
   std::vector<TFileResult> Results;
   Results.reserve(FPending.size());
   std::vector<std::string> Folders;
+  Folders.reserve(FPending.size());  // nothing in the loop may fail to allocate
   for (TPending& Write : FPending) {
     Results.push_back(CompleteWrite(Write.Staged));
     const std::string& Folder = Write.Staged.Folder;

@@ -448,7 +448,7 @@ class TRenderer {
     TOnItsWay Failure;
     Failure.Number = Number;
     Failure.Why = Why;
-    Queue(std::move(Failure));
+    FOnItsWay.push_back(std::move(Failure));
   }
 
   // Puts every picture so far into its file and tells, in the formulas' order,
@@ -525,6 +525,7 @@ class TRenderer {
       // The encoders allocate from the main thread's arena: what a large formula
       // freed is there for them, as it was when the main thread encoded.
       mallopt(M_ARENA_MAX, 1);
+      // More than three gain little: the drawing and the files stay on this thread.
       FEncoder = std::make_unique<TPngEncoder>(
           std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
     }

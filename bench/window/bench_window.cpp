@@ -25,6 +25,7 @@
 
 #include "Application.h"
 #include "Graph.h"
+#include "Layout.h"
 #include "MainForm.h"
 #include "QtFont.h"
 #include "TestFolder.h"
@@ -106,6 +107,20 @@ void BM_TypedKey(benchmark::State& State) {
   }
 }
 
+// The same with Mem2's page ("STR") shown, where the linear text is drawn too.
+void BM_TypedKeyLinearShown(benchmark::State& State) {
+  TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
+  W.Form->Page12->setCurrentWidget(W.Form->Tab12);
+  TWindow::Settle();
+  bool Type = true;
+  for (auto _ : State) {
+    QTest::keyClick(W.Form->Mem1, Type ? Qt::Key_A : Qt::Key_Backspace);
+    TWindow::Settle();
+    Type = !Type;
+  }
+  W.Form->Page12->setCurrentWidget(W.Form->Tab11);
+}
+
 // The edit box's own part of a typed key: the press alone, which edits, lays the
 // line out again and repaints, with no release and so no render.
 void BM_KeyPressOnly(benchmark::State& State) {
@@ -113,6 +128,23 @@ void BM_KeyPressOnly(benchmark::State& State) {
   bool Type = true;
   for (auto _ : State) {
     QTest::keyPress(W.Form->Mem1, Type ? Qt::Key_A : Qt::Key_Backspace);
+    TWindow::Settle();
+    Type = !Type;
+  }
+}
+
+// The release of a typed key alone, the press made before the clock runs and its
+// repaints left pending: the render, the paint box's repaint at once and the
+// repaints of the edit box that it takes along.
+void BM_KeyRelease(benchmark::State& State) {
+  TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
+  bool Type = true;
+  for (auto _ : State) {
+    State.PauseTiming();
+    const Qt::Key Key = Type ? Qt::Key_A : Qt::Key_Backspace;
+    QTest::keyPress(W.Form->Mem1, Key);
+    State.ResumeTiming();
+    QTest::keyRelease(W.Form->Mem1, Key);
     TWindow::Settle();
     Type = !Type;
   }
@@ -138,13 +170,19 @@ void BM_CaretBlink(benchmark::State& State) {
   }
 }
 
-// The render of the caret's line alone, as a key release makes it.
+// The render of the caret's line alone, as a key release makes it after an edit:
+// a parameter that no drawing of these lines reads changes by turns, so that no
+// render is left out as one of an unchanged line would be.
 void BM_RenderCurrentLine(benchmark::State& State) {
   TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
+  const TLayoutParams Kept = LayoutParams;
   for (auto _ : State) {
+    LayoutParams.RootTick =
+        LayoutParams.RootTick == Kept.RootTick ? Kept.RootTick + 1 : Kept.RootTick;
     W.Form->RenderCurrentLine();
     TWindow::Settle();
   }
+  LayoutParams = Kept;
   State.counters["line_bytes"] = static_cast<double>(W.Form->CurrentLine().size());
   State.counters["formula_width"] = RectWidth(W.Form->FormulaRect);
 }
@@ -184,7 +222,9 @@ void Cases(benchmark::internal::Benchmark* Bench) {
 }  // namespace
 
 BENCHMARK(BM_TypedKey)->Apply(Cases);
+BENCHMARK(BM_TypedKeyLinearShown)->Apply(Cases);
 BENCHMARK(BM_KeyPressOnly)->Apply(Cases);
+BENCHMARK(BM_KeyRelease)->Apply(Cases);
 BENCHMARK_CAPTURE(BM_CaretMove, HomeEnd, Qt::Key_Home, Qt::Key_End)->Apply(Cases);
 BENCHMARK_CAPTURE(BM_CaretMove, LeftRight, Qt::Key_Left, Qt::Key_Right)->Apply(Cases);
 BENCHMARK(BM_CaretBlink)->Apply(Cases);

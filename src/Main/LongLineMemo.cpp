@@ -40,7 +40,8 @@ bool LaysOutAlone(const QString& Text) {
 TLongLineMemo::TLongLineMemo(QWidget* Parent) : TMemo(Parent) {
   QTextDocument* Document = document();
   // Runs before the document's layout lays the changed lines out again.
-  const auto Keep = [Document](int Position, int, int Added) {
+  const auto Keep = [this, Document](int Position, int, int Added) {
+    FVisiblePart.reset();
     for (QTextBlock Line = Document->findBlock(Position);
          Line.isValid() && Line.position() <= Position + Added; Line = Line.next())
       Line.layout()->setCacheEnabled(true);
@@ -63,11 +64,11 @@ bool TLongLineMemo::PaintsLongLines() const {
   for (QTextBlock Block = firstVisibleBlock(); Block.isValid() && Top <= viewport()->height();
        Block = Block.next()) {
     if (!Block.isVisible()) continue;
+    Top += blockBoundingRect(Block).height();  // lays a line out that is not yet
     const QTextLayout* Layout = Block.layout();
     if (Block.blockFormat().background() != Qt::NoBrush || !Layout->preeditAreaText().isEmpty())
       return false;
     Long = Long || (Block.length() > LongLine && Layout->lineCount() == 1);
-    Top += blockBoundingRect(Block).height();
   }
   return Long;
 }
@@ -116,10 +117,15 @@ void TLongLineMemo::Paint(QPaintEvent* Event) {
         }
       }
       const bool Long = Length > LongLine && Layout->lineCount() == 1;
-      if (!Long || !DrawVisiblePart(Painter, Block, Offset, Exposed, Selections))
+      const int Cursor =
+          DrawsCursor && Context.cursorPosition >= Start && Context.cursorPosition < Start + Length
+              ? Context.cursorPosition - Start
+              : -1;
+      bool CursorDrawn = false;
+      if (!Long ||
+          !DrawVisiblePart(Painter, Block, Offset, Exposed, Selections, Cursor, CursorDrawn))
         Layout->draw(&Painter, Offset, Selections, Exposed);
-      if (DrawsCursor && Context.cursorPosition >= Start && Context.cursorPosition < Start + Length)
-        Layout->drawCursor(&Painter, Offset, Context.cursorPosition - Start, cursorWidth());
+      if (Cursor >= 0 && !CursorDrawn) Layout->drawCursor(&Painter, Offset, Cursor, cursorWidth());
     }
     Offset.ry() += R.height();
     if (Offset.y() > ViewportRect.height()) break;
@@ -134,22 +140,41 @@ void TLongLineMemo::Paint(QPaintEvent* Event) {
 
 bool TLongLineMemo::DrawVisiblePart(QPainter& Painter, const QTextBlock& Block, QPointF Offset,
                                     const QRect& Exposed,
-                                    const QList<QTextLayout::FormatRange>& Selections) const {
+                                    const QList<QTextLayout::FormatRange>& Selections, int Cursor,
+                                    bool& CursorDrawn) const {
   if (Block.textDirection() != Qt::LeftToRight) return false;
   const QTextLayout* Layout = Block.layout();
   const QTextLine Line = Layout->lineAt(0);
-  const QString Text = Block.text();
-  int From = Line.xToCursor(Exposed.left() - Offset.x());
-  int To = Line.xToCursor(Exposed.right() + 1 - Offset.x());
-  From = std::max(0, From - SliceMargin);
-  To = std::min(static_cast<int>(Text.size()), To + SliceMargin);
-  while (From > 0 && !Layout->isValidCursorPosition(From)) --From;
-  while (To < Text.size() && !Layout->isValidCursorPosition(To)) ++To;
-  const QString Part = Text.mid(From, To - From);
+  const int Size = Block.length() - 1;  // the text without its line break
+  const QFont Font = Block.charFormat().font().resolve(document()->defaultFont());
+  // Finding the part walks the line's glyphs from its start: a repaint of the same
+  // stretch (the caret's blink) reuses what the last one found.
+  const TVisiblePart Key{Block.blockNumber(),
+                         Font,
+                         Line.x(),
+                         Line.naturalTextWidth(),
+                         Exposed.left() - Offset.x(),
+                         Exposed.right() + 1 - Offset.x()};
+  if (!FVisiblePart || !FVisiblePart->SameStretch(Key)) {
+    TVisiblePart Found = Key;
+    int From = Line.xToCursor(Key.Left);
+    int To = Line.xToCursor(Key.Right);
+    From = std::max(0, From - SliceMargin);
+    To = std::min(Size, To + SliceMargin);
+    while (From > 0 && !Layout->isValidCursorPosition(From)) --From;
+    while (To < Size && !Layout->isValidCursorPosition(To)) ++To;
+    Found.From = From;
+    Found.To = To;
+    Found.FromX = Line.cursorToX(From);
+    FVisiblePart = Found;
+  }
+  const int From = FVisiblePart->From, To = FVisiblePart->To;
+  // Character by character: the block's whole text would be a copy of the line.
+  QString Part(To - From, Qt::Uninitialized);
+  for (int I = From; I < To; ++I) Part[I - From] = document()->characterAt(Block.position() + I);
   if (!LaysOutAlone(Part)) return false;
 
-  QTextLayout PartLayout(Part, Block.charFormat().font().resolve(document()->defaultFont()),
-                         document()->documentLayout()->paintDevice());
+  QTextLayout PartLayout(Part, Font, document()->documentLayout()->paintDevice());
   PartLayout.setTextOption(document()->defaultTextOption());
   PartLayout.setCacheEnabled(true);
   PartLayout.beginLayout();
@@ -162,14 +187,20 @@ bool TLongLineMemo::DrawVisiblePart(QPainter& Painter, const QTextBlock& Block, 
   if (PartLine.ascent() != Line.ascent() || PartLine.height() != Line.height()) return false;
 
   // A part that reaches the end of the line also holds its line break, drawn selected.
-  const int PartEnd = To == Text.size() ? To + 1 : To;
+  const int PartEnd = To == Size ? To + 1 : To;
   QList<QTextLayout::FormatRange> PartSelections;
   for (const QTextLayout::FormatRange& Range : Selections) {
     const int Start = std::max(Range.start, From);
     const int End = std::min(Range.start + Range.length, PartEnd);
     if (Start < End) PartSelections.append({Start - From, End - Start, Range.format});
   }
-  const QPointF Place(Offset.x() + Line.cursorToX(From), Offset.y() + Line.y());
+  const QPointF Place(Offset.x() + FVisiblePart->FromX, Offset.y() + Line.y());
   PartLayout.draw(&Painter, Place, PartSelections, Exposed);
+  // The part's glyphs stand where the line's do: a caret within it is drawn from it,
+  // without the walk over the line's glyphs that finds its place.
+  if (Cursor >= From && Cursor <= To) {
+    PartLayout.drawCursor(&Painter, Place, Cursor - From, cursorWidth());
+    CursorDrawn = true;
+  }
   return true;
 }

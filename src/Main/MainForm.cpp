@@ -256,6 +256,8 @@ void TMainForm::ConnectHandlers() {
   FPB1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return PB1Event(Watched, Event); });
   PB1->installEventFilter(FPB1Hook);
+  // Every change of Mem2's text; the window's own, by the render, clears it again.
+  connect(Mem2->document(), &QTextDocument::contentsChanged, this, [this] { FMem2Edited = true; });
   // A second after the last change, so that typing is not slowed by writing.
   FJournalTimer = new QTimer(this);
   FJournalTimer->setSingleShot(true);
@@ -417,27 +419,40 @@ std::string TMainForm::CurrentLine() const {
 }
 
 void TMainForm::RenderCurrentLine() {
-  const std::string Text = CurrentLine();
+  // Compared as it stands in Mem1, made UTF-8 only for a render.
+  QString Text = Mem1->document()->findBlockByNumber(CaretLineIndex(*Mem1)).text();
   if (Surface->Width() > FScreenSize.width() || Surface->Height() > FScreenSize.height()) {
     // Grown for the copy of a formula larger than the screen: back to the screen's size.
     Surface->SetSize(FScreenSize.width(), FScreenSize.height());
     FDrawnRect = TRect{};
+    FRendered.reset();
   }
-  TRect R = PB1->ClientRect();
-  // Clears also what earlier, larger formulas left outside the paint box, so that a
-  // copied picture holds nothing but this formula.
-  ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, R));
-  std::string LinearText;
-  RenderFormula(Text, LinearText, Surface->Canvas(), R);
-  FormulaRect = R;
-  FDrawnRect = Union(PB1->ClientRect(), FormulaRect);
-  UpdateSharpView();
+  TRenderInput Input{std::move(Text),   Surface->Canvas().Font,     LayoutParams,
+                     PB1->ClientRect(), PictureChoices.HighDensity, PB1->devicePixelRatioF()};
+  // A caret move within the line renders what Surface already holds: the same
+  // pixels, rectangle and linear text.
+  if (Input != FRendered) {
+    TRect R = Input.Box;
+    // Clears also what earlier, larger formulas left outside the paint box, so that a
+    // copied picture holds nothing but this formula.
+    ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, R));
+    std::string LinearText;
+    RenderFormula(Input.Text.toStdString(), LinearText, Surface->Canvas(), R);
+    FormulaRect = R;
+    FDrawnRect = Union(Input.Box, FormulaRect);
+    FLinearText = QString::fromStdString(LinearText);
+    UpdateSharpView();
+    FRendered = std::move(Input);
+  }
   PB1->repaint();
   // Setting a text lays it out again, as costly as the render on a long line:
   // only a text that differs from what is shown (a user's edit included) is set.
-  const QString Linear = QString::fromStdString(LinearText);
-  if (PB1->accessibleName() != Linear) PB1->setAccessibleName(Linear);
-  if (Mem2->toPlainText() != Linear) Mem2->setPlainText(Linear);
+  if (PB1->accessibleName() != FLinearText) PB1->setAccessibleName(FLinearText);
+  if (FMem2Edited || FMem2Text != FLinearText) {
+    Mem2->SetText(FLinearText);
+    FMem2Text = FLinearText;
+    FMem2Edited = false;
+  }
 }
 
 void TMainForm::ApplyLayoutSettings() {
@@ -499,6 +514,7 @@ void TMainForm::BitBtn3Click() {
     TRect R = PB1->ClientRect();
     RenderFormula(CurrentLine(), LinearText, Surface->Canvas(), R);
     FDrawnRect = Union(PB1->ClientRect(), R);
+    FRendered.reset();
   }
   TBitmap Picture(Width, Height);
   if (Picture.Image().isNull()) return ShowErrorBox(NoMemoryForPictureText(Width, Height));

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BaseForm.h"
@@ -16,6 +17,7 @@
 #include "Canvas.h"
 #include "Controls.h"
 #include "FontDialog.h"
+#include "Layout.h"
 #include "Memo.h"
 #include "Picture.h"
 #include "TextKeeper.h"
@@ -196,4 +198,21 @@ class TMainForm : public TBaseForm {
   TRect FDrawnRect;
   // Surface's size as made; a copy grows it for a formula larger than that.
   QSize FScreenSize;
+  // What the last render into Surface (and the sharp view) was made from; unset
+  // once anything else has drawn on Surface.
+  struct TRenderInput {
+    QString Text;
+    TFont Font;
+    TLayoutParams Params;
+    TRect Box;
+    bool HighDensity = false;
+    qreal PixelRatio = 1;
+    friend bool operator==(const TRenderInput&, const TRenderInput&) = default;
+  };
+  std::optional<TRenderInput> FRendered;
+  QString FLinearText;  // of that render
+  // What the window last set into Mem2, and whether Mem2's text has changed since
+  // (by the user, say): reading Mem2's whole text to compare costs as much as a copy.
+  QString FMem2Text;
+  bool FMem2Edited = true;
 };

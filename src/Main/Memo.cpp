@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -25,7 +28,31 @@ TMemo::TMemo(QWidget* Parent) : QPlainTextEdit(Parent) {
 
 void TMemo::SetText(const QString& Text) {
   TCount Quiet(FQuietDepth);
-  setPlainText(Text);
+  // One change of the document, the text put behind the old one, which then goes.
+  // The box's layout leaves a line that such a change replaced (one of two
+  // characters or more) to be laid out when it is next drawn or measured, where
+  // setPlainText's own steps lay a long line out at once, twice. A caret within the
+  // old text lands at the start; only one at its end is moved there, a move that
+  // measures, and so lays out, its line.
+  QTextDocument* Document = document();
+  const int End = Document->characterCount() - 1;
+  const QTextCursor Caret = textCursor();
+  const bool LandsAtStart = Caret.position() < End && Caret.anchor() < End;
+  const bool Undo = Document->isUndoRedoEnabled();
+  Document->setUndoRedoEnabled(false);  // no history left across the change
+  QTextCursor Edit(Document);
+  Edit.beginEditBlock();  // positions set inside it measure nothing
+  Edit.setPosition(End);
+  Edit.insertText(Text);
+  Edit.setPosition(0);
+  Edit.setPosition(End, QTextCursor::KeepAnchor);
+  Edit.removeSelectedText();
+  Edit.endEditBlock();
+  Document->setUndoRedoEnabled(Undo);
+  Document->setModified(false);
+  if (!LandsAtStart) setTextCursor(QTextCursor(Document));
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
 }
 
 void TMemo::TextChanged() {

@@ -19,8 +19,9 @@ class TMemo : public QPlainTextEdit {
   std::function<void()> OnClick;
   std::function<void()> OnChange;
 
-  // Replaces the whole text, the caret at its start; the program's own change,
-  // not told to OnChange.
+  // Replaces the whole text as setPlainText does (the caret at its start, scrolled
+  // there, no undo history), its lines laid out when next drawn or measured; the
+  // program's own change, not told to OnChange.
   void SetText(const QString& Text);
 
  protected:

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "Graph.h"
 #include "PngText.h"
@@ -199,6 +200,56 @@ QByteArray PngBytes(QImage Image, double Scale, const std::optional<std::string>
   if (!Formula) return Bytes;
   const std::string Png = AddPngText(Bytes.toStdString(), FormulaKeyword, *Formula);
   return QByteArray(Png.data(), static_cast<qsizetype>(Png.size()));
+}
+
+TPngEncoder::TPngEncoder(unsigned Workers) {
+  try {
+    for (unsigned I = 0; I < std::max(Workers, 1u); ++I) FWorkers.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads, or none: Encode then works on the caller's thread.
+  }
+}
+
+TPngEncoder::~TPngEncoder() {
+  {
+    const std::lock_guard Lock(FMutex);
+    FEnding = true;
+  }
+  FWake.notify_all();
+  for (std::thread& Worker : FWorkers) Worker.join();
+}
+
+std::future<QByteArray> TPngEncoder::Encode(QImage Image, double Scale,
+                                            std::optional<std::string> Formula) {
+  std::packaged_task<QByteArray()> Task(
+      [Image = std::move(Image), Scale, Formula = std::move(Formula)] {
+        return PngBytes(Image, Scale, Formula);
+      });
+  std::future<QByteArray> Bytes = Task.get_future();
+  if (FWorkers.empty()) {
+    Task();
+    return Bytes;
+  }
+  {
+    const std::lock_guard Lock(FMutex);
+    FQueue.push_back(std::move(Task));
+  }
+  FWake.notify_one();
+  return Bytes;
+}
+
+void TPngEncoder::Work() {
+  for (;;) {
+    std::packaged_task<QByteArray()> Task;
+    {
+      std::unique_lock Lock(FMutex);
+      FWake.wait(Lock, [this] { return FEnding || !FQueue.empty(); });
+      if (FQueue.empty()) return;
+      Task = std::move(FQueue.front());
+      FQueue.pop_front();
+    }
+    Task();
+  }
 }
 
 std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font,

@@ -5,9 +5,15 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Canvas.h"
@@ -60,6 +66,30 @@ TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPicture
 // with Formula in an iTXt chunk when one is given. Without either, the bytes are
 // the ones QImage writes.
 QByteArray PngBytes(QImage Image, double Scale, const std::optional<std::string>& Formula);
+
+// PngBytes on threads of its own, so that a batch of pictures is encoded on
+// several cores at once: the same bytes, in any order of completion.
+class TPngEncoder {
+ public:
+  // Workers threads, at least one; as many as the system gives, and with none
+  // Encode encodes at once.
+  explicit TPngEncoder(unsigned Workers);
+  TPngEncoder(const TPngEncoder&) = delete;
+  TPngEncoder& operator=(const TPngEncoder&) = delete;
+  // Encodes what is queued, then ends the threads.
+  ~TPngEncoder();
+  // PngBytes(Image, Scale, Formula) once a worker is free; a failure to allocate
+  // comes out of the future's get().
+  std::future<QByteArray> Encode(QImage Image, double Scale, std::optional<std::string> Formula);
+
+ private:
+  void Work();
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::deque<std::packaged_task<QByteArray()>> FQueue;
+  bool FEnding = false;
+  std::vector<std::thread> FWorkers;
+};
 
 // The SVG document of Text in Font (the widths its layout measures, the formula
 // kept in <desc>), or none when the text yields no formula. Box gets the 1x box.

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,8 +24,8 @@ namespace {
 class TFd {
  public:
   explicit TFd(int Fd) : FFd(Fd) {}
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
+  TFd(TFd&& Other) noexcept : FFd(std::exchange(Other.FFd, -1)) {}
+  TFd& operator=(TFd&&) = delete;
   ~TFd() {
     if (FFd >= 0) ::close(FFd);
   }
@@ -52,12 +55,17 @@ int WriteAll(int Fd, const std::string& Bytes) {
   return 0;
 }
 
-// Writes, flushes to the disk and closes; the errno value of the first failure, or 0.
-int WriteFlushClose(TFd& Fd, const std::string& Bytes) {
-  if (const int Error = WriteAll(Fd.Get(), Bytes)) return Error;
+// Flushes to the disk and closes; the errno value of the first failure, or 0.
+int FlushClose(TFd& Fd) {
   if (::fsync(Fd.Get()) != 0) return errno;
   if (Fd.Close() != 0) return errno;
   return 0;
+}
+
+// Writes, flushes to the disk and closes; the errno value of the first failure, or 0.
+int WriteFlushClose(TFd& Fd, const std::string& Bytes) {
+  if (const int Error = WriteAll(Fd.Get(), Bytes)) return Error;
+  return FlushClose(Fd);
 }
 
 // Makes a rename or a new name in Folder durable. A file system that cannot flush
@@ -101,33 +109,114 @@ TFileResult WriteTarget(const std::string& FileName) {
   return TFileResult{0, (RealFolder == "/" ? "" : RealFolder) + "/" + ExtractFileName(Path)};
 }
 
-// Removes the temporary files that writes to Target left in Folder when their process
-// was killed before the rename: ours by name and owner, of a process that is gone.
-void RemoveLeftovers(const std::string& Folder, const std::string& Target) {
-  const std::string Prefix = "." + ExtractFileName(Target) + ".tmp-";
+// The names in Folder that may be temporary files of earlier writes.
+std::vector<std::string> TemporaryNamesIn(const std::string& Folder) {
+  std::vector<std::string> Names;
   DIR* Dir = ::opendir(Folder.empty() ? "." : Folder.c_str());
-  if (!Dir) return;
+  if (!Dir) return Names;
   while (const dirent* Entry = ::readdir(Dir)) {
     const std::string Name = Entry->d_name;
-    if (Name.compare(0, Prefix.size(), Prefix) != 0) continue;
+    if (Name[0] == '.' && Name.find(".tmp-") != std::string::npos) Names.push_back(Name);
+  }
+  ::closedir(Dir);
+  return Names;
+}
+
+// Removes the temporary files among Names (TemporaryNamesIn(Folder)) that writes to
+// Target left when their process was killed before the rename: ours by name and
+// owner, of a process that is gone. Those removed leave Names.
+void RemoveLeftovers(const std::string& Folder, const std::string& Target,
+                     std::vector<std::string>& Names) {
+  std::string Prefix = ".";
+  Prefix += ExtractFileName(Target);
+  Prefix += ".tmp-";
+  std::erase_if(Names, [&](const std::string& Name) {
+    if (Name.compare(0, Prefix.size(), Prefix) != 0) return false;
     // <pid>-<n>, digits only
     const std::string Rest = Name.substr(Prefix.size());
     const std::size_t Dash = Rest.find('-');
     if (Dash == 0 || Dash == std::string::npos || Dash + 1 == Rest.size() ||
         Rest.find_first_not_of("0123456789-") != std::string::npos ||
         Rest.find('-', Dash + 1) != std::string::npos || Dash > 9)
-      continue;
+      return false;
     const pid_t Pid = static_cast<pid_t>(std::stol(Rest.substr(0, Dash)));
-    if (Pid <= 0 || ::kill(Pid, 0) == 0 || errno != ESRCH) continue;
+    if (Pid <= 0 || ::kill(Pid, 0) == 0 || errno != ESRCH) return false;
     struct stat Info {};
     const std::string Path = Folder + Name;
-    if (::lstat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::geteuid())
-      ::unlink(Path.c_str());
-  }
-  ::closedir(Dir);
+    return ::lstat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) &&
+           Info.st_uid == ::geteuid() && ::unlink(Path.c_str()) == 0;
+  });
 }
 
 int NotRegularError(mode_t Mode) { return S_ISDIR(Mode) ? EISDIR : EINVAL; }
+
+// A file of an atomic write whose bytes are complete in Temporary, still open.
+struct TStagedWrite {
+  TFd File;
+  std::string Temporary;
+  std::string Target;  // the file it replaces
+  std::string Folder;  // Target's, with its slash
+};
+
+// The steps of an atomic write up to a complete temporary file. Names holds what
+// TemporaryNamesIn found in each folder, read when a folder is new to it; without
+// Names the folder is read now.
+TFileResult StageWrite(const std::string& FileName, const std::string& Bytes,
+                       std::map<std::string, std::vector<std::string>>* Names,
+                       std::optional<TStagedWrite>& Staged) {
+  if (FileName.empty()) return Failure(ENOENT, FileName);
+  const TFileResult Followed = WriteTarget(FileName);
+  if (!Followed.Ok()) return Followed;
+  const std::string& Target = Followed.Path;
+  struct stat Info {};
+  const bool Exists = ::stat(Target.c_str(), &Info) == 0;
+  if (Exists && !S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), Target);
+  if (Exists && ::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0)
+    return Failure(errno, Target);
+
+  const std::string Folder = ExtractFolder(Target);
+  if (Names) {
+    const auto [At, New] = Names->try_emplace(Folder);
+    if (New) At->second = TemporaryNamesIn(Folder);
+    RemoveLeftovers(Folder, Target, At->second);
+  } else {
+    std::vector<std::string> Here = TemporaryNamesIn(Folder);
+    RemoveLeftovers(Folder, Target, Here);
+  }
+  std::string Temporary;
+  int Fd = -1;
+  for (int Attempt = 0; Fd < 0; ++Attempt) {
+    Temporary = Folder + "." + ExtractFileName(Target) + ".tmp-" + std::to_string(::getpid()) +
+                "-" + std::to_string(Attempt);
+    // A new file's mode is the umask's; an existing one's is set below.
+    Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                Exists ? 0600 : 0666);
+    if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) return Failure(errno, Target);
+  }
+  TFd File(Fd);
+  int Error = 0;
+  if (Exists && ::fchmod(File.Get(), Info.st_mode & 07777) != 0) Error = errno;
+  if (Error == 0) Error = WriteAll(File.Get(), Bytes);
+  if (Error != 0) {
+    File.Close();
+    ::unlink(Temporary.c_str());
+    return Failure(Error, Target);
+  }
+  Staged.emplace(TStagedWrite{std::move(File), Temporary, Target, Folder});
+  return TFileResult{0, Target};
+}
+
+// Flushes the staged file and renames it over its target; on failure removes it.
+TFileResult CompleteWrite(TStagedWrite& Staged) {
+  int Error = FlushClose(Staged.File);
+  if (Error == 0 && ::rename(Staged.Temporary.c_str(), Staged.Target.c_str()) != 0) Error = errno;
+  if (Error != 0) {
+    if (Staged.File.Get() >= 0) Staged.File.Close();
+    ::unlink(Staged.Temporary.c_str());
+    return Failure(Error, Staged.Target);
+  }
+  return TFileResult{0, Staged.Target};
+}
 
 }  // namespace
 
@@ -158,40 +247,54 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
 }
 
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes) {
-  if (FileName.empty()) return Failure(ENOENT, FileName);
-  const TFileResult Followed = WriteTarget(FileName);
-  if (!Followed.Ok()) return Followed;
-  const std::string& Target = Followed.Path;
-  struct stat Info {};
-  const bool Exists = ::stat(Target.c_str(), &Info) == 0;
-  if (Exists && !S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), Target);
-  if (Exists && ::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0)
-    return Failure(errno, Target);
+  std::optional<TStagedWrite> Staged;
+  const TFileResult Result = StageWrite(FileName, Bytes, nullptr, Staged);
+  if (!Result.Ok()) return Result;
+  const TFileResult Completed = CompleteWrite(*Staged);
+  if (Completed.Ok()) FlushFolder(Staged->Folder);
+  return Completed;
+}
 
-  const std::string Folder = ExtractFolder(Target);
-  RemoveLeftovers(Folder, Target);
-  std::string Temporary;
-  int Fd = -1;
-  for (int Attempt = 0; Fd < 0; ++Attempt) {
-    Temporary = Folder + "." + ExtractFileName(Target) + ".tmp-" + std::to_string(::getpid()) +
-                "-" + std::to_string(Attempt);
-    // A new file's mode is the umask's; an existing one's is set below.
-    Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                Exists ? 0600 : 0666);
-    if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) return Failure(errno, Target);
+struct TAtomicWrites::TPending {
+  TStagedWrite Staged;
+};
+
+TAtomicWrites::TAtomicWrites() = default;
+
+TAtomicWrites::~TAtomicWrites() {
+  try {
+    Commit();
+  } catch (const std::bad_alloc&) {
+    // The pending files stay as leftovers, which a later write removes.
   }
-  TFd File(Fd);
-  int Error = 0;
-  if (Exists && ::fchmod(File.Get(), Info.st_mode & 07777) != 0) Error = errno;
-  if (Error == 0) Error = WriteFlushClose(File, Bytes);
-  if (Error == 0 && ::rename(Temporary.c_str(), Target.c_str()) != 0) Error = errno;
-  if (Error != 0) {
-    if (File.Get() >= 0) File.Close();
-    ::unlink(Temporary.c_str());
-    return Failure(Error, Target);
+}
+
+std::size_t TAtomicWrites::Pending() const { return FPending.size(); }
+
+TFileResult TAtomicWrites::Write(const std::string& FileName, const std::string& Bytes) {
+  std::optional<TStagedWrite> Staged;
+  const TFileResult Result = StageWrite(FileName, Bytes, &FTemporaryNames, Staged);
+  if (!Result.Ok()) return Result;
+  // The disk may start on the bytes while the next files are made; Commit waits.
+  ::sync_file_range(Staged->File.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  FPending.push_back(TPending{std::move(*Staged)});
+  return Result;
+}
+
+std::vector<TFileResult> TAtomicWrites::Commit() {
+  std::vector<TFileResult> Results;
+  Results.reserve(FPending.size());
+  std::vector<std::string> Folders;
+  Folders.reserve(FPending.size());  // nothing in the loop may fail to allocate
+  for (TPending& Write : FPending) {
+    Results.push_back(CompleteWrite(Write.Staged));
+    const std::string& Folder = Write.Staged.Folder;
+    if (Results.back().Ok() && std::find(Folders.begin(), Folders.end(), Folder) == Folders.end())
+      Folders.push_back(Folder);
   }
-  FlushFolder(Folder);
-  return TFileResult{0, Target};
+  FPending.clear();
+  for (const std::string& Folder : Folders) FlushFolder(Folder);
+  return Results;
 }
 
 TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes) {

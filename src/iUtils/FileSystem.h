@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <vector>
 
 // The program's one way of reading, replacing and creating files and folders.
 // Nothing here reports to the user or throws: each request returns what became of
@@ -36,6 +39,35 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // Temporary files of earlier writes to the same file whose process has ended (killed
 // before its rename) are removed first.
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
+
+// Replaces many files, each as WriteFileAtomically does, but flushes them a group at
+// a time: Write leaves a file's bytes in its temporary file, and Commit flushes every
+// such file, renames each over its name and then flushes their folders once. A disk
+// flushes a group in a fraction of the time it takes for one file at a time. Until
+// its Commit a file keeps its old content (or is missing), and the pending files'
+// descriptors stay open. Each folder is searched for leftovers once.
+class TAtomicWrites {
+ public:
+  TAtomicWrites();
+  TAtomicWrites(const TAtomicWrites&) = delete;
+  TAtomicWrites& operator=(const TAtomicWrites&) = delete;
+  // Commits what is pending; its results are lost.
+  ~TAtomicWrites();
+
+  // The steps of WriteFileAtomically up to a complete temporary file: their failure
+  // (then nothing is pending), or success with the write pending.
+  TFileResult Write(const std::string& FileName, const std::string& Bytes);
+  std::size_t Pending() const;
+  // Completes the pending writes in the order they were made; one result each, as
+  // WriteFileAtomically would have given it.
+  std::vector<TFileResult> Commit();
+
+ private:
+  struct TPending;
+  std::vector<TPending> FPending;
+  // Per folder, the names in it that may be temporary files of earlier writes.
+  std::map<std::string, std::vector<std::string>> FTemporaryNames;
+};
 
 // Rewrites the content of the existing regular file FileName with Bytes in place, for
 // a file that may be written in a folder that may not: not atomic, so a failure can

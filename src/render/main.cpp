@@ -2,6 +2,7 @@
 // window's, without a window system, and prints or saves what came out.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Bitmap.h"
@@ -66,6 +71,10 @@ constexpr const char* Usage =
 
 // More formulas than this going to files show their progress on a terminal.
 constexpr std::size_t ProgressFrom = 300;
+// Pictures whose files are flushed to the disk together.
+constexpr std::size_t PicturesPerFlush = 64;
+// Pictures rendered and being encoded, at most, before the oldest goes to its file.
+constexpr std::size_t PicturesInFlight = 16;
 
 struct TOptions {
   TFont Font;
@@ -265,16 +274,15 @@ std::string OutputName(const std::string& Pattern, std::size_t Number) {
   return Name;
 }
 
-// Puts Bytes into the file FileName so that nothing partial ever stands under that
-// name (WriteFileAtomically). A name that is no regular file (a device, a pipe) is
-// written in place. Returns the system's reason for the first failure; empty when
-// all went well.
-std::string WriteOutputFile(const std::string& FileName, const std::string& Bytes) {
+// True when FileName is a regular file or none: a picture takes its place atomically.
+bool IsFileOrNone(const std::string& FileName) {
   struct stat Info {};
-  if (::stat(FileName.c_str(), &Info) != 0 || S_ISREG(Info.st_mode)) {
-    const TFileResult Written = WriteFileAtomically(FileName, Bytes);
-    return Written.Ok() ? "" : std::strerror(Written.Error);
-  }
+  return ::stat(FileName.c_str(), &Info) != 0 || S_ISREG(Info.st_mode);
+}
+
+// Puts Bytes into FileName, no regular file (a device, a pipe), in place. Returns
+// the system's reason for the first failure; empty when all went well.
+std::string WriteInPlace(const std::string& FileName, const std::string& Bytes) {
   const int Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (Fd < 0) return std::strerror(errno);
   int Error = 0;
@@ -426,12 +434,29 @@ class TRenderer {
     FSurface = CreateScreenBitmap(Window.Canvas());
   }
 
-  // Renders formula Number (from 1); returns false when its picture failed.
-  bool Run(const std::string& Text, std::size_t Number) {
+  // Renders formula Number (from 1). Its picture may still be on its way to its
+  // file: CommitPictures completes it.
+  void Run(const std::string& Text, std::size_t Number) {
     if (FOptions.Linear || FOptions.Latex || FOptions.MathML || FOptions.Box || FOptions.Ops)
       Print(Text);
-    if (FOptions.Output.empty()) return true;
-    return SavePicture(Text, OutputName(FOptions.Output, Number), Number);
+    if (!FOptions.Output.empty()) SavePicture(Text, OutputName(FOptions.Output, Number), Number);
+  }
+
+  // Tells why formula Number has no picture, after what the formulas before it
+  // have to tell.
+  void Fail(std::size_t Number, const std::string& Why) {
+    TOnItsWay Failure;
+    Failure.Number = Number;
+    Failure.Why = Why;
+    FOnItsWay.push_back(std::move(Failure));
+  }
+
+  // Puts every picture so far into its file and tells, in the formulas' order,
+  // why any failed. False when any picture so far failed.
+  bool CommitPictures() {
+    Advance(0);
+    CommitFiles();
+    return FAllWell;
   }
 
  private:
@@ -466,38 +491,133 @@ class TRenderer {
     if (FOptions.Ops) std::cout << Ops.str() << "end " << Box << '\n';
   }
 
-  static bool Fail(std::size_t Number, const std::string& Why) {
+  static void Tell(std::size_t Number, const std::string& Why) {
     std::cerr << "quorvel-render: formula " << Number << ": " << Why << '\n';
-    return false;
   }
 
-  // The picture as the copy button takes it, or its SVG.
-  bool SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
+  // A picture on its way to its file, in the formulas' order: being encoded
+  // (Encoding), its bytes ready (Bytes), or a failure to tell (Why); then, in
+  // FWritten, its file pending in FFiles (File) or the failure.
+  struct TOnItsWay {
+    std::size_t Number = 0;
+    std::string File;
+    std::future<QByteArray> Encoding;
     QByteArray Bytes;
+    std::string Why;
+  };
+
+  // The picture as the copy button takes it, or its SVG.
+  void SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
     if (FOptions.Format == TPictureFormat::Svg) {
       TRect Box;
       const std::optional<std::string> Svg = FormulaSvg(Text, FOptions.Font, FOptions.Style, &Box);
       if (!Svg) return Fail(Number, "no formula to draw");
       if (RectWidth(Box) <= 0 || RectHeight(Box) <= 0) return Fail(Number, "the picture is empty");
-      Bytes = QByteArray(Svg->data(), static_cast<qsizetype>(Svg->size()));
-    } else {
-      const TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style);
-      if (Picture.Image.isNull()) return Fail(Number, Picture.Error);
-      Bytes = PngBytes(Picture.Image, FOptions.Style.Scale,
-                       FOptions.EmbedSource ? std::optional(Text) : std::nullopt);
-      if (Bytes.isEmpty()) return Fail(Number, "the picture could not be encoded");
+      TOnItsWay Document;
+      Document.Number = Number;
+      Document.File = File;
+      Document.Bytes = QByteArray(Svg->data(), qsizetype(Svg->size()));
+      return Queue(std::move(Document));
     }
+    TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style);
+    if (Picture.Image.isNull()) return Fail(Number, Picture.Error);
+    if (!FEncoder) {
+      // The encoders allocate from the main thread's arena: what a large formula
+      // freed is there for them, as it was when the main thread encoded.
+      mallopt(M_ARENA_MAX, 1);
+      // More than three gain little: the drawing and the files stay on this thread.
+      FEncoder = std::make_unique<TPngEncoder>(
+          std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
+    }
+    TOnItsWay OnItsWay;
+    OnItsWay.Number = Number;
+    OnItsWay.File = File;
+    OnItsWay.Encoding = FEncoder->Encode(std::move(Picture.Image), FOptions.Style.Scale,
+                                         FOptions.EmbedSource ? std::optional(Text) : std::nullopt);
+    Queue(std::move(OnItsWay));
+  }
+
+  void Queue(TOnItsWay&& Picture) {
+    FOnItsWay.push_back(std::move(Picture));
+    Advance(PicturesInFlight);
+  }
+
+  // Delivers the oldest pictures until no more than Limit are on their way.
+  void Advance(std::size_t Limit) {
+    while (FOnItsWay.size() > Limit) {
+      TOnItsWay Picture = std::move(FOnItsWay.front());
+      FOnItsWay.pop_front();
+      Deliver(std::move(Picture));
+    }
+  }
+
+  // A failure told after those of the written pictures before it.
+  void Told(TOnItsWay&& Picture, const std::string& Why) {
+    FAllWell = false;
+    if (FWritten.empty()) return Tell(Picture.Number, Why);
+    Picture.File.clear();
+    Picture.Why = Why;
+    FWritten.push_back(std::move(Picture));
+  }
+
+  void Deliver(TOnItsWay&& Picture) {
+    if (!Picture.Why.empty()) return Told(std::move(Picture), Picture.Why);
+    if (Picture.Encoding.valid()) {
+      try {
+        Picture.Bytes = Picture.Encoding.get();
+      } catch (const std::bad_alloc&) {
+        return Told(std::move(Picture), "not enough memory to typeset it");
+      }
+      if (Picture.Bytes.isEmpty())
+        return Told(std::move(Picture), "the picture could not be encoded");
+    }
+    const std::string& File = Picture.File;
+    if (File != "-" && IsFileOrNone(File)) {
+      FWritten.reserve(FWritten.size() + 1);  // the write and its record go together
+      const TFileResult Written = FFiles.Write(File, Picture.Bytes.toStdString());
+      if (!Written.Ok()) {
+        return Told(std::move(Picture),
+                    "cannot write \"" + File + "\": " + std::strerror(Written.Error));
+      }
+      Picture.Bytes.clear();
+      FWritten.push_back(std::move(Picture));
+      if (FFiles.Pending() >= PicturesPerFlush) CommitFiles();
+      return;
+    }
+    CommitFiles();
     if (File == "-") {
-      std::cout.write(Bytes.constData(), Bytes.size());
+      std::cout.write(Picture.Bytes.constData(), Picture.Bytes.size());
       std::cout.flush();
-      return std::cout || Fail(Number, "cannot write the picture to standard output");
+      if (!std::cout) Told(std::move(Picture), "cannot write the picture to standard output");
+      return;
     }
-    const std::string Reason = WriteOutputFile(File, Bytes.toStdString());
-    return Reason.empty() || Fail(Number, "cannot write \"" + File + "\": " + Reason);
+    const std::string Reason = WriteInPlace(File, Picture.Bytes.toStdString());
+    if (!Reason.empty()) Told(std::move(Picture), "cannot write \"" + File + "\": " + Reason);
+  }
+
+  // Completes the written pictures' files and tells what failed, in order.
+  void CommitFiles() {
+    const std::vector<TOnItsWay> Written = std::exchange(FWritten, {});
+    const std::vector<TFileResult> Results = FFiles.Commit();
+    std::size_t Next = 0;
+    for (const TOnItsWay& Picture : Written) {
+      if (Picture.File.empty()) {
+        Tell(Picture.Number, Picture.Why);
+      } else if (const TFileResult& Result = Results.at(Next++); !Result.Ok()) {
+        Tell(Picture.Number,
+             "cannot write \"" + Picture.File + "\": " + std::strerror(Result.Error));
+        FAllWell = false;
+      }
+    }
   }
 
   const TOptions& FOptions;
   std::unique_ptr<TBitmap> FSurface;
+  std::unique_ptr<TPngEncoder> FEncoder;  // made for the first PNG
+  std::deque<TOnItsWay> FOnItsWay;
+  std::vector<TOnItsWay> FWritten;
+  TAtomicWrites FFiles;
+  bool FAllWell = true;
 };
 
 // --source: prints the formula kept inside a picture.
@@ -602,23 +722,23 @@ int main(int argc, char** argv) {
   LayoutParams = Options.Params;
 
   TRenderer Renderer(Options);
-  bool AllWell = true;
   const std::size_t Count = Options.Formulas.size();
   const bool Progress = Count > ProgressFrom && !Options.Output.empty() && Options.Output != "-" &&
                         isatty(STDERR_FILENO);
   for (std::size_t I = 0; I < Count; ++I) {
     try {
-      AllWell = Renderer.Run(Options.Formulas[I], I + 1) && AllWell;
+      Renderer.Run(Options.Formulas[I], I + 1);
     } catch (const std::bad_alloc&) {
       // Only this formula's tree and picture are lost; unwinding freed them.
-      std::cerr << "quorvel-render: formula " << I + 1 << ": not enough memory to typeset it\n";
-      AllWell = false;
+      Renderer.Fail(I + 1, "not enough memory to typeset it");
     }
     if (Progress && ((I + 1) % 100 == 0 || I + 1 == Count)) {
+      Renderer.CommitPictures();
       std::cerr << "\rquorvel-render: " << I + 1 << " of " << Count << " pictures"
                 << (I + 1 == Count ? "\n" : "") << std::flush;
     }
   }
+  const bool AllWell = Renderer.CommitPictures();
   std::cout.flush();
   if (!std::cout) {
     // Output that never arrived (a full disk, a closed pipe) is no success.

@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "LongLineMemo.h"
 
@@ -125,5 +127,98 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"OwnColours", Long, Middle - 20, Middle + 20, -1, true},
         TCase{"RightToLeft", Repeated("a+", 1500) + "שלום" + Long, Middle, Middle, -1}),
     [](const ::testing::TestParamInfo<TCase>& Info) { return std::string(Info.param.Name); });
+
+// A text set by the program (SetText) leaves the box as setPlainText leaves it: the
+// same text, the caret at the start with nothing selected, no undo history, not
+// modified, the same scrolling and the same pixels once shown, whether the box was
+// shown or hidden when the text came and wherever its caret stood.
+struct TSetTextCase {
+  std::string Name;
+  QString Before;
+  int Caret;   // in Before, a character index; -1: at its end
+  int Scroll;  // the horizontal scroll bar's value before the change
+  QString After;
+  bool Hidden;
+};
+
+void PrintTo(const TSetTextCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TSetTextTest : public ::testing::TestWithParam<TSetTextCase> {
+ public:
+  TSetTextTest() {
+    auto* Row = new QHBoxLayout(&Window);
+    Row->addWidget(Own = new TLongLineMemo);
+    Row->addWidget(Qts = new TLongLineMemo);
+    QFont Font("ＭＳ ゴシック");
+    Font.setPixelSize(13);
+    for (TLongLineMemo* Memo : {Own, Qts}) {
+      Memo->setFont(Font);
+      Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+      Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      Memo->setFocusPolicy(Qt::NoFocus);  // no caret blinking in either picture
+      Memo->setFixedSize(287, 81);
+    }
+    Window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  }
+
+  QWidget Window;
+  TLongLineMemo* Own;
+  TLongLineMemo* Qts;
+};
+
+TEST_P(TSetTextTest, LeavesTheBoxAsSetPlainTextDoes) {
+  const TSetTextCase& Case = GetParam();
+  for (TLongLineMemo* Memo : {Own, Qts}) {
+    Memo->setPlainText(Case.Before);
+    QTest::keyClicks(Memo, "z");  // something to undo, at the start
+    QTextCursor Cursor(Memo->document());
+    Cursor.setPosition(Case.Caret < 0 ? Memo->document()->characterCount() - 1 : Case.Caret);
+    Memo->setTextCursor(Cursor);
+    Memo->horizontalScrollBar()->setValue(Case.Scroll);
+    QApplication::processEvents();
+    if (Case.Hidden) Memo->hide();
+  }
+  Own->SetText(Case.After);
+  Qts->setPlainText(Case.After);
+  for (TLongLineMemo* Memo : {Own, Qts}) Memo->show();
+  QApplication::processEvents();
+
+  EXPECT_EQ(Own->toPlainText(), Case.After);
+  EXPECT_EQ(Own->textCursor().position(), 0);
+  EXPECT_EQ(Own->textCursor().anchor(), 0);
+  EXPECT_FALSE(Own->document()->isUndoAvailable());
+  EXPECT_FALSE(Own->document()->isModified());
+  EXPECT_EQ(Own->document()->blockCount(), Qts->document()->blockCount());
+  EXPECT_EQ(Own->horizontalScrollBar()->value(), Qts->horizontalScrollBar()->value());
+  EXPECT_EQ(Own->horizontalScrollBar()->maximum(), Qts->horizontalScrollBar()->maximum());
+  EXPECT_EQ(Own->verticalScrollBar()->value(), Qts->verticalScrollBar()->value());
+  EXPECT_EQ(Own->grab().toImage(), Qts->grab().toImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TSetTextTest, ::testing::ValuesIn([] {
+      const QString Longer = Long + "+b";
+      std::vector<TSetTextCase> Cases;
+      for (const bool Hidden : {false, true}) {
+        const std::string Where = Hidden ? "Hidden" : "Shown";
+        for (const TSetTextCase& Case : std::initializer_list<TSetTextCase>{
+                 {"LongForLongCaretAtTheStart", Long, 0, 0, Longer, Hidden},
+                 {"LongForLongCaretInside", Long, Middle, 0, Longer, Hidden},
+                 {"LongForLongCaretAtTheEnd", Long, -1, 0, Longer, Hidden},
+                 {"LongForLongScrolled", Long, Middle, 15000, Longer, Hidden},
+                 {"LongForShort", Long, Middle, 15000, "x/y", Hidden},
+                 {"ShortForLong", "x/y", 1, 0, Long, Hidden},
+                 {"EmptyForLong", "", 0, 0, Long, Hidden},
+                 {"LinesForLines", Lines, Second + Middle, 9000, "a\nb+c\n" + Long, Hidden},
+                 {"SomethingForNothing", Long, Middle, 0, "", Hidden},
+             }) {
+          Cases.push_back(Case);
+          Cases.back().Name = Where + Case.Name;
+        }
+      }
+      return Cases;
+    }()),
+    [](const ::testing::TestParamInfo<TSetTextCase>& Info) { return Info.param.Name; });
 
 }  // namespace

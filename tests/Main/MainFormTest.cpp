@@ -20,11 +20,12 @@
 #include "Graph.h"
 #include "Journal.h"
 #include "Layout.h"
+#include "LongLineMemo.h"
 #include "MainForm.h"
+#include "MainWindowFixture.h"
 #include "Messages.h"
 #include "QtFont.h"
 #include "Render.h"
-#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
@@ -185,6 +186,96 @@ TEST_F(TMainFormTest, TheLinearTextIsSetOnlyWhenItDiffersFromWhatMem2Shows) {
   Form->Mem2->setPlainText("edited");
   QTest::keyClick(Form->Mem1, Qt::Key_End);
   EXPECT_EQ(Mem2Text(), "a+b");
+}
+
+// A render of a line whose text, font, parameters and paint box have not changed
+// since the last one shows what a fresh render shows: the same picture, rectangle
+// and linear text; a change of any of them, or a copy that drew on a grown
+// surface, renders afresh.
+TEST_F(TMainFormTest, ACaretMoveWithinTheLineShowsWhatARenderShows) {
+  Start();
+  QClipboard* Clipboard = QGuiApplication::clipboard();
+  Form->Mem1->setFocus();
+  QTest::keyClicks(Form->Mem1, "(a+b)/c");
+  const QImage Shown = Form->PB1->grab().toImage();
+  const TRect Rect = Form->FormulaRect;
+  QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);
+  const QImage Copied = Clipboard->image();
+  const auto ExpectAsRendered = [&] {
+    EXPECT_EQ(Form->PB1->grab().toImage(), Shown);
+    EXPECT_EQ(Form->FormulaRect, Rect);
+    EXPECT_EQ(Mem2Text(), "(a+b)/c");
+    QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(Clipboard->image(), Copied);
+  };
+  Form->Mem1->setFocus();
+  QTest::keyClick(Form->Mem1, Qt::Key_Left);
+  QTest::keyClick(Form->Mem1, Qt::Key_Home);
+  ExpectAsRendered();
+
+  const TLayoutParams Kept = LayoutParams;
+  LayoutParams.OperatorGap += 20;
+  QTest::keyClick(Form->Mem1, Qt::Key_End);
+  EXPECT_GT(RectWidth(Form->FormulaRect), RectWidth(Rect));
+  LayoutParams = Kept;
+  QTest::keyClick(Form->Mem1, Qt::Key_Home);
+  ExpectAsRendered();
+
+  Form->Surface->Canvas().Font.Height += 10;
+  QTest::keyClick(Form->Mem1, Qt::Key_End);
+  EXPECT_GT(RectHeight(Form->FormulaRect), RectHeight(Rect));
+  Form->Surface->Canvas().Font.Height -= 10;
+  QTest::keyClick(Form->Mem1, Qt::Key_Home);
+  ExpectAsRendered();
+}
+
+TEST_F(TMainFormTest, ACaretMoveAfterTheCopyOfAFormulaLargerThanTheScreenShowsWhatARenderShows) {
+  Start();
+  std::string Sum = "a";
+  for (int I = 1; I < 400; ++I) Sum += "+a";
+  Form->Mem1->setPlainText(QString::fromStdString(Sum));
+  ASSERT_GT(RectWidth(Form->FormulaRect), Form->Surface->Width());
+  const QImage Shown = Form->PB1->grab().toImage();
+  QTest::mouseClick(Form->BitBtn3, Qt::LeftButton);  // renders on a grown surface
+  Form->Mem1->setFocus();
+  QTest::keyClick(Form->Mem1, Qt::Key_Home);
+  EXPECT_EQ(Form->PB1->grab().toImage(), Shown);
+  EXPECT_EQ(RectWidth(Form->FormulaRect), RectWidth(RectOf(Sum)));
+}
+
+// Mem2 shows the linear text of the last render once its page is shown, after
+// renders made while it was hidden; a user's edit in it, the caret anywhere, is
+// replaced at the next render, the caret at the start, with nothing to undo.
+TEST_F(TMainFormTest, Mem2ShowsTheLastLinearTextWhenItsPageIsShown) {
+  Start();
+  std::string Long = "a";
+  while (Long.size() < 3 * TLongLineMemo::LongLine) Long += "+a";
+  Form->Mem1->setPlainText(QString::fromStdString("x/y\n" + Long));
+  ClickLine(0);
+  ClickLine(1);
+  Form->Mem1->setFocus();
+  QTest::keyClick(Form->Mem1, Qt::Key_End);
+  QTest::keyClicks(Form->Mem1, "+b");
+  ASSERT_FALSE(Form->Mem2->isVisible());
+  Form->Page12->setCurrentWidget(Form->Tab12);
+  QApplication::processEvents();
+  EXPECT_EQ(Mem2Text(), Long + "+b");
+  EXPECT_EQ(Form->Mem2->textCursor().position(), 0);
+  const QImage Shown = Form->Mem2->grab().toImage();
+  Form->Mem2->setPlainText(QString::fromStdString(Long + "+b"));
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Mem2->grab().toImage(), Shown);
+
+  for (const Qt::Key Where : {Qt::Key_End, Qt::Key_Home}) {
+    Form->Mem2->setFocus();
+    QTest::keyClick(Form->Mem2, Where);
+    QTest::keyClicks(Form->Mem2, "zz");
+    Form->Mem1->setFocus();
+    QTest::keyClick(Form->Mem1, Qt::Key_Left);
+    EXPECT_EQ(Mem2Text(), Long + "+b");
+    EXPECT_EQ(Form->Mem2->textCursor().position(), 0);
+    EXPECT_FALSE(Form->Mem2->document()->isUndoAvailable());
+  }
 }
 
 // The click renders once the box has moved the caret: inside a selection the caret

@@ -7,6 +7,10 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <vector>
 
 #include "Graph.h"
 #include "Layout.h"
@@ -254,6 +258,33 @@ TEST_F(TPictureTest, ResolutionAndFormulaInsideThePng) {
   EXPECT_EQ(PictureFormula("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", Back),
             TPictureSource::Missing);
   EXPECT_EQ(PictureFormula("GIF89a", Back), TPictureSource::Damaged);
+}
+
+// Many pictures encoded at once on several threads: each future holds the bytes
+// PngBytes gives for its own picture.
+TEST_F(TPictureTest, TheEncoderThreadsGiveEachPictureItsOwnBytes) {
+  struct TCase {
+    QImage Image;
+    double Scale;
+    std::optional<std::string> Formula;
+  };
+  std::vector<TCase> Cases;
+  for (int Round = 0; Round < 6; ++Round) {
+    for (const char* Text : Formulas) {
+      Cases.push_back({Render(Text).Image, Round % 2 ? 1.0 : 2.5,
+                       Round % 3 ? std::nullopt : std::optional<std::string>(Text)});
+    }
+  }
+  std::vector<std::future<QByteArray>> Encoded;
+  {
+    TPngEncoder Encoder(3);
+    for (const TCase& Case : Cases)
+      Encoded.push_back(Encoder.Encode(Case.Image, Case.Scale, Case.Formula));
+  }  // the queue is encoded before the threads end
+  for (std::size_t I = 0; I < Cases.size(); ++I) {
+    ASSERT_EQ(Encoded[I].wait_for(std::chrono::seconds(0)), std::future_status::ready) << I;
+    EXPECT_EQ(Encoded[I].get(), PngBytes(Cases[I].Image, Cases[I].Scale, Cases[I].Formula)) << I;
+  }
 }
 
 TEST(TPictureFormatTest, OneTableForEveryOutput) {

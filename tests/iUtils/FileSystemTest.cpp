@@ -238,6 +238,59 @@ TEST_F(TFileSystemTest, ALeftoverOfAnEndedWriteIsRemoved) {
   EXPECT_EQ(Names(Folder.Path()), Stay);
 }
 
+// Writes of a group are each whole under their names from the commit on, and not
+// before; a step that fails early says so at once, a later one at the commit.
+TEST_F(TFileSystemTest, AGroupOfWritesAppearsWholeAtItsCommit) {
+  WriteBytes(Folder / "old", "old");
+  ::chmod((Folder / "old").c_str(), 0640);
+  fs::create_directory(Folder / "folder");
+  TAtomicWrites Writes;
+  EXPECT_TRUE(Writes.Write(Folder / "new", "new").Ok());
+  EXPECT_TRUE(Writes.Write(Folder / "old", "replaced").Ok());
+  EXPECT_EQ(Writes.Write(Folder / "folder", "x").Error, EISDIR);
+  EXPECT_TRUE(Writes.Write(Folder / "taken", "x").Ok());
+  EXPECT_EQ(Writes.Pending(), 3u);
+  EXPECT_FALSE(fs::exists(Folder / "new"));
+  EXPECT_EQ(ReadBytes(Folder / "old"), "old");
+  fs::create_directories(Folder / "taken/inside");  // the rename will fail
+
+  const std::vector<TFileResult> Results = Writes.Commit();
+  ASSERT_EQ(Results.size(), 3u);
+  EXPECT_TRUE(Results[0].Ok());
+  EXPECT_EQ(Results[0].Path, Folder / "new");
+  EXPECT_TRUE(Results[1].Ok());
+  EXPECT_NE(Results[2].Error, 0);
+  EXPECT_EQ(Results[2].Path, Folder / "taken");
+  EXPECT_EQ(Writes.Pending(), 0u);
+  EXPECT_EQ(ReadBytes(Folder / "new"), "new");
+  EXPECT_EQ(ReadBytes(Folder / "old"), "replaced");
+  EXPECT_EQ(ModeOf(Folder / "old"), 0640u);
+  EXPECT_EQ(Names(Folder.Path()), (std::vector<std::string>{"folder", "new", "old", "taken"}));
+  EXPECT_TRUE(Writes.Commit().empty());
+
+  {
+    TAtomicWrites Uncommitted;
+    ASSERT_TRUE(Uncommitted.Write(Folder / "new", "at the end").Ok());
+  }
+  EXPECT_EQ(ReadBytes(Folder / "new"), "at the end");
+}
+
+// The folder is read once, yet every written file's leftovers go, as with single writes.
+TEST_F(TFileSystemTest, AGroupOfWritesRemovesTheLeftoversOfEachFile) {
+  const pid_t Ended = ::fork();
+  if (Ended == 0) ::_exit(0);
+  ::waitpid(Ended, nullptr, 0);
+  const auto Leftover = [&](const std::string& Name) {
+    return "." + Name + ".tmp-" + std::to_string(Ended) + "-0";
+  };
+  for (const char* Name : {"a", "b", "c"}) WriteBytes(Folder / Leftover(Name), "part");
+  TAtomicWrites Writes;
+  ASSERT_TRUE(Writes.Write(Folder / "a", "a").Ok());
+  ASSERT_TRUE(Writes.Write(Folder / "b", "b").Ok());
+  for (const TFileResult& Result : Writes.Commit()) EXPECT_TRUE(Result.Ok());
+  EXPECT_EQ(Names(Folder.Path()), (std::vector<std::string>{Leftover("c"), "a", "b"}));
+}
+
 TEST_F(TFileSystemTest, ANewFileTakesTheFirstFreeNumber) {
   WriteBytes(Folder / "r.dat", "taken");
   fs::create_symlink(Folder / "elsewhere", Folder / "r.1.dat");  // a link counts as taken

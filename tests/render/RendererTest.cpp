@@ -346,6 +346,13 @@ TEST_F(TRendererTest, FormulaTooLargeForTheMemoryIsReportedAndTheOthersStay) {
   EXPECT_EQ(R.Code, 1);
   EXPECT_THAT(R.Err, HasSubstr("formula 2: not enough memory"));
   EXPECT_EQ(R.Out, Others);
+  // Pictures, encoded on threads of their own where the limit leaves room for them.
+  const TResult Pictures = Run({"-o", (Dir / "p%d.png").string()}, "a\n" + Huge + "\nb/c\n");
+  EXPECT_EQ(Pictures.Code, 1);
+  EXPECT_THAT(Pictures.Err, HasSubstr("formula 2: not enough memory"));
+  EXPECT_FALSE(QImage(QString::fromStdString((Dir / "p1.png").string())).isNull());
+  EXPECT_FALSE(fs::exists(Dir / "p2.png"));
+  EXPECT_FALSE(QImage(QString::fromStdString((Dir / "p3.png").string())).isNull());
 }
 
 TEST_F(TRendererTest, StandardInputThatCannotBeReadFails) {
@@ -656,6 +663,28 @@ TEST_F(TRendererTest, BatchAppliesFormatAndScaleToAll) {
     std::sscanf(Svg.c_str() + Svg.find("viewBox=\""), "viewBox=\"0 0 %d", &VW);
     EXPECT_EQ(W, 2 * VW) << I;
   }
+}
+
+// Pictures are flushed to the disk in groups: what fails is told in the formulas'
+// order all the same, and every other picture is there at the end.
+TEST_F(TRendererTest, FailuresOfABatchAreToldInTheFormulasOrder) {
+  std::string Input;
+  for (int I = 1; I <= 150; ++I) Input += (I == 2 || I == 149 ? "" : "a+b") + std::string("\n");
+  fs::create_directory(Dir / "p66.png");
+  fs::create_symlink("missing/p.png", Dir / "p67.png");
+  const TResult R = Run({"-o", (Dir / "p%d.png").string()}, Input);
+  EXPECT_EQ(R.Code, 1);
+  const std::vector<std::string> Lines = LinesOf(R.Err);
+  ASSERT_EQ(Lines.size(), 4u) << R.Err;
+  EXPECT_THAT(Lines[0], StartsWith("quorvel-render: formula 2: "));
+  EXPECT_THAT(Lines[1], StartsWith("quorvel-render: formula 66: cannot write"));
+  EXPECT_THAT(Lines[2], StartsWith("quorvel-render: formula 67: cannot write"));
+  EXPECT_THAT(Lines[3], StartsWith("quorvel-render: formula 149: "));
+  for (int I = 1; I <= 150; ++I) {
+    const fs::path Picture = Dir / ("p" + std::to_string(I) + ".png");
+    EXPECT_EQ(fs::is_regular_file(Picture), I != 2 && I != 66 && I != 67 && I != 149) << I;
+  }
+  for (const std::string& Name : Files()) EXPECT_NE(Name[0], '.') << Name;
 }
 
 TEST_F(TRendererTest, FailedWriteLeavesNoFile) {

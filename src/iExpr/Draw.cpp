@@ -35,14 +35,10 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
     Pending->pop_back();
     switch (Step.Kind) {
       case TStep::Child: {
-        if (Bounds &&
-            (Step.Box.Left >= Bounds->Right ||
-             std::int64_t{Step.Box.Left} + Tree.Entries()[Step.Index].Width < Bounds->Left)) {
-          break;
-        }
+        if (OutsideBounds(Bounds, Step.Box.Left, Tree.Entries()[Step.Index].Width)) break;
         // The node's steps take the place of its Child step, the first on top.
         const std::size_t First = Pending->size();
-        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top,
+        AppendSteps(Tree, Tree.Entries()[Step.Index], Canvas, Step.Box.Left, Step.Box.Top, Bounds,
                     *Pending);
         std::reverse(Pending->begin() + static_cast<std::ptrdiff_t>(First), Pending->end());
         break;

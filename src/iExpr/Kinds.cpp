@@ -96,7 +96,8 @@ enum class TOperand : std::uint8_t { Left, Right };
 class TDrawing : public TNodeView {
  public:
   TDrawing(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TOperandParens Drawn,
-           TCanvas& Canvas, TInt X, TInt Y, TScratchVector<TStep>& Steps)
+           TCanvas& Canvas, TInt X, TInt Y, const std::optional<TRect>& Bounds,
+           TScratchVector<TStep>& Steps)
       : TNodeView(Tree, Entry, Drawn),
         Width(Entry.Width),
         Height(Entry.Height),
@@ -105,6 +106,7 @@ class TDrawing : public TNodeView {
         FCanvas(Canvas),
         FX(X),
         FY(Y),
+        FBounds(Bounds),
         FSteps(Steps) {}
 
   // The height of DisplayText, which a sign is centred by.
@@ -122,8 +124,21 @@ class TDrawing : public TNodeView {
   // The operand at (DX, DY); a placeholder draws nothing.
   void OperandAt(TOperand Side, TInt DX, TInt DY) {
     const std::int32_t Index = Side == TOperand::Left ? LeftIndex : RightIndex;
-    if (Index < 0 || FTree.Entries()[Index].Node->Kind == nkEmpty) return;
-    FSteps.push_back({TStep::Child, psOpen, Index, PointAt(DX, DY), nullptr});
+    if (Index < 0) return;
+    const TLayoutTree::TEntry& Child = FTree.Entries()[Index];
+    switch (Child.Node->Kind) {
+      case nkEmpty:
+        return;
+      case nkOperand: {
+        const TRect At = PointAt(DX, DY);
+        if (OutsideBounds(FBounds, At.Left, Child.Width)) return;
+        FSteps.push_back({TStep::Text, psOpen, 0, At, &Child.Node->DisplayText.String()});
+        return;
+      }
+      default:
+        FSteps.push_back({TStep::Child, psOpen, Index, PointAt(DX, DY), nullptr});
+        return;
+    }
   }
   // The operand at (DX, DY) and, where the table encloses it, a parenthesis as
   // tall as the operand on each side with `Gap` between it and the operand,
@@ -167,6 +182,7 @@ class TDrawing : public TNodeView {
   const TLayoutTree& FTree;
   TCanvas& FCanvas;
   const TInt FX, FY;
+  const std::optional<TRect>& FBounds;
   TScratchVector<TStep>& FSteps;
 };
 
@@ -339,12 +355,13 @@ void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& 
 }
 
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
-                 std::int32_t X, std::int32_t Y, TScratchVector<TStep>& Steps) {
+                 std::int32_t X, std::int32_t Y, const std::optional<TRect>& Bounds,
+                 TScratchVector<TStep>& Steps) {
   if (Entry.Node->Kind == nkOperand) {
     Steps.push_back({TStep::Text, psOpen, 0, TRect{X, Y, 0, 0}, &Entry.Node->DisplayText.String()});
     return;
   }
   const TKindRules& Kind = RulesOf(Entry.Node->Kind);
-  TDrawing D(Tree, Entry, Kind.Drawn, Canvas, X, Y, Steps);
+  TDrawing D(Tree, Entry, Kind.Drawn, Canvas, X, Y, Bounds, Steps);
   Kind.Draw(D);
 }

@@ -5,6 +5,7 @@
 // it. Internal to the typesetter.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ struct TStep {
   const std::string* S = nullptr;
 };
 
-// Appends the steps of `Entry` with its box's top-left corner at (X, Y).
+// Appends the steps of `Entry` with its box's top-left corner at (X, Y). An
+// operand child is appended as its Text step at once, or left out when its box
+// lies wholly left or right of `Bounds` (where given), as the walk does with
+// a Child step.
 void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCanvas& Canvas,
-                 std::int32_t X, std::int32_t Y, TScratchVector<TStep>& Steps);
+                 std::int32_t X, std::int32_t Y, const std::optional<TRect>& Bounds,
+                 TScratchVector<TStep>& Steps);
+
+// Whether a box from Left, Width wide, lies wholly left or right of Bounds.
+inline bool OutsideBounds(const std::optional<TRect>& Bounds, std::int32_t Left,
+                          std::int32_t Width) {
+  return Bounds && (Left >= Bounds->Right || std::int64_t{Left} + Width < Bounds->Left);
+}

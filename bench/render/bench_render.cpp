@@ -153,6 +153,8 @@ class TMeasureOnly : public TCanvas {
   void PolyBezier(const TPoint (&)[4]) override {}
   void FillRect(const TRect&) override {}
   void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
+  // The surface's, so that the walk leaves out what a render leaves out.
+  std::optional<TRect> Bounds() const override { return FReal.Bounds(); }
 
  private:
   TCanvas& FReal;

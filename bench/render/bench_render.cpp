@@ -142,17 +142,11 @@ void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formul
 }
 
 // Passes the measures on and draws nothing.
-class TMeasureOnly : public TCanvas {
+class TMeasureOnly : public TMeasureOnlyCanvas {
  public:
   explicit TMeasureOnly(TCanvas& Real) : FReal(Real) { Font = Real.Font; }
   std::int32_t TextWidth(const std::string& T) override { return FReal.TextWidth(T); }
   std::int32_t TextHeight(const std::string& T) override { return FReal.TextHeight(T); }
-  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
-  void MoveTo(std::int32_t, std::int32_t) override {}
-  void LineTo(std::int32_t, std::int32_t) override {}
-  void PolyBezier(const TPoint (&)[4]) override {}
-  void FillRect(const TRect&) override {}
-  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
   // The surface's, so that the walk leaves out what a render leaves out.
   std::optional<TRect> Bounds() const override { return FReal.Bounds(); }
 

@@ -23,16 +23,10 @@ std::int32_t ParenAllowance() { return ParenAllowance(LayoutParams); }
 
 namespace {
 
-class TBlankCanvas : public TCanvas {
+class TBlankCanvas : public TMeasureOnlyCanvas {
  public:
   std::int32_t TextWidth(const std::string&) override { return 0; }
   std::int32_t TextHeight(const std::string&) override { return 0; }
-  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
-  void MoveTo(std::int32_t, std::int32_t) override {}
-  void LineTo(std::int32_t, std::int32_t) override {}
-  void PolyBezier(const TPoint (&)[4]) override {}
-  void FillRect(const TRect&) override {}
-  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
 };
 
 // The text measures of one layout, short texts remembered: a layout asks for

@@ -65,3 +65,14 @@ class TCanvas {
   // drawing may leave such marks out; none for a canvas that keeps every mark.
   virtual std::optional<TRect> Bounds() const { return std::nullopt; }
 };
+
+// A canvas that drops every mark: what derives from it gives the measures.
+class TMeasureOnlyCanvas : public TCanvas {
+ public:
+  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
+  void MoveTo(std::int32_t, std::int32_t) override {}
+  void LineTo(std::int32_t, std::int32_t) override {}
+  void PolyBezier(const TPoint (&)[4]) override {}
+  void FillRect(const TRect&) override {}
+  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
+};

@@ -393,7 +393,7 @@ class TRecordingCanvas : public TCanvas {
 
 // Passes the measures on to a real canvas and drops every mark: the canvas is
 // left as it is, and no mark leaves a trace anywhere.
-class TMeasuringCanvas : public TCanvas {
+class TMeasuringCanvas : public TMeasureOnlyCanvas {
  public:
   explicit TMeasuringCanvas(TCanvas& Real) : FReal(Real), FRealFont(Real.Font) {
     Font = Real.Font;
@@ -410,12 +410,6 @@ class TMeasuringCanvas : public TCanvas {
     FReal.Font = Font;
     return FReal.TextHeight(Text);
   }
-  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
-  void MoveTo(std::int32_t, std::int32_t) override {}
-  void LineTo(std::int32_t, std::int32_t) override {}
-  void PolyBezier(const TPoint (&)[4]) override {}
-  void FillRect(const TRect&) override {}
-  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
   std::optional<TRect> Bounds() const override { return TRect{}; }
 
  private:

@@ -1,7 +1,9 @@
 #include "MainForm.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
+#include <QGraphicsEffect>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,6 +98,34 @@ TRect TPaintBox::ClientRect() const { return TRect{0, 0, width(), height()}; }
 void TPaintBox::paintEvent(QPaintEvent*) {
   QPainter Painter(this);
   if (OnPaint) OnPaint(Painter);
+}
+
+void TPaintBox::PaintNow() {
+  QWidget* Top = window();
+  QBackingStore* Store = Top->backingStore();
+  QWindow* Handle = Top->windowHandle();
+  // Painted straight into the window's backing store: only where the box is
+  // seen, with every ancestor drawn into that one store.
+  bool Plain = OnPaint && isVisible() && updatesEnabled() && Store && Handle &&
+               Handle->isExposed() && !Store->size().isEmpty();
+  for (const QWidget* Widget = this; Plain && Widget != Top; Widget = Widget->parentWidget())
+    Plain = !Widget->testAttribute(Qt::WA_NativeWindow) && !Widget->graphicsEffect();
+  if (!Plain) {
+    repaint();
+    return;
+  }
+  const QPoint Offset = mapTo(Top, QPoint(0, 0));
+  const QRegion Seen = visibleRegion().translated(Offset);
+  if (Seen.isEmpty()) return;
+  Store->beginPaint(Seen);
+  {
+    QPainter Painter(Store->paintDevice());
+    Painter.setClipRegion(Seen);
+    Painter.translate(Offset);
+    OnPaint(Painter);
+  }
+  Store->endPaint();
+  Store->flush(Seen, Handle);
 }
 
 std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
@@ -444,7 +474,7 @@ void TMainForm::RenderCurrentLine() {
     UpdateSharpView();
     FRendered = std::move(Input);
   }
-  PB1->repaint();
+  PB1->PaintNow();
   // Setting a text lays it out again, as costly as the render on a long line:
   // only a text that differs from what is shown (a user's edit included) is set.
   if (PB1->accessibleName() != FLinearText) PB1->setAccessibleName(FLinearText);

@@ -42,6 +42,10 @@ class TPaintBox : public QWidget {
   std::function<void(QPainter& Painter)> OnPaint;
   // The client rectangle, (0, 0, width, height).
   TRect ClientRect() const;
+  // Paints the box at once and shows it, leaving the paints that other widgets
+  // of the window wait for to their time (repaint() would do them all now).
+  // Falls back on repaint() where the box cannot be painted on its own.
+  void PaintNow();
 
  protected:
   void paintEvent(QPaintEvent* Event) override;

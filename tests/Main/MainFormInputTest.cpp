@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -62,6 +64,48 @@ TEST_F(TMainFormInputTest, EscOnTheWindowAfterTypingCloses) {
   ASSERT_EQ(QApplication::focusWidget(), Form.get());
   QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);
   EXPECT_FALSE(Form->isVisible());
+}
+
+// Counts the paint events a widget is sent.
+class TPaintCounter : public QObject {
+ public:
+  explicit TPaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// A key released in the formula box shows the new picture on the screen at once,
+// and leaves the formula box's own repaint, which the key's press asked for, to
+// the event loop.
+TEST_F(TMainFormInputTest, AReleasedKeyShowsThePictureAndPaintsNothingElse) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  Form->Mem1->setFocus();
+  QCoreApplication::processEvents();
+  TPaintCounter Mem1Paints(Form->Mem1->viewport());
+  QKeyEvent Press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+  QApplication::sendEvent(Form->Mem1, &Press);
+  QKeyEvent Release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+  QApplication::sendEvent(Form->Mem1, &Release);
+  EXPECT_EQ(Mem2Text(), "x");
+  EXPECT_EQ(Mem1Paints.Paints, 0);
+  // What the screen shows where the paint box is, before any event is handled.
+  const QPoint At = Form->PB1->mapToGlobal(QPoint(0, 0));
+  const QImage Shown = Form->screen()
+                           ->grabWindow(0, At.x(), At.y(), Form->PB1->width(), Form->PB1->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  const QImage Painted = Form->PB1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(Shown, Painted);
+  bool Inked = false;
+  for (int Y = 0; Y < Painted.height() && !Inked; ++Y)
+    for (int X = 0; X < Painted.width() && !Inked; ++X) Inked = Painted.pixel(X, Y) != qRgb(255, 255, 255);
+  EXPECT_TRUE(Inked) << "the picture holds the formula";
+  QTRY_VERIFY(Mem1Paints.Paints > 0);
 }
 
 }  // namespace

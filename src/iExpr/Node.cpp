@@ -123,8 +123,10 @@ void ReleaseNode(void* Node) noexcept {
   }
 }
 
-// What a string holds without room of its own.
-constexpr std::size_t SmallTextCapacity = std::string().capacity();
+// What a string holds without room of its own. Not a constant: Clang cannot
+// evaluate GCC's std::string at compile time. Read before it is set (by a static
+// of another file), it is 0, and a short text's room is then only given up.
+const std::size_t SmallTextCapacity = std::string().capacity();
 
 }  // namespace
 
@@ -186,12 +188,11 @@ TNode::~TNode() {
 static_assert(std::is_standard_layout_v<TNodeFields>);
 static_assert(sizeof(TNode) <= 64);
 
-namespace {
-// Constant-initialized, so that a node's text is reached without a guard.
-constinit const std::string Glyphs[] = {"\u00D7", "\uFF0B", "\uFF0D", "\uFF1D"};
-}  // namespace
-
-const std::string& TDisplayText::Glyph(std::uint8_t Code) { return Glyphs[Code - 1]; }
+const std::string& TDisplayText::Glyph(std::uint8_t Code) {
+  // Made at first use, so that a node drawn by another file's static finds them.
+  static const std::string Glyphs[] = {"\u00D7", "\uFF0B", "\uFF0D", "\uFF1D"};
+  return Glyphs[Code - 1];
+}
 
 void TNode::SetText(std::string_view Value) {
   Text = Value;

@@ -134,8 +134,8 @@ void BM_KeyPressOnly(benchmark::State& State) {
 }
 
 // The release of a typed key alone, the press made before the clock runs and its
-// repaints left pending: the render, the paint box's repaint at once and the
-// repaints of the edit box that it takes along.
+// repaints left pending: the render and the paint box's paint at once (the edit
+// box's pending repaints wait for the event loop).
 void BM_KeyRelease(benchmark::State& State) {
   TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
   bool Type = true;

@@ -8,6 +8,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=fuzz-lib.sh
+. "$root/scripts/fuzz-lib.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -66,11 +68,6 @@ run_tests() {
 fuzz_runs=20000
 fuzz_seed=1
 
-fuzz_targets() {
-  local dir=$1
-  for f in "$root/$dir"/fuzzers/*; do [ -x "$f" ] && echo "$f"; done
-}
-
 run_fuzzers() {
   local dir=$1 f name work
   local targets
@@ -90,44 +87,6 @@ run_fuzzers() {
   done
 }
 
-# Prints each input that made a target fail, as base64, with the command that replays
-# it. Succeeds when there was any.
-report_artifacts() {
-  local name=$1 target=$2 folder=$3 a found=1
-  for a in "$folder"/crash-* "$folder"/leak-* "$folder"/timeout-* "$folder"/oom-*; do
-    [ -f "$a" ] || continue
-    found=0
-    echo "== $name failed on $(basename "$a"); reproducer (base64):"
-    base64 -w0 "$a"; echo
-    echo "   replay: echo '$(base64 -w0 "$a")' | base64 -d > /tmp/$name.input && $target /tmp/$name.input"
-    echo "   then add the input to fuzz/$name/corpus/ (and a unit test where it shows a fault)"
-  done
-  return $found
-}
-
-# An open-ended campaign: each target for SECONDS with several jobs, on a corpus that
-# grows outside the tree (seeded from the tree's), reporting every crash found.
-campaign() {
-  local seconds=$1 dir=$2 f name corpus out status=0
-  local fuzz_jobs=${QUORVEL_FUZZ_JOBS:-$(( jobs > 2 ? jobs / 2 : 1 ))}
-  local store=${QUORVEL_FUZZ_STORE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-fuzz}
-  for f in $(fuzz_targets "$dir"); do
-    name=$(basename "$f")
-    corpus="$store/$name/corpus"
-    out="$store/$name/run-$(date +%Y%m%d-%H%M%S)"
-    mkdir -p "$corpus" "$out"
-    cp -rn "$root/fuzz/$name/corpus/." "$corpus/"
-    echo "Fuzzing $name for ${seconds}s with $fuzz_jobs jobs; corpus $corpus, logs $out"
-    (cd "$out" && "$f" -jobs="$fuzz_jobs" -workers="$fuzz_jobs" -max_total_time="$seconds" \
-      -print_final_stats=1 -artifact_prefix="$out/" "$corpus" >"$out/fuzz.log" 2>&1) || true
-    local units
-    units=$(cat "$out"/fuzz-*.log 2>/dev/null | awk '/^stat::number_of_executed_units/ {n += $2} END {print n + 0}')
-    echo "  $name: $units runs in ${seconds}s x $fuzz_jobs jobs; corpus now $(ls "$corpus" | wc -l) inputs"
-    report_artifacts "$name" "$f" "$out" && status=1
-  done
-  [ $status -eq 0 ] && echo "No crashes found." || echo "Crashes found (above)."
-  return $status
-}
 
 # The Debian package, from a build made for installation; prints its path.
 package() {
@@ -183,7 +142,7 @@ case "$cmd" in
     CXX=clang++ configure build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_WITH_QT=OFF \
       -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
     build build-fuzz
-    campaign "$seconds" build-fuzz
+    exec "$root/scripts/fuzz-campaign.sh" "$seconds" build-fuzz
     ;;
   *)
     echo "usage: scripts/setup.sh run|test|package|fuzz [SECONDS]" >&2

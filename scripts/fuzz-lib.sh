@@ -1,0 +1,22 @@
+# The fuzzing helpers that the test command's fixed run and the open-ended campaign
+# share. Sourced; needs $root.
+
+fuzz_targets() {
+  local dir=$1
+  for f in "$root/$dir"/fuzzers/*; do [ -x "$f" ] && echo "$f"; done
+}
+
+# Prints each input that made a target fail, as base64, with the command that replays
+# it. Succeeds when there was any.
+report_artifacts() {
+  local name=$1 target=$2 folder=$3 a found=1
+  for a in "$folder"/crash-* "$folder"/leak-* "$folder"/timeout-* "$folder"/oom-*; do
+    [ -f "$a" ] || continue
+    found=0
+    echo "== $name failed on $(basename "$a"); reproducer (base64):"
+    base64 -w0 "$a"; echo
+    echo "   replay: echo '$(base64 -w0 "$a")' | base64 -d > /tmp/$name.input && $target /tmp/$name.input"
+    echo "   then add the input to fuzz/$name/corpus/ (and a unit test where it shows a fault)"
+  done
+  return $found
+}

@@ -14,33 +14,26 @@
 
 #include "ErrorBox.h"
 #include "MainForm.h"
+#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
 
-class TMainFormInputTest : public ::testing::Test {
+// The main window shown and activated; no error box may come up.
+class TMainFormInputTest : public TMainWindowFixture {
  public:
-  TMainFormInputTest() : Here(Folder.Path()) {
-    TBaseForm::SetSettingsFileName(Folder / "quorvel.ini");
-    TBaseForm::SetCommandLine({"quorvel"});
-    PreviousBox = SetErrorBox([](const std::string& Message) { ADD_FAILURE() << Message; });
-    Form = std::make_unique<TMainForm>();
-    Form->show();
-    Form->activateWindow();
-  }
+  TMainFormInputTest() { TBaseForm::SetCommandLine({"quorvel"}); }
   ~TMainFormInputTest() override {
-    Form.reset();
-    SetErrorBox(PreviousBox);
+    Form.reset();  // a close's error box counts too
     TBaseForm::SetCommandLine({});
-    TBaseForm::SetSettingsFileName("");
+    for (const std::string& Message : Errors) ADD_FAILURE() << "error box: " << Message;
+  }
+  void SetUp() override {
+    Start();
+    Form->activateWindow();
   }
 
   std::string Mem2Text() const { return Form->Mem2->toPlainText().toStdString(); }
-
-  TTestFolder Folder;
-  TInFolder Here;
-  TErrorBox PreviousBox;
-  std::unique_ptr<TMainForm> Form;
 };
 
 // The middle button pastes the X selection: a change without a key, rendered.

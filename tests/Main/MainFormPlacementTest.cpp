@@ -13,30 +13,23 @@
 
 #include "ErrorBox.h"
 #include "MainForm.h"
+#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
 
-class TMainFormPlacementTest : public ::testing::Test {
+// The main window on the display, shown with its frame; no error box may come up.
+class TMainFormPlacementTest : public TMainWindowFixture {
  public:
-  TMainFormPlacementTest() : Here(Folder.Path()) {
-    TBaseForm::SetSettingsFileName(SettingsFile());
-    TBaseForm::SetCommandLine({"quorvel"});
-    PreviousBox = SetErrorBox([](const std::string& Message) { ADD_FAILURE() << Message; });
-  }
+  TMainFormPlacementTest() { TBaseForm::SetCommandLine({"quorvel"}); }
   ~TMainFormPlacementTest() override {
-    Form.reset();
-    SetErrorBox(PreviousBox);
+    Form.reset();  // a close's error box counts too
     TBaseForm::SetCommandLine({});
-    TBaseForm::SetSettingsFileName("");
+    for (const std::string& Message : Errors) ADD_FAILURE() << "error box: " << Message;
   }
-
-  std::string SettingsFile() const { return Folder / "quorvel.ini"; }
 
   void Start() {
-    Form = std::make_unique<TMainForm>();
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TMainWindowFixture::Start();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Framed(); })) << "the window was not framed";
   }
   void Stop() { Form.reset(); }
@@ -57,10 +50,6 @@ class TMainFormPlacementTest : public ::testing::Test {
     return QString("%1, %2, %3 x %4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
   }
 
-  TTestFolder Folder;
-  TInFolder Here;
-  std::unique_ptr<TMainForm> Form;
-  TErrorBox PreviousBox;
 };
 
 TEST_F(TMainFormPlacementTest, ComesBackWhereItWasLeftOverSeveralStarts) {

@@ -26,6 +26,7 @@
 #include "Application.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "ModuleState.h"
 #include "MainForm.h"
 #include "QtFont.h"
 #include "TestFolder.h"

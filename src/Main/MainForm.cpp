@@ -457,18 +457,18 @@ void TMainForm::RenderCurrentLine() {
     FDrawnRect = TRect{};
     FRendered.reset();
   }
-  TRenderInput Input{std::move(Text),   Surface->Canvas().Font,     LayoutParams,
+  TRenderInput Input{std::move(Text),   Surface->Canvas().Font,     FLayoutParams,
                      PB1->ClientRect(), PictureChoices.HighDensity, PB1->devicePixelRatioF()};
   // A caret move within the line renders what Surface already holds: the same
   // pixels, rectangle and linear text.
   if (Input != FRendered) {
-    TRect R = Input.Box;
     // Clears also what earlier, larger formulas left outside the paint box, so that a
     // copied picture holds nothing but this formula.
-    ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, R));
+    ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, Input.Box));
     std::string LinearText;
-    RenderFormula(Input.Text.toStdString(), LinearText, Surface->Canvas(), R);
-    FormulaRect = R;
+    FormulaRect = TypesetFormula(Input.Text.toStdString(), Surface->Canvas(), FLayoutParams,
+                                 &LinearText)
+                      .value_or(Input.Box);
     FDrawnRect = Union(Input.Box, FormulaRect);
     FLinearText = QString::fromStdString(LinearText);
     UpdateSharpView();
@@ -486,8 +486,12 @@ void TMainForm::RenderCurrentLine() {
 }
 
 void TMainForm::ApplyLayoutSettings() {
-  SetLayoutParams(Spin01->Value(), Spin02->Value(), Spin03->Value(), Spin04->Value(),
-                  Spin05->Value(), Spin06->Value(), Spin07->Value(), Spin08->Value());
+  FLayoutParams = {Spin01->Value(), Spin02->Value(), Spin03->Value(), Spin04->Value(),
+                   Spin05->Value(), Spin06->Value(), Spin07->Value(), Spin08->Value()};
+  // The typesetter's LayoutParams tell what the window typesets with.
+  const TLayoutParams& P = FLayoutParams;
+  SetLayoutParams(P.ParenWidth, P.OperatorGap, P.FractionGap, P.FractionOverhang, P.ParenGapX,
+                  P.ParenGapY, P.RootGap, P.RootTick);
   RenderCurrentLine();
 }
 
@@ -521,7 +525,7 @@ void TMainForm::BitBtn3Click() {
     // Another scale: the formula drawn again, on white as the copy always is.
     TBitmap Drawing(1, 1);
     Drawing.Canvas().Font = Surface->Canvas().Font;
-    const TPicture Picture = RenderPicture(Drawing, CurrentLine(), ChosenStyle(true));
+    const TPicture Picture = RenderPicture(Drawing, CurrentLine(), ChosenStyle(true), FLayoutParams);
     // Errors are shown here: none may pass through Qt's event code.
     if (Picture.HasFormula && Picture.Image.isNull())
       return ShowErrorBox(PictureErrorText(Picture, PictureChoices.Scale));
@@ -540,10 +544,9 @@ void TMainForm::BitBtn3Click() {
       RenderCurrentLine();  // on a surface of the screen's size again
       return ShowErrorBox(NoMemoryForPictureText(Width, Height));
     }
-    std::string LinearText;
-    TRect R = PB1->ClientRect();
-    RenderFormula(CurrentLine(), LinearText, Surface->Canvas(), R);
-    FDrawnRect = Union(PB1->ClientRect(), R);
+    const TRect Box = TypesetFormula(CurrentLine(), Surface->Canvas(), FLayoutParams)
+                          .value_or(PB1->ClientRect());
+    FDrawnRect = Union(PB1->ClientRect(), Box);
     FRendered.reset();
   }
   TBitmap Picture(Width, Height);

@@ -198,6 +198,9 @@ class TMainForm : public TBaseForm {
   QTimer* FJournalTimer = nullptr;
   // The text that the window's close left safe; the destruction saves it no more.
   std::optional<std::string> FTextSafeAtClose;
+  // The layout parameters of the window's renders and pictures, the spin values
+  // ApplyLayoutSettings took.
+  TLayoutParams FLayoutParams;
   // The area of Surface that renders have drawn on since it was last cleared.
   TRect FDrawnRect;
   // Surface's size as made; a copy grows it for a formula larger than that.

@@ -141,7 +141,7 @@ void TMainForm::CopySvgClick() {
   const std::string Text = CurrentLine();
   if (Text.empty()) return;
   const std::optional<std::string> Svg =
-      FormulaSvg(Text, Surface->Canvas().Font, ChosenStyle(false));
+      FormulaSvg(Text, Surface->Canvas().Font, ChosenStyle(false), FLayoutParams);
   if (!Svg) return;
   auto* Data = new QMimeData;
   Data->setData("image/svg+xml", QByteArray::fromStdString(*Svg));
@@ -183,13 +183,13 @@ bool TMainForm::SavePicture(const std::string& FileName, TPictureFormat Format) 
   QByteArray Bytes;
   if (Format == TPictureFormat::Svg) {
     const std::optional<std::string> Svg =
-        FormulaSvg(Text, Surface->Canvas().Font, ChosenStyle(false));
+        FormulaSvg(Text, Surface->Canvas().Font, ChosenStyle(false), FLayoutParams);
     if (!Svg) return false;
     Bytes = QByteArray::fromStdString(*Svg);
   } else {
     TBitmap Drawing(1, 1);
     Drawing.Canvas().Font = Surface->Canvas().Font;
-    const TPicture Picture = RenderPicture(Drawing, Text, ChosenStyle(false));
+    const TPicture Picture = RenderPicture(Drawing, Text, ChosenStyle(false), FLayoutParams);
     if (!Picture.HasFormula) return false;
     if (Picture.Image.isNull())
       throw std::runtime_error(PictureErrorText(Picture, PictureChoices.Scale, true));
@@ -209,8 +209,9 @@ std::unique_ptr<QMimeData> TMainForm::PictureMimeData() {
   TBitmap Drawing(1, 1);
   Drawing.Canvas().Font = Surface->Canvas().Font;
   const TPictureStyle Style = ChosenStyle(false);
-  const TPicture Picture = RenderPicture(Drawing, Text, Style);
-  const std::optional<std::string> Svg = FormulaSvg(Text, Surface->Canvas().Font, Style);
+  const TTypesetLine Line(Text, Surface->Canvas().Font, FLayoutParams);
+  const TPicture Picture = RenderPicture(Drawing, Line, Style);
+  const std::optional<std::string> Svg = FormulaSvg(Line, Style);
   if (Picture.Image.isNull() || !Svg) return nullptr;
   const QByteArray Png = PngBytes(Picture.Image, Style.Scale, Text);
   if (!FDragFolder) {
@@ -268,9 +269,7 @@ void TMainForm::UpdateSharpView() {
   Measure.Canvas().Font = Surface->Canvas().Font;
   View.Canvas().Font = Surface->Canvas().Font;
   TScaledCanvas Canvas(Measure.Canvas(), View.Canvas(), Ratio);
-  std::string Linear;
-  TRect Rect;
-  RenderFormula(CurrentLine(), Linear, Canvas, Rect);
+  TypesetFormula(CurrentLine(), Canvas, FLayoutParams);
   View.Canvas().EndPainting();
   FSharpView = View.Image().copy();
   FSharpView.setDevicePixelRatio(Ratio);

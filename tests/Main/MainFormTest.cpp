@@ -213,12 +213,12 @@ TEST_F(TMainFormTest, ACaretMoveWithinTheLineShowsWhatARenderShows) {
   QTest::keyClick(Form->Mem1, Qt::Key_Home);
   ExpectAsRendered();
 
-  const TLayoutParams Kept = LayoutParams;
-  LayoutParams.OperatorGap += 20;
-  QTest::keyClick(Form->Mem1, Qt::Key_End);
+  Form->Spin02->SetValue(25);
+  Form->BitBtn1Click();
   EXPECT_GT(RectWidth(Form->FormulaRect), RectWidth(Rect));
-  LayoutParams = Kept;
-  QTest::keyClick(Form->Mem1, Qt::Key_Home);
+  Form->Spin02->SetValue(5);
+  Form->BitBtn1Click();
+  QTest::keyClick(Form->Mem1, Qt::Key_End);
   ExpectAsRendered();
 
   Form->Surface->Canvas().Font.Height += 10;

@@ -213,12 +213,12 @@ TEST_F(TMainFormTest, ACaretMoveWithinTheLineShowsWhatARenderShows) {
   QTest::keyClick(Form->Mem1, Qt::Key_Home);
   ExpectAsRendered();
 
-  Form->Spin02->SetValue(25);
-  Form->BitBtn1Click();
-  EXPECT_GT(RectWidth(Form->FormulaRect), RectWidth(Rect));
-  Form->Spin02->SetValue(5);
-  Form->BitBtn1Click();
+  const TLayoutParams Kept = Form->View.Params;
+  Form->View.Params.OperatorGap += 20;
   QTest::keyClick(Form->Mem1, Qt::Key_End);
+  EXPECT_GT(RectWidth(Form->FormulaRect), RectWidth(Rect));
+  Form->View.Params = Kept;
+  QTest::keyClick(Form->Mem1, Qt::Key_Home);
   ExpectAsRendered();
 
   Form->Surface->Canvas().Font.Height += 10;

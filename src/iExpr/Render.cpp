@@ -14,9 +14,11 @@ std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
 }
 
 TTypesetFormula::TTypesetFormula(const std::string& Text, TCanvas& Measure,
-                                 const TLayoutParams& Params)
+                                 const TLayoutParams& Params, std::string* LinearText)
     : FTree(ParseFormulaLine(Text)) {
-  if (FTree) FLayout.emplace(FTree.get(), Measure, Params);
+  if (!FTree) return;
+  if (LinearText) NodeToText(FTree.get(), *LinearText);
+  FLayout.emplace(FTree.get(), Measure, Params);
 }
 
 std::optional<TRect> TTypesetFormula::Box() const {
@@ -28,15 +30,10 @@ void TTypesetFormula::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) cons
   if (FLayout) DrawLayout(*FLayout, Canvas, X, Y);
 }
 
-void TTypesetFormula::LinearText(std::string& Out) const {
-  if (FTree) NodeToText(FTree.get(), Out);
-}
-
 std::optional<TRect> TypesetFormula(const std::string& Text, TCanvas& Canvas,
                                     const TLayoutParams& Params, std::string* LinearText) {
   // Measured once for the drawing and the box alike.
-  const TTypesetFormula Formula(Text, Canvas, Params);
-  if (LinearText) Formula.LinearText(*LinearText);
+  const TTypesetFormula Formula(Text, Canvas, Params, LinearText);
   Formula.Draw(Canvas);
   return Formula.Box();
 }

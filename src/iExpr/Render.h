@@ -18,18 +18,19 @@ std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text);
 // One line of formula text parsed and measured once, on `Measure` in its font
 // with `Params`, to be drawn any number of times: on any canvas that measures
 // texts as `Measure` does, it draws what a typesetting there would.
+// `LinearText`, where given, gets the linear text of a formula (printed before
+// the measuring, so that the two take their working room in turn) and is left
+// as it was without one.
 class TTypesetFormula {
  public:
-  TTypesetFormula(const std::string& Text, TCanvas& Measure, const TLayoutParams& Params);
+  TTypesetFormula(const std::string& Text, TCanvas& Measure, const TLayoutParams& Params,
+                  std::string* LinearText = nullptr);
 
   // (0, 0, width, height); none when the text yields no formula.
   std::optional<TRect> Box() const;
   // Draws the formula over what Canvas holds, its box's top-left corner at
   // (X, Y); nothing when there is none.
   void Draw(TCanvas& Canvas, std::int32_t X = 0, std::int32_t Y = 0) const;
-  // Out := the formula's linear text, keeping Out's room; Out is left as it was
-  // when there is no formula.
-  void LinearText(std::string& Out) const;
 
  private:
   std::unique_ptr<TNode> FTree;

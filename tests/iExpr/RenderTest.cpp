@@ -75,15 +75,14 @@ TEST_F(TRenderTest, ATypesetFormulaDrawsWhatATypesettingMakes) {
   for (const std::string Text : {"", "(", "a+b", "*x", "(a+b)/c^2", "|-a^b=x_1"}) {
     ASSERT_EQ(Render(Text), Text != "" && Text != "(") << '"' << Text << '"';
     TFakeCanvas Measure, First, Second;
-    const TTypesetFormula Formula(Text, Measure, Params);
+    std::string Out = "preset";
+    const TTypesetFormula Formula(Text, Measure, Params, &Out);
     Formula.Draw(First);
     Formula.Draw(Second);
     EXPECT_TRUE(Measure.Ops.empty());
     EXPECT_EQ(First.Ops, Canvas.Ops) << '"' << Text << '"';
     EXPECT_EQ(Second.Ops, Canvas.Ops) << '"' << Text << '"';
     EXPECT_EQ(Formula.Box(), Text == "" || Text == "(" ? std::nullopt : std::optional(Rect));
-    std::string Out = "preset";
-    Formula.LinearText(Out);
     EXPECT_EQ(Out, Linear);
   }
 }

@@ -21,6 +21,7 @@ packages=(
   xvfb openbox x11-utils
   desktop-file-utils appstream groff-base  # desktop entry, metainfo, manual pages checked
   dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
+  lintian  # Debian's policy checks of the package, in scripts/check-package.sh
   # typing into the program's window on a display of its own, for the tests labelled xvfb
   xdotool
   qt6-translations-l10n  # Qt's own texts (edit box menus, standard dialogs) in the user's language

@@ -117,7 +117,7 @@ void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formul
 void BM_Typeset(benchmark::State& State, const std::vector<std::string>& Formulas) {
   TSurfaces& S = Surfaces();
   // The surface's bounds, so that the walk leaves out what a render leaves out.
-  TMeasuringCanvas Canvas(S.Surface->Canvas());
+  TMeasuringCanvas Canvas(S.Surface->Canvas(), TForwardedStyle::Targets);
   std::string Linear;
   TRect Rect;
   for (const std::string& Formula : Formulas) RenderFormula(Formula, Linear, Canvas, Rect);

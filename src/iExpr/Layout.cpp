@@ -33,13 +33,14 @@ class TBlankCanvas : public TMeasureOnlyCanvas {
 // The text measures of one layout, short texts remembered: a layout asks for
 // the same operands and signs again and again, and each question costs the
 // canvas a look-up or a shaping. The canvas's font does not change during a
-// layout, so a text's measures do not either.
+// layout, so a text's measures do not either: they are the canvas's own, in its
+// style.
 class TMemoCanvas : public TForwardingCanvas {
  public:
   // The slots of one thread, kept from layout to layout; a slot filled by an
   // earlier layout counts as empty.
   explicit TMemoCanvas(TCanvas& Real)
-      : TForwardingCanvas(Real), FSlots(Slots()), FLayout(++Layouts()) {}
+      : TForwardingCanvas(Real, TForwardedStyle::Targets), FSlots(Slots()), FLayout(++Layouts()) {}
   std::int32_t TextWidth(const std::string& Text) override {
     TSlot* Slot = SlotOf(Text);
     if (!Slot) return TForwardingCanvas::TextWidth(Text);

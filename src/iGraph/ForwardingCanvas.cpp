@@ -11,9 +11,9 @@ namespace {
 template <class TCall>
 decltype(auto) Lent(TCanvas& Target, const TCanvas& Lender, bool Mark, TCall&& Call) {
   const bool SameFont = Target.Font == Lender.Font;
-  const bool SamePen = !Mark || (Target.PenColor == Lender.PenColor &&
-                                 Target.PenWidth == Lender.PenWidth &&
-                                 Target.BrushColor == Lender.BrushColor);
+  const bool SamePen =
+      !Mark || (Target.PenColor == Lender.PenColor && Target.PenWidth == Lender.PenWidth &&
+                Target.BrushColor == Lender.BrushColor);
   if (SameFont && SamePen) return Call();
   std::optional<TFont> OwnFont;
   if (!SameFont) OwnFont = std::exchange(Target.Font, Lender.Font);
@@ -48,42 +48,50 @@ decltype(auto) Lent(TCanvas& Target, const TCanvas& Lender, bool Mark, TCall&& C
 
 }  // namespace
 
-TForwardingCanvas::TForwardingCanvas(TCanvas& Target) : FTarget(Target) {
+TForwardingCanvas::TForwardingCanvas(TCanvas& Target, TForwardedStyle Style)
+    : FTarget(Target), FLends(Style == TForwardedStyle::Own) {
+  if (!FLends) return;
   Font = Target.Font;
   PenColor = Target.PenColor;
   PenWidth = Target.PenWidth;
   BrushColor = Target.BrushColor;
 }
 
-std::int32_t TForwardingCanvas::TextWidth(const std::string& Text) {
+std::int32_t TForwardingCanvas::LentWidth(const std::string& Text) {
   return Lent(FTarget, *this, false, [&] { return FTarget.TextWidth(Text); });
 }
 
-std::int32_t TForwardingCanvas::TextHeight(const std::string& Text) {
+std::int32_t TForwardingCanvas::LentHeight(const std::string& Text) {
   return Lent(FTarget, *this, false, [&] { return FTarget.TextHeight(Text); });
 }
 
 void TForwardingCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
+  if (!FLends) return FTarget.TextOut(X, Y, Text);
   Lent(FTarget, *this, true, [&] { FTarget.TextOut(X, Y, Text); });
 }
 
 void TForwardingCanvas::MoveTo(std::int32_t X, std::int32_t Y) {
+  if (!FLends) return FTarget.MoveTo(X, Y);
   Lent(FTarget, *this, true, [&] { FTarget.MoveTo(X, Y); });
 }
 
 void TForwardingCanvas::LineTo(std::int32_t X, std::int32_t Y) {
+  if (!FLends) return FTarget.LineTo(X, Y);
   Lent(FTarget, *this, true, [&] { FTarget.LineTo(X, Y); });
 }
 
 void TForwardingCanvas::PolyBezier(const TPoint (&Points)[4]) {
+  if (!FLends) return FTarget.PolyBezier(Points);
   Lent(FTarget, *this, true, [&] { FTarget.PolyBezier(Points); });
 }
 
 void TForwardingCanvas::FillRect(const TRect& Rect) {
+  if (!FLends) return FTarget.FillRect(Rect);
   Lent(FTarget, *this, true, [&] { FTarget.FillRect(Rect); });
 }
 
 void TForwardingCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
+  if (!FLends) return FTarget.CopyRect(Dest, Source, SourceRect);
   Lent(FTarget, *this, true, [&] { FTarget.CopyRect(Dest, Source, SourceRect); });
 }
 

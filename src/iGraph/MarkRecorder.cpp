@@ -47,7 +47,15 @@ void TMarkRecorder::FillRect(const TRect& R) {
 
 void TMarkRecorder::CopyRect(const TRect& Dest, TCanvas&, const TRect& Source) {
   if (Recording) {
-    Record({TMark::Copy, Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, Source.Left, Source.Top,
-            Source.Right, Source.Bottom, {}});
+    Record({TMark::Copy,
+            Dest.Left,
+            Dest.Top,
+            Dest.Right,
+            Dest.Bottom,
+            Source.Left,
+            Source.Top,
+            Source.Right,
+            Source.Bottom,
+            {}});
   }
 }

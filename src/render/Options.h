@@ -19,7 +19,7 @@ struct TOptions {
   bool MathML = false;
   bool Box = false;
   bool Ops = false;
-  std::string Output;  // empty: no picture
+  std::string Output;                    // empty: no picture
   std::optional<TPictureFormat> Format;  // --format; the output's format once checked
   TPictureStyle Style;
   bool EmbedSource = false;

@@ -108,8 +108,8 @@ void TRenderer::SavePicture(const std::string& Text, const std::string& File, st
     // freed is there for them, as it was when the main thread encoded.
     mallopt(M_ARENA_MAX, 1);
     // More than three gain little: the drawing and the files stay on this thread.
-    FEncoder = std::make_unique<TPngEncoder>(
-        std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
+    FEncoder =
+        std::make_unique<TPngEncoder>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
   }
   TPendingPicture Pending;
   Pending.Number = Number;

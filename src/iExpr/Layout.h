@@ -30,7 +30,7 @@ extern TLayoutParams LayoutParams;
 // cleared. While it is null every text measures 0 and nothing is drawn.
 extern TCanvas* CurrentCanvas;
 
-// Stores the k-th argument as the k-th parameter. Draws nothing.
+// Sets LayoutParams for the renders that follow; what is drawn already stays.
 void SetLayoutParams(std::int32_t ParenWidth, std::int32_t OperatorGap, std::int32_t FractionGap,
                      std::int32_t FractionOverhang, std::int32_t ParenGapX, std::int32_t ParenGapY,
                      std::int32_t RootGap, std::int32_t RootTick);

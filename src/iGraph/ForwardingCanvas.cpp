@@ -48,13 +48,11 @@ decltype(auto) Lent(TCanvas& Target, const TCanvas& Lender, bool Mark, TCall&& C
 
 }  // namespace
 
-TForwardingCanvas::TForwardingCanvas(TCanvas& Target, TForwardedStyle Style)
-    : FTarget(Target), FLends(Style == TForwardedStyle::Own) {
-  if (!FLends) return;
-  Font = Target.Font;
-  PenColor = Target.PenColor;
-  PenWidth = Target.PenWidth;
-  BrushColor = Target.BrushColor;
+void TForwardingCanvas::TakeTargetsStyle() {
+  Font = FTarget.Font;
+  PenColor = FTarget.PenColor;
+  PenWidth = FTarget.PenWidth;
+  BrushColor = FTarget.BrushColor;
 }
 
 std::int32_t TForwardingCanvas::LentWidth(const std::string& Text) {
@@ -94,5 +92,3 @@ void TForwardingCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect
   if (!FLends) return FTarget.CopyRect(Dest, Source, SourceRect);
   Lent(FTarget, *this, true, [&] { FTarget.CopyRect(Dest, Source, SourceRect); });
 }
-
-std::optional<TRect> TForwardingCanvas::Bounds() const { return FTarget.Bounds(); }

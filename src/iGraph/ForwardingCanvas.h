@@ -24,7 +24,11 @@ enum class TForwardedStyle {
 class TForwardingCanvas : public TCanvas {
  public:
   // Target stays the caller's and must outlive this canvas.
-  explicit TForwardingCanvas(TCanvas& Target, TForwardedStyle Style = TForwardedStyle::Own);
+  // Inline, as the layout makes one for each measure.
+  explicit TForwardingCanvas(TCanvas& Target, TForwardedStyle Style = TForwardedStyle::Own)
+      : FTarget(Target), FLends(Style == TForwardedStyle::Own) {
+    if (FLends) TakeTargetsStyle();
+  }
   // No copies: a canvas that derives from this one is a target, never a copy.
   TForwardingCanvas(const TForwardingCanvas&) = delete;
   TForwardingCanvas& operator=(const TForwardingCanvas&) = delete;
@@ -43,9 +47,10 @@ class TForwardingCanvas : public TCanvas {
   void FillRect(const TRect& Rect) override;
   void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
   // Target's: a mark outside them leaves no trace on Target.
-  std::optional<TRect> Bounds() const override;
+  std::optional<TRect> Bounds() const override { return FTarget.Bounds(); }
 
  private:
+  void TakeTargetsStyle();
   std::int32_t LentWidth(const std::string& Text);
   std::int32_t LentHeight(const std::string& Text);
 

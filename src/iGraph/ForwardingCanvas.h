@@ -23,8 +23,8 @@ enum class TForwardedStyle {
 // canvas overrides what it changes.
 class TForwardingCanvas : public TCanvas {
  public:
-  // Target stays the caller's and must outlive this canvas.
-  // Inline, as the layout makes one for each measure.
+  // Target stays the caller's and must outlive this canvas. Inline, as every
+  // layout makes one.
   explicit TForwardingCanvas(TCanvas& Target, TForwardedStyle Style = TForwardedStyle::Own)
       : FTarget(Target), FLends(Style == TForwardedStyle::Own) {
     if (FLends) TakeTargetsStyle();

@@ -42,6 +42,7 @@ class TMarkRecorder : public TForwardingCanvas {
   std::optional<TRect> Bounds() const override { return std::nullopt; }
 
  protected:
-  // Each mark while Recording, in canvas style as it is now; keeps it in Marks.
+  // Takes each mark while Recording, this canvas's style as it was at the mark;
+  // the recorder's keeps it in Marks.
   virtual void Record(TMark&& Mark);
 };

@@ -41,9 +41,6 @@ std::string OutputName(const std::string& Pattern, std::size_t Number) {
   return Name;
 }
 
-// No formula rectangle starts here: RenderFormula left it as it was.
-constexpr TRect NoTree{-1, -1, -1, -1};
-
 }  // namespace
 
 TRenderer::TRenderer(const TOptions& Options) : FOptions(Options) {
@@ -61,7 +58,6 @@ void TRenderer::Run(const std::string& Text, std::size_t Number) {
 void TRenderer::Print(const std::string& Text) {
   std::ostringstream Ops;
   std::string Linear;
-  TRect Rect = NoTree;
   // The texts are the measures and the marks asked for, never pixels: the
   // marks are printed and go no further, and no surface is touched.
   TTextsOnlyCanvas Measures(FSurface->Canvas());
@@ -71,16 +67,12 @@ void TRenderer::Print(const std::string& Text) {
   Measure.Canvas().Font = FOptions.Font;
   TScaledCanvas Scaled(Measure.Canvas(), Device, FOptions.Style.Scale);
   TCanvas& Target = FOptions.Style.Scale == 1 ? Device : Scaled;
-  if (FOptions.Linear) {
-    RenderFormula(Text, Linear, Target, Rect);
-  } else {
-    RenderFormula(Text, Target, Rect);
-  }
-  const bool HasTree = !(Rect == NoTree);
+  const std::optional<TRect> Rect =
+      TypesetFormula(Text, Target, FOptions.Params, FOptions.Linear ? &Linear : nullptr);
   const auto Side = [&](std::int32_t Length) {
     return std::to_string(ScaledLength(Length, FOptions.Style.Scale));
   };
-  const std::string Box = HasTree ? Side(RectWidth(Rect)) + ' ' + Side(RectHeight(Rect)) : "none";
+  const std::string Box = Rect ? Side(RectWidth(*Rect)) + ' ' + Side(RectHeight(*Rect)) : "none";
   if (FOptions.Linear) std::cout << Linear << '\n';
   if (FOptions.Latex) std::cout << LineToLatex(Text) << '\n';
   if (FOptions.MathML) std::cout << LineToMathML(Text) << '\n';
@@ -92,7 +84,8 @@ void TRenderer::Print(const std::string& Text) {
 void TRenderer::SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
   if (FOptions.Format == TPictureFormat::Svg) {
     TRect Box;
-    const std::optional<std::string> Svg = FormulaSvg(Text, FOptions.Font, FOptions.Style, &Box);
+    const std::optional<std::string> Svg =
+        FormulaSvg(Text, FOptions.Font, FOptions.Style, FOptions.Params, &Box);
     if (!Svg) return Fail(Number, "no formula to draw");
     if (RectWidth(Box) <= 0 || RectHeight(Box) <= 0) return Fail(Number, "the picture is empty");
     TPendingPicture Document;
@@ -101,7 +94,7 @@ void TRenderer::SavePicture(const std::string& Text, const std::string& File, st
     Document.Bytes = QByteArray(Svg->data(), qsizetype(Svg->size()));
     return FDelivery.Add(std::move(Document));
   }
-  TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style);
+  TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style, FOptions.Params);
   if (Picture.Image.isNull()) return Fail(Number, Picture.Error);
   if (!FEncoder) {
     // The encoders allocate from the main thread's arena: what a large formula

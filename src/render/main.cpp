@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "Layout.h"
 #include "Options.h"
 #include "Picture.h"
 #include "QtFont.h"
@@ -136,7 +135,6 @@ int main(int argc, char** argv) {
   int QtArgc = std::min(argc, 1);
   QGuiApplication App(QtArgc, argv);
   InstallFontSubstitutions();
-  LayoutParams = Options.Params;
 
   TRenderer Renderer(Options);
   const std::size_t Count = Options.Formulas.size();

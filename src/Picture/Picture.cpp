@@ -14,6 +14,7 @@
 #include "Render.h"
 #include "ScaledCanvas.h"
 #include "SvgCanvas.h"
+#include "Utils.h"
 
 namespace {
 
@@ -299,4 +300,15 @@ TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
   }
   return Bytes.find("quorvel-formula") == std::string::npos ? TPictureSource::Missing
                                                             : TPictureSource::Damaged;
+}
+
+TPictureFileFormula ReadPictureFormula(const std::string& FileName) {
+  TPictureFileFormula Result;
+  std::string Bytes;
+  Result.Read = ReadFileUpTo(FileName, MaxPictureFileBytes, Bytes, &Result.Size);
+  if (!Result.Read.Ok()) return Result;
+  std::string Formula;
+  Result.Source = PictureFormula(Bytes, Formula);
+  if (Result.Source == TPictureSource::Found) Result.Formula = PrintableLine(Formula);
+  return Result;
 }

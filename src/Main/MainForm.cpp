@@ -371,6 +371,7 @@ void TMainForm::FormDestroy() {
     IniFile.reset();
   }
   Surface.reset();
+  Pictures->RemoveDragFolder();
   Pictures->WriteChoices(IniFile.get());
   TBaseForm::FormDestroy();
 }

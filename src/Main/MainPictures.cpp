@@ -10,12 +10,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QUrl>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "ErrorBox.h"
+#include "FileSystem.h"
 #include "Graph.h"
 #include "Messages.h"
 #include "Utils.h"
@@ -23,8 +24,6 @@
 namespace {
 
 const std::string Section = "Pictures";
-// Files larger than this are no pictures of ours.
-constexpr qint64 MaxPictureFileBytes = qint64{64} << 20;
 
 std::string ScaleText(double Scale) {
   const std::string Text = std::to_string(Scale);
@@ -207,9 +206,9 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
       throw std::runtime_error(PictureErrorText(Picture, Choices.Scale, true));
     Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text());
   }
-  QSaveFile File(QString::fromStdString(FileName));
-  if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-    throw std::runtime_error(CannotWriteText(FileName, File.errorString().toStdString()));
+  if (const TFileResult Written = WriteFileAtomically(FileName, Bytes.toStdString());
+      !Written.Ok())
+    throw std::runtime_error(CannotWriteText(Written.Path, std::strerror(Written.Error)));
   Choices.SaveFolder = ExtractFolder(FileName);
   if (Choices.SaveFolder.size() > 1) Choices.SaveFolder.pop_back();
   return true;
@@ -235,8 +234,8 @@ std::unique_ptr<QMimeData> TMainPictures::MimeData() {
   Data->setData("image/svg+xml", QByteArray::fromStdString(*Svg));
   if (FDragFolder) {
     const QString Path = FDragFolder->filePath("formula-" + QString::number(++FDragCount) + ".png");
-    QSaveFile File(Path);
-    if (File.open(QIODevice::WriteOnly) && File.write(Png) == Png.size() && File.commit())
+    // A file that could not be written whole is not offered.
+    if (WriteFileAtomically(QFile::encodeName(Path).toStdString(), Png.toStdString()).Ok())
       Data->setUrls({QUrl::fromLocalFile(Path)});
   }
   return Data;
@@ -268,11 +267,14 @@ bool TMainPictures::PaintBoxEvent(QObject* Box, QEvent* Event) {
 std::vector<std::string> TMainPictures::FormulasIn(const std::vector<std::string>& Paths) {
   std::vector<std::string> Formulas;
   for (const std::string& Path : Paths) {
-    QFile File(QString::fromStdString(Path));
-    if (File.size() > MaxPictureFileBytes || !File.open(QIODevice::ReadOnly)) continue;
-    std::string Formula;
-    if (PictureFormula(File.readAll().toStdString(), Formula) != TPictureSource::Found) continue;
-    Formulas.push_back(Formula.substr(0, Formula.find_first_of("\r\n")));
+    TPictureFileFormula Read = ReadPictureFormula(Path);
+    if (Read.Read.Ok() && Read.Source == TPictureSource::Found)
+      Formulas.push_back(std::move(Read.Formula));
   }
   return Formulas;
+}
+
+void TMainPictures::RemoveDragFolder() {
+  // A drop target that has not read its file yet will not get it: the program ends.
+  FDragFolder.reset();
 }

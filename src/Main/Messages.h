@@ -4,7 +4,7 @@
 #include <string>
 
 // The texts that the main window and its data file put before the user, all in
-// one place. File names are quoted; Reason is the system's own text.
+// one place. File names are quoted (QuotedName); Reason is the system's own text.
 
 // Reading the data file at show failed.
 std::string CannotReadText(const std::string& FileName, const std::string& Reason);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "Picture.h"
 #include "QtFont.h"
 #include "Renderer.h"
+#include "Source.h"
 
 namespace {
 
@@ -52,31 +52,6 @@ std::string ReadStandardInput(std::string& Bytes) {
   }
 }
 
-// --source: prints the formula kept inside a picture.
-int PrintSource(const std::string& File) {
-  std::ifstream In(File, std::ios::binary);
-  std::ostringstream Bytes;
-  Bytes << In.rdbuf();
-  if (!In) {
-    std::cerr << "quorvel-render: cannot read \"" << File << "\"\n";
-    return 1;
-  }
-  std::string Formula;
-  switch (PictureFormula(Bytes.str(), Formula)) {
-    case TPictureSource::Found:
-      std::cout << Formula << '\n';
-      std::cout.flush();
-      return std::cout ? 0 : 1;
-    case TPictureSource::Missing:
-      std::cerr << "quorvel-render: \"" << File << "\" keeps no formula\n";
-      return 1;
-    case TPictureSource::Damaged:
-      break;
-  }
-  std::cerr << "quorvel-render: \"" << File << "\" is no PNG or SVG picture, or a damaged one\n";
-  return 1;
-}
-
 int UsageError(const std::string& Reason) {
   std::cerr << "quorvel-render: " << Reason << "\nTry 'quorvel-render --help' for more.\n";
   return 2;
@@ -109,7 +84,7 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& E) {
     return UsageError(E.Reason);
   }
-  if (!Options.Source.empty()) return PrintSource(Options.Source);
+  if (!Options.Source.empty()) return PrintSource(Options.Source, std::cout, std::cerr);
   if (!Options.FromArguments) {
     std::string Input, Reason;
     try {

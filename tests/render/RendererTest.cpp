@@ -609,6 +609,79 @@ TEST_F(TRendererTest, FormulaRoundTripsThroughPngAndSvg) {
   EXPECT_THAT(R.Err, HasSubstr("cannot read"));
 }
 
+// --source reads only a regular file of a picture's size, without ever blocking and
+// in bounded memory: a folder, a FIFO without a writer, a device that never ends and a
+// 2 GB file are each refused with exit status 1 and the reason, under a memory limit
+// far below what reading them whole would take.
+TEST_F(TRendererTest, SourceReadsOnlyARegularFileOfAPicturesSize) {
+  ASSERT_EQ(::mkfifo((Dir / "fifo.png").c_str(), 0600), 0);
+  {
+    std::ofstream Large(Dir / "large.png", std::ios::binary);
+  }
+  fs::resize_file(Dir / "large.png", std::uintmax_t{2} << 30);  // a hole: no disk taken
+  BeforeExec = [] {
+    const rlimit Memory{512u << 20, 512u << 20};
+    ::setrlimit(RLIMIT_AS, &Memory);
+    ::alarm(120);  // a read that blocks ends the run, and fails the test
+  };
+  const struct {
+    std::string File;
+    std::string Why;
+  } Cases[] = {
+      {Dir.string(), "cannot read \"" + Dir.string() + "\": Is a directory"},
+      {(Dir / "fifo.png").string(), "cannot read \"" + (Dir / "fifo.png").string() +
+                                        "\": is no regular file (a FIFO, a device or a socket)"},
+      {"/dev/zero", "cannot read \"/dev/zero\": is no regular file (a FIFO, a device or a socket)"},
+      {(Dir / "large.png").string(), "cannot read \"" + (Dir / "large.png").string() +
+                                         "\": is 2.0GB, larger than any picture of Quorvel (64.0MB)"},
+  };
+  for (const auto& Case : Cases) {
+    const TResult R = Run({"--source", Case.File});
+    EXPECT_EQ(R.Code, 1) << Case.File;
+    EXPECT_EQ(R.Err, "quorvel-render: " + Case.Why + "\n");
+    EXPECT_EQ(R.Out, "");
+  }
+}
+
+// A picture that another program made may keep anything as its formula, and a file
+// may bear any name: what reaches the terminal is one line of text with each control
+// character, separator and byte that is no UTF-8 replaced by U+FFFD, and a file name
+// with its controls written out.
+TEST_F(TRendererTest, SourcePrintsNothingATerminalWouldObey) {
+  const fs::path Plain = Dir / "plain.png";
+  ASSERT_EQ(Run({"--embed-source", "-o", Plain.string(), "a"}).Code, 0);
+  std::string Png = ReadAll(Plain);
+  // The formula "a" made hostile in place, its chunk's length and checksum set anew.
+  const std::size_t Chunk = Png.find("iTXt") - 4;
+  const std::string Keyword = std::string("Quorvel formula") + std::string(5, '\0');
+  static constexpr char HostileText[] = "\x1B]0;owned\x07\x1B[31mred\0\xC2\x85x\xE2\x80\xA8y\xFFz\nnext";
+  const std::string Hostile(HostileText, sizeof HostileText - 1);
+  const std::string Data = "iTXt" + Keyword + Hostile;
+  std::string Replaced;
+  for (int Shift = 24; Shift >= 0; Shift -= 8)
+    Replaced += static_cast<char>(((Data.size() - 4) >> Shift) & 0xFF);
+  Replaced += Data;
+  std::uint32_t Crc = 0xFFFFFFFFu;
+  for (const char Byte : Data) {
+    Crc ^= static_cast<unsigned char>(Byte);
+    for (int K = 0; K < 8; ++K) Crc = (Crc & 1) ? 0xEDB88320u ^ (Crc >> 1) : Crc >> 1;
+  }
+  Crc ^= 0xFFFFFFFFu;
+  for (int Shift = 24; Shift >= 0; Shift -= 8) Replaced += static_cast<char>((Crc >> Shift) & 0xFF);
+  const std::size_t End = Png.find("IEND") - 4;
+  Png.replace(Chunk, End - Chunk, Replaced);
+  const fs::path Named = Dir / "\x1B[2Jpicture\x07.png";
+  std::ofstream(Named, std::ios::binary) << Png;
+  TResult R = Run({"--source", Named.string()});
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  const std::string U = "\xEF\xBF\xBD";
+  EXPECT_EQ(R.Out, U + "]0;owned" + U + U + "[31mred" + U + U + "x" + U + "y" + U + "z\n");
+  R = Run({"--source", (Dir / "\x1B[2Jnone\x07.png").string()});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_EQ(R.Err, "quorvel-render: cannot read \"" + Dir.string() +
+                       "/\\x1B[2Jnone\\x07.png\": No such file or directory\n");
+}
+
 TEST_F(TRendererTest, TransparentPictureHasAlpha) {
   const fs::path File = Dir / "t.png";
   ASSERT_EQ(

@@ -18,6 +18,7 @@
 #include "QtFont.h"
 #include "Renderer.h"
 #include "Source.h"
+#include "WindowSettings.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     return UsageError(E.Reason);
   }
   if (!Options.Source.empty()) return PrintSource(Options.Source, std::cout, std::cerr);
+  if (const std::string Reason = ApplyWindowSettings(Options); !Reason.empty())
+    return UsageError(Reason);
   if (!Options.FromArguments) {
     std::string Input, Reason;
     try {

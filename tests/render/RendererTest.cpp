@@ -682,6 +682,37 @@ TEST_F(TRendererTest, SourcePrintsNothingATerminalWouldObey) {
                        "/\\x1B[2Jnone\\x07.png\": No such file or directory\n");
 }
 
+// --settings=FILE takes the window's spin values from FILE, as the window shows them;
+// --params and --font given too win, before or after it. A file that is not there or
+// cannot be read is an unusable option.
+TEST_F(TRendererTest, SettingsGiveTheWindowsParameters) {
+  const std::string Formula = "(a+b)^2/(c+d)";
+  const std::string Settings = (Dir / "quorvel.ini").string();
+  std::ofstream(Settings) << "[MainForm]\nSpin01=3\nSpin02=80\nSpin03=x\n";
+  const auto Box = [&](std::vector<std::string> Args) {
+    Args.push_back("--box");
+    Args.push_back(Formula);
+    const TResult R = Run(Args);
+    EXPECT_EQ(R.Code, 0) << R.Err;
+    return R.Out;
+  };
+  EXPECT_EQ(Box({"--settings=" + Settings}), Box({"--params", "3,50,5,5,5,5,5,5"}));
+  EXPECT_NE(Box({"--settings=" + Settings}), Box({}));
+  std::ofstream(Settings, std::ios::trunc) << "";
+  EXPECT_EQ(Box({"--settings=" + Settings}), Box({"--params", "5,5,5,5,5,5,5,5"}));
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{"--settings=" + Settings, "--params", "10,5,5,5,5,5,5,5"},
+        std::vector<std::string>{"--params", "10,5,5,5,5,5,5,5", "--settings=" + Settings}})
+    EXPECT_EQ(Box(Args), Box({}));
+  EXPECT_EQ(Box({"--settings=" + Settings, "--font", "DejaVu Sans:30"}),
+            Box({"--params", "5,5,5,5,5,5,5,5", "--font", "DejaVu Sans:30"}));
+  for (const std::string& Unread : {(Dir / "missing.ini").string(), Dir.string()}) {
+    const TResult R = Run({"--settings=" + Unread, "a"});
+    EXPECT_EQ(R.Code, 2);
+    EXPECT_THAT(R.Err, StartsWith("quorvel-render: --settings: cannot read \"" + Unread + "\": "));
+  }
+}
+
 TEST_F(TRendererTest, TransparentPictureHasAlpha) {
   const fs::path File = Dir / "t.png";
   ASSERT_EQ(

@@ -1,21 +1,28 @@
 #include "Journal.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
-#include "DataFile.h"
 #include "FileSystem.h"
 #include "Utils.h"
 
 namespace {
 
-constexpr const char* JournalMark = "Quorvel journal 1\n";
+constexpr const char* JournalMark = "Quorvel journal 2\n";
+constexpr const char* FirstJournalMark = "Quorvel journal 1\n";
+constexpr const char* JournalSuffix = ".journal";
 
 std::string FirstLine(const std::string& FileName) {
   std::ifstream In(FileName);
@@ -24,7 +31,8 @@ std::string FirstLine(const std::string& FileName) {
   return Line;
 }
 
-// The process's start time in clock ticks after boot; "" when it does not run.
+// The process's start time in clock ticks after boot; "" when it does not run, also
+// when it has ended and waits to be reaped.
 std::string StartTime(long Pid) {
   const std::string Stat = FirstLine("/proc/" + std::to_string(Pid) + "/stat");
   // pid (comm) state ppid ...: comm may hold blanks and parentheses; start time is
@@ -32,8 +40,10 @@ std::string StartTime(long Pid) {
   const std::size_t Close = Stat.rfind(')');
   if (Close == std::string::npos) return "";
   std::istringstream Fields(Stat.substr(Close + 1));
+  std::string State;
+  if (!(Fields >> State) || State == "Z" || State == "X") return "";
   std::string Field;
-  for (int I = 0; I < 20 && Fields >> Field; ++I) {
+  for (int I = 1; I < 20 && Fields >> Field; ++I) {
   }
   return Fields ? Field : "";
 }
@@ -44,11 +54,86 @@ std::string Hex64(std::uint64_t Value) {
   return Text;
 }
 
-// FNV-1a: a stable name for a path, the same in every run.
-std::uint64_t PathHash(const std::string& Path) {
-  std::uint64_t Hash = 14695981039346656037ull;
-  for (unsigned char C : Path) Hash = (Hash ^ C) * 1099511628211ull;
-  return Hash;
+// FNV-1a: a stable name for a text, the same in every run.
+std::uint64_t Hash(const std::string& Text) {
+  std::uint64_t Value = 14695981039346656037ull;
+  for (unsigned char C : Text) Value = (Value ^ C) * 1099511628211ull;
+  return Value;
+}
+
+// The current folder at any length of its path; "" when it cannot be had.
+std::string CurrentFolder() {
+  std::unique_ptr<char, decltype(&std::free)> Folder(::getcwd(nullptr, 0), &std::free);
+  return Folder ? std::string(Folder.get()) : std::string();
+}
+
+std::string SeenText(const std::optional<TFileIdentity>& Seen) {
+  if (!Seen) return "?";
+  if (!Seen->Exists) return "-";
+  return std::to_string(Seen->Device) + ":" + std::to_string(Seen->Inode) + ":" +
+         std::to_string(Seen->Size) + ":" + std::to_string(Seen->Modified.tv_sec) + ":" +
+         std::to_string(Seen->Modified.tv_nsec);
+}
+
+std::optional<TFileIdentity> SeenFrom(const std::string& Text) {
+  if (Text == "-") return TFileIdentity{};
+  unsigned long long Device = 0, Inode = 0;
+  long long Size = 0, Seconds = 0, Nanoseconds = 0;
+  if (std::sscanf(Text.c_str(), "%llu:%llu:%lld:%lld:%lld", &Device, &Inode, &Size, &Seconds,
+                  &Nanoseconds) != 5)
+    return std::nullopt;
+  TFileIdentity Seen;
+  Seen.Exists = true;
+  Seen.Device = static_cast<dev_t>(Device);
+  Seen.Inode = static_cast<ino_t>(Inode);
+  Seen.Size = static_cast<off_t>(Size);
+  Seen.Modified.tv_sec = static_cast<time_t>(Seconds);
+  Seen.Modified.tv_nsec = static_cast<long>(Nanoseconds);
+  return Seen;
+}
+
+// The names in Folder that begin with Prefix and end in ".journal".
+std::vector<std::string> NamesIn(const std::string& Folder, const std::string& Prefix) {
+  std::vector<std::string> Names;
+  DIR* Listing = ::opendir(Folder.c_str());
+  if (!Listing) return Names;
+  while (const dirent* Entry = ::readdir(Listing)) {
+    const std::string Name = Entry->d_name;
+    if (Name.starts_with(Prefix) && Name.ends_with(JournalSuffix)) Names.push_back(Name);
+  }
+  ::closedir(Listing);
+  return Names;
+}
+
+// A journal of DataFilePath as its file holds it; std::nullopt for a file that is no
+// such journal.
+struct TParsed {
+  std::string Writer;  // "<pid> <start time> <boot id>"
+  long Pid = 0;
+  std::optional<TFileIdentity> Seen;
+  std::string Text;
+};
+std::optional<TParsed> Parse(const std::string& Bytes, const std::string& DataFilePath) {
+  const bool First = Bytes.starts_with(FirstJournalMark);
+  if (!First && !Bytes.starts_with(JournalMark)) return std::nullopt;
+  const std::size_t MarkLength = std::strlen(JournalMark);
+  const std::size_t HeaderEnd = Bytes.find('\n', MarkLength);
+  if (HeaderEnd == std::string::npos) return std::nullopt;
+  std::istringstream Header(Bytes.substr(MarkLength, HeaderEnd - MarkLength));
+  TParsed Parsed;
+  std::string Start, Boot, Seen = "?";
+  std::size_t PathLength = 0;
+  if (!(Header >> Parsed.Pid >> Start >> Boot)) return std::nullopt;
+  if (!First && !(Header >> Seen)) return std::nullopt;
+  if (!(Header >> PathLength)) return std::nullopt;
+  const std::size_t PathStart = HeaderEnd + 1;
+  if (PathLength != DataFilePath.size() || Bytes.compare(PathStart, PathLength, DataFilePath) != 0 ||
+      Bytes.size() <= PathStart + PathLength || Bytes[PathStart + PathLength] != '\n')
+    return std::nullopt;
+  Parsed.Writer = std::to_string(Parsed.Pid) + " " + Start + " " + Boot;
+  Parsed.Seen = SeenFrom(Seen);
+  Parsed.Text = DecodeDataFile(Bytes.substr(PathStart + PathLength + 1)).Text;
+  return Parsed;
 }
 
 }  // namespace
@@ -58,56 +143,94 @@ std::string ProcessIdentity(long Pid) {
          FirstLine("/proc/sys/kernel/random/boot_id");
 }
 
-TJournal::TJournal(const std::string& DataFileName) {
-  FDataFilePath = DataFileName;
-  if (DataFileName.empty() || DataFileName[0] != '/') {
-    std::string Folder(4096, '\0');
-    if (::getcwd(Folder.data(), Folder.size()) != nullptr) {
-      Folder.resize(Folder.find('\0'));
-      FDataFilePath = (Folder == "/" ? "" : Folder) + "/" + DataFileName;
-    }
-  }
+std::vector<std::string> JournalFolders() {
+  std::vector<std::string> Folders;
   try {
-    FFileName = UserDataFolder(false) + "/." + ExtractBaseName(FDataFilePath) + "-" +
-                Hex64(PathHash(FDataFilePath)) + ".journal";
+    Folders.push_back(UserDataFolder(false));
   } catch (const TFileError&) {
-    // No home folder: no journal.
   }
+  if (const std::string State = UserFolder(TUserFolder::State); !State.empty())
+    Folders.push_back(State + "/quorvel");
+  if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime && Runtime[0] == '/')
+    Folders.push_back(std::string(Runtime) + "/quorvel");
+  return Folders;
 }
 
-void TJournal::Write(const std::string& Text) {
-  if (FFileName.empty()) throw TFileError("No folder for the journal");
-  UserDataFolder();
-  const TFileResult Written =
-      WriteFileAtomically(FFileName, JournalMark + ProcessIdentity(::getpid()) + " " +
-                                         std::to_string(FDataFilePath.size()) + "\n" +
-                                         FDataFilePath + "\n" + EncodeDataFile(Text));
-  if (!Written.Ok())
-    throw TFileError("Cannot write \"" + Written.Path + "\": " + std::strerror(Written.Error));
+TJournal::TJournal(const std::string& DataFileName) : TJournal(DataFileName, JournalFolders()) {}
+
+TJournal::TJournal(const std::string& DataFileName, std::vector<std::string> Folders)
+    : FFolders(std::move(Folders)), FIdentity(ProcessIdentity(::getpid())) {
+  if (!DataFileName.empty() && DataFileName[0] == '/') {
+    FDataFilePath = DataFileName;
+  } else if (const std::string Folder = CurrentFolder(); !Folder.empty()) {
+    FDataFilePath = (Folder == "/" ? "" : Folder) + "/" + DataFileName;
+  }
+  if (!FDataFilePath.empty() && !FFolders.empty()) FFileName = FFolders.front() + "/" + Name();
+}
+
+std::string TJournal::Name() const {
+  // The path's hash keeps the data files apart, the writer's keeps the copies apart.
+  return "." + ExtractBaseName(FDataFilePath) + "-" + Hex64(Hash(FDataFilePath)) + "-" +
+         Hex64(Hash(FIdentity)) + JournalSuffix;
+}
+
+void TJournal::Write(const std::string& Text, const std::optional<TFileIdentity>& DataFileSeen) {
+  if (FDataFilePath.empty()) throw TFileError("The data file's folder cannot be named");
+  if (FFolders.empty()) throw TFileError("No folder for the journal");
+  const std::string Bytes = JournalMark + FIdentity + " " + SeenText(DataFileSeen) + " " +
+                            std::to_string(FDataFilePath.size()) + "\n" + FDataFilePath + "\n" +
+                            EncodeDataFile(Text);
+  std::string Reasons;
+  for (const std::string& Folder : FFolders) {
+    const std::string FileName = Folder + "/" + Name();
+    TFileResult Written = MakeFolders(Folder, 0700);
+    if (Written.Ok()) Written = WriteFileAtomically(FileName, Bytes, 0600);
+    if (Written.Ok()) {
+      FFileName = FileName;
+      for (const std::string& Other : FFolders)
+        if (Other != Folder) ::unlink((Other + "/" + Name()).c_str());
+      return;
+    }
+    // What this copy left there before is older than what it writes elsewhere now.
+    ::unlink(FileName.c_str());
+    if (!Reasons.empty()) Reasons += "; ";
+    Reasons += "\"" + Written.Path + "\": " + std::strerror(Written.Error);
+  }
+  throw TFileError(Reasons);
 }
 
 void TJournal::Remove() {
-  if (!FFileName.empty()) ::unlink(FFileName.c_str());
+  if (FDataFilePath.empty()) return;
+  for (const std::string& Folder : FFolders) ::unlink((Folder + "/" + Name()).c_str());
+}
+
+std::vector<TJournalLeft> TJournal::LeftBehind() const {
+  std::vector<TJournalLeft> Left;
+  if (FDataFilePath.empty()) return Left;
+  // Also the one journal per data file of the first format.
+  const std::string Prefix = "." + ExtractBaseName(FDataFilePath) + "-" + Hex64(Hash(FDataFilePath));
+  for (const std::string& Folder : FFolders) {
+    for (const std::string& Name : NamesIn(Folder, Prefix)) {
+      const std::string FileName = Folder + "/" + Name;
+      std::string Bytes;
+      if (!ReadWholeFile(FileName, Bytes).Ok()) continue;
+      std::optional<TParsed> Parsed = Parse(Bytes, FDataFilePath);
+      if (!Parsed || ProcessIdentity(Parsed->Pid) == Parsed->Writer) continue;
+      struct stat Info {};
+      if (::stat(FileName.c_str(), &Info) != 0) continue;
+      Left.push_back({FileName, std::move(Parsed->Text), Parsed->Seen, Info.st_mtim});
+    }
+  }
+  std::sort(Left.begin(), Left.end(), [](const TJournalLeft& A, const TJournalLeft& B) {
+    if (A.Written.tv_sec != B.Written.tv_sec) return A.Written.tv_sec > B.Written.tv_sec;
+    if (A.Written.tv_nsec != B.Written.tv_nsec) return A.Written.tv_nsec > B.Written.tv_nsec;
+    return A.FileName < B.FileName;
+  });
+  return Left;
 }
 
 std::optional<std::string> TJournal::TextLeftBehind() const {
-  if (FFileName.empty()) return std::nullopt;
-  std::string Bytes;
-  if (!ReadWholeFile(FFileName, Bytes).Ok()) return std::nullopt;
-  const std::string Mark = JournalMark;
-  if (Bytes.compare(0, Mark.size(), Mark) != 0) return std::nullopt;
-  const std::size_t HeaderEnd = Bytes.find('\n', Mark.size());
-  if (HeaderEnd == std::string::npos) return std::nullopt;
-  std::istringstream Header(Bytes.substr(Mark.size(), HeaderEnd - Mark.size()));
-  long Pid = 0;
-  std::string Start, Boot;
-  std::size_t PathLength = 0;
-  if (!(Header >> Pid >> Start >> Boot >> PathLength)) return std::nullopt;
-  const std::size_t PathStart = HeaderEnd + 1;
-  if (Bytes.compare(PathStart, PathLength, FDataFilePath) != 0 ||
-      PathLength != FDataFilePath.size() || Bytes.size() <= PathStart + PathLength ||
-      Bytes[PathStart + PathLength] != '\n')
-    return std::nullopt;
-  if (ProcessIdentity(Pid) == std::to_string(Pid) + " " + Start + " " + Boot) return std::nullopt;
-  return DecodeDataFile(Bytes.substr(PathStart + PathLength + 1)).Text;
+  std::vector<TJournalLeft> Left = LeftBehind();
+  if (Left.empty()) return std::nullopt;
+  return std::move(Left.front().Text);
 }

@@ -39,3 +39,23 @@ std::string UnsafeLinkText(const std::string& FileName) {
          "先には"
          "書き込みませんでした。";
 }
+
+std::string JournalNotWrittenText(const std::string& Reason) {
+  return "入力内容の控え (ジャーナル) をどこにも書き込めません: " + Reason +
+         "\n\nこのまま異常終了すると、最後に保存してからの入力内容は失われます。";
+}
+
+std::string NoDataFilePathText() { return "作業フォルダの場所を得られません"; }
+
+std::string FileTextNotKeptText(const std::string& FileName) {
+  return Quoted(FileName) +
+         " は入力内容の控えが書かれた後にほかのプログラムによって書き換えられていますが、その内容を"
+         "別に保存できなかったため、閉じるときにも上書きしません。";
+}
+
+std::string InPlaceFailedText(const std::string& FileName, const std::string& Reason,
+                              bool OldTextKept) {
+  return Quoted(FileName) + " をその場で書き換えることもできませんでした: " + Reason +
+         (OldTextKept ? "\nファイルは元の内容のままです。"
+                      : "\nファイルを元の内容に戻せませんでした。");
+}

@@ -22,3 +22,15 @@ std::string ChangedOnDiskText(const std::string& FileName);
 // A data file that is a link another user laid, or that leads into another user's
 // folder, is not written through.
 std::string UnsafeLinkText(const std::string& FileName);
+// The journal could be written in none of its folders: typing since the last save is
+// lost in a crash. Told once.
+std::string JournalNotWrittenText(const std::string& Reason);
+// The reason there is no journal when the current folder's path cannot be had.
+std::string NoDataFilePathText();
+// A restore over a data file that another program changed: its text could not be kept
+// aside, so the close will not replace it.
+std::string FileTextNotKeptText(const std::string& FileName);
+// The data file's rewrite in place failed: it holds its old text, unless OldTextKept
+// is false.
+std::string InPlaceFailedText(const std::string& FileName, const std::string& Reason,
+                              bool OldTextKept);

@@ -4,26 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "StorageMessages.h"
 #include "Utils.h"
 
-bool TFileIdentity::operator==(const TFileIdentity& Other) const {
-  if (Exists != Other.Exists) return false;
-  return !Exists ||
-         (Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
-          Modified.tv_sec == Other.Modified.tv_sec && Modified.tv_nsec == Other.Modified.tv_nsec);
-}
+namespace {
 
-TFileIdentity FileIdentity(const std::string& FileName) {
-  struct stat Info {};
-  if (::stat(FileName.c_str(), &Info) != 0) return {};
-  return {true, Info.st_dev, Info.st_ino, Info.st_size, Info.st_mtim};
-}
+using namespace std::chrono_literals;
 
-TTextKeeper::TTextKeeper(std::string DataFileName)
-    : FDataFile(DataFileName), FJournal(DataFileName) {}
+constexpr auto JournalQuiet = 1s;    // after the last change
+constexpr auto JournalLongest = 5s;  // after the first change not yet journaled
+
+}  // namespace
+
+TTextKeeper::TTextKeeper(std::string DataFileName, TClock Clock)
+    : TTextKeeper(DataFileName, TJournal(DataFileName), std::move(Clock)) {}
+
+TTextKeeper::TTextKeeper(std::string DataFileName, TJournal Journal, TClock Clock)
+    : FDataFile(std::move(DataFileName)), FJournal(std::move(Journal)), FClock(std::move(Clock)) {}
 
 std::optional<std::string> TTextKeeper::Load() {
   FSeen = FileIdentity(FileName());
@@ -34,38 +34,85 @@ std::optional<std::string> TTextKeeper::Load() {
 }
 
 std::optional<std::string> TTextKeeper::JournalLeftBehind() {
-  std::optional<std::string> Left = FJournal.TextLeftBehind();
-  if (Left && Left == FFileText) {
-    FJournal.Remove();
-    return std::nullopt;
+  FOffered.reset();
+  FKeptAside = 0;
+  for (TJournalLeft& Left : FJournal.LeftBehind()) {
+    if (Left.Text == FFileText) {
+      ::unlink(Left.FileName.c_str());
+    } else if (!FOffered) {
+      FOffered = std::move(Left);
+    } else {
+      // One text goes back into the box; every other dead copy's is kept aside now,
+      // before anything could overwrite it.
+      std::string Kept;
+      RescueText(Left.Text, FileName(), "", &Kept);
+      if (!Kept.empty()) {
+        ::unlink(Left.FileName.c_str());
+        ++FKeptAside;
+      }
+    }
   }
-  FJournalOffered = Left.has_value();
-  return Left;
+  if (!FOffered) return std::nullopt;
+  return FOffered->Text;
 }
 
-void TTextKeeper::Restored(const std::string& Text) {
-  FJournalOffered = false;
-  UpdateJournal(Text);
+bool TTextKeeper::DataFileChangedSinceJournal() const {
+  return FOffered && FOffered->DataFileSeen && FSeen && FSeen->Exists && FFileText &&
+         !(*FOffered->DataFileSeen == *FSeen);
+}
+
+std::string TTextKeeper::Restored(const std::string& Text) {
+  if (!FOffered) return "";
+  std::string Message;
+  if (DataFileChangedSinceJournal()) {
+    std::string Kept;
+    const std::string Rescue = RescueText(*FFileText, FileName(), "", &Kept);
+    if (Kept.empty()) {
+      FKeepDataFile = true;
+      Message = FileTextNotKeptText(FileName()) + Rescue;
+    }
+  }
+  const TJournalLeft Offered = std::move(*FOffered);
+  FOffered.reset();
+  // This copy's journal first: the text is never on the disk nowhere.
+  Message += UpdateJournal(Text);
+  ::unlink(Offered.FileName.c_str());
+  return Message;
 }
 
 std::string TTextKeeper::KeepAside(const std::string& Text) {
   std::string Kept;
   std::string Message = RescueText(Text, FileName(), "", &Kept);
   if (Kept.empty()) return Message;
-  FJournalOffered = false;
-  FJournal.Remove();
+  if (FOffered) ::unlink(FOffered->FileName.c_str());
+  FOffered.reset();
   return "";
 }
 
-void TTextKeeper::UpdateJournal(const std::string& Text) {
-  if (FJournalOffered) return;
+std::chrono::milliseconds TTextKeeper::JournalDelay() {
+  const auto Now = FClock();
+  if (!FFirstChange) FFirstChange = Now;
+  const auto Due = std::min(Now + JournalQuiet, *FFirstChange + JournalLongest);
+  return std::max(std::chrono::milliseconds(0),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(Due - Now));
+}
+
+std::string TTextKeeper::UpdateJournal(const std::string& Text) {
+  FFirstChange.reset();
+  if (FOffered) return "";
   if (Text == FFileText) {
     FJournal.Remove();
-    return;
+    return "";
   }
   try {
-    FJournal.Write(Text);
-  } catch (const TFileError&) {
+    if (FJournal.DataFilePath().empty()) throw TFileError(NoDataFilePathText());
+    FJournal.Write(Text, FSeen);
+    FJournalFailureTold = false;
+    return "";
+  } catch (const TFileError& Error) {
+    if (FJournalFailureTold) return "";
+    FJournalFailureTold = true;
+    return JournalNotWrittenText(Error.what());
   }
 }
 
@@ -73,8 +120,9 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
   TSaveResult Result;
   const TFileIdentity Now = FileIdentity(FileName());
   const bool Untouched = Text == FFileText;  // nothing typed since Load or the last Save
+  const bool Changed = FKeepDataFile || (FSeen && Now.Exists && !(Now == *FSeen));
   std::string Reason;
-  if (FSeen && Now.Exists && !(Now == *FSeen)) {
+  if (Changed) {
     Reason = ChangedOnDiskText(FileName());
   } else {
     try {
@@ -87,7 +135,7 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
     if (Untouched) {
       // The data file still holds the text: the failure is told, nothing is rescued.
       Result.Message = Reason;
-      RemoveJournal();
+      FJournal.Remove();
       return Result;
     }
   }
@@ -95,12 +143,11 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
   Result.Message = RescueText(Text, FileName(), Reason, &Rescued);
   Result.Safety = Rescued.empty() ? TTextSafety::Nowhere : TTextSafety::Rescued;
   if (Rescued.empty()) return Result;
-  RemoveJournal();
+  FJournal.Remove();
   // A file that may be written in a folder that may not: rewritten in place, now that
-  // the rescue file holds the text should that fail halfway. Only there: on a full
-  // disk a rewrite would fail halfway.
+  // the rescue file holds the text should that fail.
   const std::string Folder = ExtractFolder(FileName());
-  if (Now.Exists && Now == FSeen &&
+  if (!Changed && Now.Exists && Now == FSeen &&
       ::faccessat(AT_FDCWD, FileName().c_str(), W_OK, AT_EACCESS) == 0 &&
       ::faccessat(AT_FDCWD, Folder.empty() ? "." : Folder.c_str(), W_OK, AT_EACCESS) != 0) {
     try {
@@ -108,8 +155,10 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
       ::unlink(Rescued.c_str());
       Saved(Text);
       return TSaveResult{};
-    } catch (const std::exception&) {
-      // The rescue file holds the text, as the message says.
+    } catch (const std::exception& Error) {
+      // The rescue file holds the text, as the message says; the data file is as the
+      // failure left it.
+      Result.Message += "\n\n" + std::string(Error.what());
     }
   }
   return Result;
@@ -118,9 +167,5 @@ TSaveResult TTextKeeper::Save(const std::string& Text) {
 void TTextKeeper::Saved(const std::string& Text) {
   FSeen = FileIdentity(FileName());
   FFileText = Text;
-  RemoveJournal();
-}
-
-void TTextKeeper::RemoveJournal() {
-  if (!FJournalOffered) FJournal.Remove();
+  FJournal.Remove();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <ctime>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,22 +20,16 @@ struct TSaveResult {
   std::string Message;  // for the user; empty when all went as it should
 };
 
-// A file as stat sees it, to tell whether someone else changed it.
-struct TFileIdentity {
-  bool Exists = false;
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  off_t Size = 0;
-  timespec Modified{};
-  bool operator==(const TFileIdentity& Other) const;
-};
-TFileIdentity FileIdentity(const std::string& FileName);
-
 // Keeps the formula box's text safe: in the data file, in its journal while the
 // window is in use, and in the rescue folder when the data file cannot take it.
 class TTextKeeper {
  public:
-  explicit TTextKeeper(std::string DataFileName);
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // Clock paces the journal (JournalDelay).
+  explicit TTextKeeper(std::string DataFileName, TClock Clock = std::chrono::steady_clock::now);
+  TTextKeeper(std::string DataFileName, TJournal Journal,
+              TClock Clock = std::chrono::steady_clock::now);
 
   const std::string& FileName() const { return FDataFile.FileName(); }
   const TJournal& Journal() const { return FJournal; }
@@ -45,21 +38,36 @@ class TTextKeeper {
   // Throws TFileError.
   std::optional<std::string> Load();
 
-  // The text that a copy now gone left in this data file's journal, when it differs
-  // from what the data file holds; a journal that holds the data file's text is
-  // removed. Call after Load. A journal offered so stays untouched by everything else
-  // here until Restored or KeepAside has dealt with it.
+  // The text of the newest journal that a copy now gone left for this data file, when
+  // it differs from what the data file holds (after a failed Load, always); journals
+  // that hold the data file's text are removed, and the older ones are kept aside as
+  // KeepAside does (JournalsKeptAside counts them). Call after Load. The journal
+  // offered so stays untouched until Restored or KeepAside has dealt with it.
   std::optional<std::string> JournalLeftBehind();
-  // The offered journal's Text is in the box now: the journal is this copy's.
-  void Restored(const std::string& Text);
+  // How many journals the last JournalLeftBehind kept aside.
+  int JournalsKeptAside() const { return FKeptAside; }
+  // The data file holds other bytes than when the offered journal was written:
+  // another program changed it since, and a restore keeps its text aside.
+  bool DataFileChangedSinceJournal() const;
+  // The offered journal's Text is in the box now: this copy's journal takes it, and
+  // the offered one goes. A data file changed since the journal was written first
+  // has its text kept aside in the rescue folder, or, where that fails, is not
+  // replaced at the close (Save rescues instead). Returns "" or the message for the
+  // user.
+  std::string Restored(const std::string& Text);
   // Keeps Text aside as a new dated file in the rescue folder, then removes the
-  // journal. Returns "" when that was done, else the message for the user (the
+  // offered journal. Returns "" when that was done, else the message for the user (the
   // journal then stays).
   std::string KeepAside(const std::string& Text);
 
+  // The box's text changed: how long to wait before UpdateJournal. A second after the
+  // last change, so that writing does not slow typing, but at most five seconds after
+  // the first change not yet journaled, however the typing goes on.
+  std::chrono::milliseconds JournalDelay();
   // Brings the journal up to Text: written, or removed when the data file holds Text.
-  // A journal that cannot be written is no error the user can act on: ignored.
-  void UpdateJournal(const std::string& Text);
+  // Returns the message for the user the first time no journal could be written (nor
+  // fall back anywhere), else "".
+  std::string UpdateJournal(const std::string& Text);
 
   // Saves Text as a close does: into the data file, unless that changed on the disk
   // since Load or the last Save saw it (by device, inode, size and modification time,
@@ -67,18 +75,23 @@ class TTextKeeper {
   // replacing it would lose that text) or cannot be written; then into the rescue
   // folder, and a data file that may be written in a folder that may not is then
   // rewritten in place. A text that is what the data file held needs no rescue: a
-  // failure is only told. The journal is removed once the text is safe. Never throws.
+  // failure is only told. This copy's journal is removed once the text is safe.
+  // Never throws.
   TSaveResult Save(const std::string& Text);
 
  private:
   // The data file holds Text now.
   void Saved(const std::string& Text);
-  // Removes the journal unless it is one offered and not yet dealt with.
-  void RemoveJournal();
 
   TDataFile FDataFile;
   TJournal FJournal;
+  TClock FClock;
   std::optional<TFileIdentity> FSeen;    // the data file as Load or the last Save left it
   std::optional<std::string> FFileText;  // the text the data file holds then, when known
-  bool FJournalOffered = false;          // JournalLeftBehind's journal awaits a choice
+  std::optional<TJournalLeft> FOffered;  // JournalLeftBehind's journal awaiting a choice
+  int FKeptAside = 0;
+  bool FKeepDataFile = false;  // its text could not be kept aside: never replaced
+  // The first change since the journal was last brought up to date.
+  std::optional<std::chrono::steady_clock::time_point> FFirstChange;
+  bool FJournalFailureTold = false;
 };

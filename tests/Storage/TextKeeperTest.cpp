@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include "EndedCopy.h"
 #include "Journal.h"
 #include "TestFolder.h"
 #include "TextKeeper.h"
@@ -16,43 +18,47 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A current folder with a data file, and a rescue folder of its own.
+// A current folder with a data file, and a rescue folder and state folder of its own
+// (the journal's folders), no runtime folder.
 class TTextKeeperTest : public ::testing::Test {
  public:
-  TTextKeeperTest() : Here(Work.Path()), DataHome("XDG_DATA_HOME", Data.Path().c_str()) {
+  TTextKeeperTest()
+      : Here(Work.Path()),
+        DataHome("XDG_DATA_HOME", Data.Path().c_str()),
+        StateHome("XDG_STATE_HOME", State.Path().c_str()),
+        Runtime("XDG_RUNTIME_DIR", nullptr) {
     ::chmod(Data.Path().c_str(), 0777);  // also for TNoWriteAccess's user
   }
 
   // The files in the rescue folder, by name.
-  std::vector<std::string> Rescued() const {
+  std::vector<std::string> Rescued() const { return FilesIn(Data / "quorvel"); }
+  static std::vector<std::string> FilesIn(const std::string& Folder) {
     std::vector<std::string> Names;
     std::error_code Ignored;
-    for (const auto& Entry : fs::directory_iterator(Data / "quorvel", Ignored))
+    for (const auto& Entry : fs::directory_iterator(Folder, Ignored))
       Names.push_back(Entry.path().filename());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+  // The rescue folder's files that are no journal.
+  std::vector<std::string> RescueFiles() const {
+    std::vector<std::string> Names = Rescued();
+    std::erase_if(Names, [](const std::string& Name) { return Name.ends_with(".journal"); });
     return Names;
   }
 
   // Writes a journal of Text for the data file from a process that then ends.
   static void JournalOfEndedCopy(const std::string& Text) {
-    const pid_t Child = ::fork();
-    if (Child == 0) {
-      try {
-        TJournal("quorvel.dat").Write(Text);
-      } catch (...) {
-        ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    ::JournalOfEndedCopy("quorvel.dat", Text);
   }
 
-  TTestFolder Work, Data;
+  TTestFolder Work, Data, State;
   TInFolder Here;
-  TEnvironment DataHome;
+  TEnvironment DataHome, StateHome, Runtime;
 };
 
+// A copy's journal is its own: another copy's, also one of the same data file, is
+// offered once its writer has ended, and nothing this copy does removes it.
 TEST_F(TTextKeeperTest, AJournalIsOfferedOnlyWhenItsWriterHasEnded) {
   TJournal Journal("quorvel.dat");
   EXPECT_EQ(Journal.DataFilePath(), Work / "quorvel.dat");
@@ -63,28 +69,46 @@ TEST_F(TTextKeeperTest, AJournalIsOfferedOnlyWhenItsWriterHasEnded) {
   EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);  // this process wrote it
 
   JournalOfEndedCopy("1+2\ny");
+  EXPECT_EQ(Rescued().size(), 2u);
+  EXPECT_TRUE(ReadBytes(Journal.FileName()).ends_with("\n1+2\r\nx"));
   EXPECT_EQ(Journal.TextLeftBehind(), "1+2\ny");
-  // Another data file has a journal of its own.
+  // Another data file has journals of its own.
   fs::create_directory(Work / "other");
   EXPECT_EQ(TJournal("other/quorvel.dat").TextLeftBehind(), std::nullopt);
   EXPECT_NE(TJournal("other/quorvel.dat").FileName(), Journal.FileName());
   Journal.Remove();
-  EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);
-  EXPECT_TRUE(Rescued().empty());
+  EXPECT_EQ(Rescued().size(), 1u);
+  EXPECT_EQ(Journal.TextLeftBehind(), "1+2\ny");
 }
 
 TEST_F(TTextKeeperTest, AJournalThatRecordsAnotherPathIsNotThisFilesJournal) {
   JournalOfEndedCopy("text");
   TJournal Journal("quorvel.dat");
-  std::string Bytes = ReadBytes(Journal.FileName());
+  const std::vector<TJournalLeft> Left = Journal.LeftBehind();
+  ASSERT_EQ(Left.size(), 1u);
+  const std::string FileName = Left[0].FileName;
+  std::string Bytes = ReadBytes(FileName);
   const std::string Path = Journal.DataFilePath();
   std::string Other = Path;
   Other.back() = 'x';
   Bytes.replace(Bytes.find(Path), Path.size(), Other);
-  WriteBytes(Journal.FileName(), Bytes);
+  WriteBytes(FileName, Bytes);
   EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);
-  WriteBytes(Journal.FileName(), "Quorvel journal 1\nnonsense");
+  WriteBytes(FileName, "Quorvel journal 2\nnonsense");
   EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);
+}
+
+// A journal of the first format, one per data file, left by an earlier version.
+TEST_F(TTextKeeperTest, AJournalOfTheFirstFormatIsStillOffered) {
+  TJournal Journal("quorvel.dat");
+  const std::string Name = ExtractFileName(Journal.FileName());
+  const std::string FirstName = Name.substr(0, Name.rfind('-')) + ".journal";
+  fs::create_directory(Data / "quorvel");
+  const std::string Path = Journal.DataFilePath();
+  WriteBytes(Data / "quorvel/" + FirstName, "Quorvel journal 1\n1 1 boot " +
+                                                std::to_string(Path.size()) + "\n" + Path +
+                                                "\nold\r\ntext");
+  EXPECT_EQ(Journal.TextLeftBehind(), "old\ntext");
 }
 
 TEST_F(TTextKeeperTest, TheJournalFollowsTheTextAndGoesWhenTheTextIsSaved) {
@@ -284,14 +308,15 @@ TEST_F(TTextKeeperTest, AnOfferedJournalStaysUntilItIsRestoredOrKeptAside) {
   TTextKeeper Keeper("quorvel.dat");
   Keeper.Load();
   ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");
-  const std::string Journal = Keeper.Journal().FileName();
+  const std::string Journal = Keeper.Journal().LeftBehind().at(0).FileName;
   const std::string Left = ReadBytes(Journal);
   Keeper.UpdateJournal("a");
   Keeper.UpdateJournal("b");
   EXPECT_EQ(Keeper.Save("a").Safety, TTextSafety::InDataFile);
   EXPECT_EQ(ReadBytes(Journal), Left);
-  Keeper.Restored("a+lost");
-  EXPECT_NE(ReadBytes(Journal), Left);  // this process's now
+  EXPECT_EQ(Keeper.Restored("a+lost"), "");
+  EXPECT_FALSE(fs::exists(Journal));  // this copy's own journal holds the text now
+  EXPECT_TRUE(ReadBytes(Keeper.Journal().FileName()).ends_with("\na+lost"));
   EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::InDataFile);
   EXPECT_TRUE(Rescued().empty());
 }

@@ -1,11 +1,17 @@
 // The journal and the close's save: where the formula box's text is kept safe.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "EndedCopy.h"
@@ -319,6 +325,311 @@ TEST_F(TTextKeeperTest, AnOfferedJournalStaysUntilItIsRestoredOrKeptAside) {
   EXPECT_TRUE(ReadBytes(Keeper.Journal().FileName()).ends_with("\na+lost"));
   EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::InDataFile);
   EXPECT_TRUE(Rescued().empty());
+}
+
+// Typing with pauses shorter than the quiet second, for 13 s: a journal is written
+// within five seconds of the first change not yet journaled, and again within five
+// seconds of the next; a pause of a second writes it sooner.
+TEST_F(TTextKeeperTest, ASteadyTypistIsJournaledWithinFiveSeconds) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point Now{};
+  TTextKeeper Keeper("quorvel.dat", [&] { return Now; });
+  Keeper.Load();
+  // The window's single-shot timer, restarted with the delay at every change.
+  std::optional<std::chrono::steady_clock::time_point> Due;
+  std::vector<std::chrono::milliseconds> Written;  // since the start
+  const auto Start = Now;
+  const auto RunUntil = [&](std::chrono::steady_clock::time_point Until) {
+    if (Due && *Due <= Until) {
+      Now = *Due;
+      Due.reset();
+      Keeper.UpdateJournal("typed " + std::to_string(Written.size()));
+      Written.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Now - Start));
+    }
+    Now = Until;
+  };
+  for (auto Change = Start; Change < Start + 13s; Change += 900ms) {
+    RunUntil(Change);
+    Due = Now + Keeper.JournalDelay();
+  }
+  RunUntil(Start + 20s);
+  ASSERT_GE(Written.size(), 3u);
+  EXPECT_LE(Written[0], 5000ms);
+  for (std::size_t I = 1; I + 1 < Written.size(); ++I)
+    EXPECT_LE(Written[I] - Written[I - 1], 5900ms) << I;  // next change 900 ms at most later
+  EXPECT_EQ(Written.back(), 13500ms - 900ms + 1000ms);     // a second after the last change
+  EXPECT_EQ(Rescued().size(), 1u);
+}
+
+// The journal's first folder cannot take it: it goes to the state folder, where the
+// next start finds it; it is for the user's eyes only.
+TEST_F(TTextKeeperTest, AJournalThatCannotBeWrittenFallsBackToAFolderTheNextStartLooksIn) {
+  TJournal Own("quorvel.dat");
+  const std::string Name = ExtractFileName(Own.FileName());
+  struct {
+    const char* Case;
+    std::function<void()> Break;
+  } Cases[] = {
+      {"the rescue folder is a file", [&] { WriteBytes(Data / "quorvel", "x"); }},
+      {"the journal's name is a folder",
+       [&] { fs::create_directories(Data / ("quorvel/" + Name)); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Case);
+    fs::remove(Work / "quorvel.dat");
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(State / "quorvel");
+    Case.Break();
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    EXPECT_EQ(Keeper.UpdateJournal("a+b"), "");
+    EXPECT_EQ(ExtractFolder(Keeper.Journal().FileName()), State / "quorvel/");
+    struct stat Info {};
+    ASSERT_EQ(::stat(Keeper.Journal().FileName().c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(ReadBytes(Keeper.Journal().FileName()).ends_with("\na+b"));
+    // Another copy left one there: the next start offers it.
+    JournalOfEndedCopy("lost");
+    EXPECT_EQ(Keeper.Journal().TextLeftBehind(), "lost");
+    Keeper.Save("a+b");
+    EXPECT_FALSE(fs::exists(Keeper.Journal().FileName()));
+    EXPECT_EQ(Keeper.Journal().TextLeftBehind(), "lost");  // the other copy's stays
+  }
+}
+
+TEST_F(TTextKeeperTest, AJournalNoFolderTakesIsToldOnce) {
+  WriteBytes(Data / "quorvel", "x");
+  WriteBytes(State / "quorvel", "x");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  const std::string Message = Keeper.UpdateJournal("a");
+  EXPECT_NE(Message.find("ジャーナル"), std::string::npos) << Message;
+  EXPECT_NE(Message.find(Data / "quorvel"), std::string::npos) << Message;
+  EXPECT_EQ(Keeper.UpdateJournal("ab"), "");
+  EXPECT_EQ(Keeper.UpdateJournal("abc"), "");
+  // Once it can be written again, a later failure is told again.
+  fs::remove(State / "quorvel");
+  EXPECT_EQ(Keeper.UpdateJournal("abcd"), "");
+  fs::remove_all(State / "quorvel");
+  WriteBytes(State / "quorvel", "x");
+  EXPECT_NE(Keeper.UpdateJournal("abcde"), "");
+}
+
+// The journal of a text typed with a umask that lets others read.
+TEST_F(TTextKeeperTest, TheJournalIsTheUsersAlone) {
+  const mode_t Old = ::umask(022);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  Keeper.UpdateJournal("secret");
+  Keeper.UpdateJournal("secret, longer");
+  ::umask(Old);
+  struct stat Info {};
+  ASSERT_EQ(::stat(Keeper.Journal().FileName().c_str(), &Info), 0);
+  EXPECT_EQ(Info.st_mode & 0777, 0600u);
+}
+
+// Two copies in one folder (of different sessions): each journals apart, neither
+// offers, removes or overwrites the other's while it runs, and once one is killed the
+// next start offers its text.
+TEST_F(TTextKeeperTest, CopiesInOneFolderNeverTouchEachOthersJournal) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  int ToChild[2], FromChild[2];
+  ASSERT_EQ(::pipe(ToChild), 0);
+  ASSERT_EQ(::pipe(FromChild), 0);
+  const pid_t Other = ::fork();
+  if (Other == 0) {
+    ::close(ToChild[1]);
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    Keeper.UpdateJournal("a+theirs");
+    char Byte = 1;
+    (void)!::write(FromChild[1], &Byte, 1);
+    (void)!::read(ToChild[0], &Byte, 1);  // runs until told to end, then crashes
+    ::_exit(0);
+  }
+  char Byte = 0;
+  ASSERT_EQ(::read(FromChild[0], &Byte, 1), 1);
+  {
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    EXPECT_EQ(Keeper.JournalLeftBehind(), std::nullopt);
+    Keeper.UpdateJournal("a+mine");
+    EXPECT_EQ(Rescued().size(), 2u);
+    Keeper.UpdateJournal("a");  // what the data file holds: its own journal goes
+    EXPECT_EQ(Rescued().size(), 1u);
+    Keeper.UpdateJournal("a+mine");
+    EXPECT_EQ(Keeper.Save("a+mine").Safety, TTextSafety::InDataFile);
+    EXPECT_EQ(Rescued().size(), 1u);
+  }
+  ::close(ToChild[1]);
+  ::waitpid(Other, nullptr, 0);
+  TTextKeeper Next("quorvel.dat");
+  EXPECT_EQ(Next.Load(), "a+mine");
+  EXPECT_EQ(Next.JournalLeftBehind(), "a+theirs");
+  ::close(ToChild[0]);
+  ::close(FromChild[0]);
+  ::close(FromChild[1]);
+}
+
+// Every dead copy's journal survives the next start: the newest is offered, the
+// others are kept aside in the rescue folder.
+TEST_F(TTextKeeperTest, EveryDeadCopysJournalIsOfferedOrKeptAside) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  JournalOfEndedCopy("older");
+  JournalOfEndedCopy("newer");
+  // The order of their writes, whatever the clock's grain.
+  for (const TJournalLeft& Left : TJournal("quorvel.dat").LeftBehind()) {
+    const timespec When[2] = {{0, UTIME_OMIT}, {Left.Text == "older" ? 1000 : 2000, 0}};
+    ::utimensat(AT_FDCWD, Left.FileName.c_str(), When, 0);
+  }
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  EXPECT_EQ(Keeper.JournalLeftBehind(), "newer");
+  EXPECT_EQ(Keeper.JournalsKeptAside(), 1);
+  const std::vector<std::string> Kept = RescueFiles();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "older");
+  EXPECT_EQ(Rescued().size(), 2u);  // the kept file and the journal offered
+}
+
+// A crashed copy that its parent never reaped is dead: its journal is offered, and no
+// copy's journal is ever removed while its writer is believed to run.
+TEST_F(TTextKeeperTest, AZombiesJournalIsOffered) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  const pid_t Zombie = InEndedProcess([] { TJournal("quorvel.dat").Write("a+lost"); }, false);
+  EXPECT_EQ(ProcessIdentity(Zombie).find(std::to_string(Zombie) + "  "), 0u);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  EXPECT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+  ::waitpid(Zombie, nullptr, 0);
+}
+
+// Folders whose paths are longer than the system's longest path: each has journals
+// of its own, recorded with its whole path.
+TEST_F(TTextKeeperTest, FoldersWithLongPathsKeepTheirJournalsApart) {
+  const std::string Part(200, 'p');
+  const auto Descend = [&](const std::string& Top) {
+    ASSERT_EQ(::chdir(Top.c_str()), 0);
+    for (int Level = 0; Level < 25; ++Level) {
+      ::mkdir(Part.c_str(), 0700);
+      ASSERT_EQ(::chdir(Part.c_str()), 0);
+    }
+  };
+  fs::create_directory(Work / "one");
+  fs::create_directory(Work / "two");
+  Descend(Work / "one");
+  JournalOfEndedCopy("typed in one");
+  const std::string Path = TJournal("quorvel.dat").DataFilePath();
+  EXPECT_GT(Path.size(), 4096u);
+  EXPECT_TRUE(Path.starts_with(Work / "one/"));
+  EXPECT_EQ(TJournal("quorvel.dat").TextLeftBehind(), "typed in one");
+  Descend(Work / "two");
+  EXPECT_EQ(TJournal("quorvel.dat").TextLeftBehind(), std::nullopt);
+  ASSERT_EQ(::chdir(Work.Path().c_str()), 0);
+  // Removed from the bottom up, as paths this long cannot name the deepest folders.
+  for (const char* Top : {"one", "two"}) {
+    ASSERT_EQ(::chdir((Work / Top).c_str()), 0);
+    int Depth = 0;
+    while (::chdir(Part.c_str()) == 0) ++Depth;
+    for (; Depth > 0; --Depth) {
+      ASSERT_EQ(::chdir(".."), 0);
+      ::rmdir(Part.c_str());
+    }
+  }
+  ASSERT_EQ(::chdir(Work.Path().c_str()), 0);
+}
+
+// Another program changed the data file after the journal was written: the restore
+// keeps the file's text aside before the journal's replaces it.
+TEST_F(TTextKeeperTest, ARestoreKeepsAsideWhatAnotherProgramWroteSinceTheJournal) {
+  for (const bool Changed : {true, false}) {
+    SCOPED_TRACE(Changed);
+    fs::remove_all(Data / "quorvel");
+    WriteBytes(Work / "quorvel.dat", "a");
+    InEndedProcess([] {
+      TTextKeeper Crashed("quorvel.dat");
+      Crashed.Load();
+      Crashed.UpdateJournal("a+lost");
+    });
+    if (Changed) WriteBytes(Work / "quorvel.dat", "theirs, written meanwhile");
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+    EXPECT_EQ(Keeper.DataFileChangedSinceJournal(), Changed);
+    EXPECT_EQ(Keeper.Restored("a+lost"), "");
+    EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::InDataFile);
+    EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "a+lost");
+    const std::vector<std::string> Kept = RescueFiles();
+    if (Changed) {
+      ASSERT_EQ(Kept.size(), 1u);
+      EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "theirs, written meanwhile");
+    } else {
+      EXPECT_TRUE(Kept.empty());
+    }
+    EXPECT_EQ(Rescued().size(), Kept.size()) << "no journal is left";
+  }
+}
+
+// Where even the rescue folder cannot take the data file's text, the restore leaves
+// the file as another program wrote it, and the close rescues the box's text.
+TEST_F(TTextKeeperTest, ARestoreThatCannotKeepTheChangedFileAsideNeverReplacesIt) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  InEndedProcess([] {
+    TTextKeeper Crashed("quorvel.dat");
+    Crashed.Load();
+    Crashed.UpdateJournal("a+lost");
+  });
+  WriteBytes(Work / "quorvel.dat", "theirs");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+  std::string Message;
+  {
+    TNoWriteAccess ReadOnly(Data / "quorvel");
+    Message = Keeper.Restored("a+lost");
+  }
+  EXPECT_NE(Message.find("上書きしません"), std::string::npos) << Message;
+  EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::Rescued);
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "theirs");
+}
+
+// A writable data file in a folder that cannot be written, on a full disk: the rewrite
+// in place fails before it changes anything, the file keeps its old text whole, the
+// rescue file holds the new one, and the message says both. A small file system of
+// its own is made full, which needs root; elsewhere the test is skipped.
+TEST_F(TTextKeeperTest, OnAFullDiskTheDataFileKeepsItsOldText) {
+  TTestFolder Small;
+  if (::geteuid() != 0 || ::mount("tmpfs", Small.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "making a small file system needs root";
+  struct TUnmount {
+    std::string Folder;
+    ~TUnmount() { ::umount2(Folder.c_str(), MNT_DETACH); }
+  } Unmount{Small.Path()};
+  ::chmod(Small.Path().c_str(), 0755);
+  WriteBytes(Small / "quorvel.dat", "old text");
+  ::chmod((Small / "quorvel.dat").c_str(), 0666);
+  {
+    std::ofstream Filler(Small / "filler", std::ios::binary);
+    const std::string Block(4096, 'f');
+    while (Filler.write(Block.data(), Block.size()) && Filler.flush()) {
+    }
+  }
+  TInFolder There(Small.Path());
+  TTextKeeper Keeper("quorvel.dat");
+  ASSERT_EQ(Keeper.Load(), "old text");
+  const std::string New(100000, 'n');
+  TSaveResult Result;
+  {
+    TNoWriteAccess ReadOnly(Small.Path());
+    Result = Keeper.Save(New);
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+  EXPECT_EQ(ReadBytes(Small / "quorvel.dat"), "old text");
+  EXPECT_NE(Result.Message.find("元の内容のまま"), std::string::npos) << Result.Message;
+  const std::vector<std::string> Kept = RescueFiles();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), New);
+  EXPECT_NE(Result.Message.find(Kept[0]), std::string::npos) << Result.Message;
 }
 
 }  // namespace

@@ -32,11 +32,21 @@ std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height) {
   return "数式の画像 (" + Size(Width, Height) + " ピクセル) を作るメモリが足りません";
 }
 
-std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder) {
-  return "前回 Quorvel が正しく終了しなかったため、" + Quoted(DataFilePath) +
-         " に保存されていない入力内容が残っています。\n\n「" + RestoreJournalText() +
-         "」: その内容を入力欄に戻します。\n「" + KeepJournalAsideText() +
-         "」: 日付の付いたファイルとして " + Folder + " に残します。";
+std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder,
+                             bool DataFileChanged, int KeptAside) {
+  std::string Text = "前回 Quorvel が正しく終了しなかったため、" + Quoted(DataFilePath) +
+                     " に保存されていない入力内容が残っています。\n\n「" + RestoreJournalText() +
+                     "」: その内容を入力欄に戻します。\n「" + KeepJournalAsideText() +
+                     "」: 日付の付いたファイルとして " + Folder + " に残します。";
+  if (DataFileChanged)
+    Text += "\n\n" + Quoted(DataFilePath) +
+            " はその後ほかのプログラムによって書き換えられています。「" + RestoreJournalText() +
+            "」を選ぶと、ファイルの今の内容は日付の付いたファイルとして " + Folder +
+            " に残します。";
+  if (KeptAside > 0)
+    Text += "\n\nほかに残っていた入力内容 " + std::to_string(KeptAside) +
+            " 件は、日付の付いたファイルとして " + Folder + " に残しました。";
+  return Text;
 }
 
 std::string RestoreJournalText() { return "復元する"; }

@@ -15,8 +15,11 @@ std::string PictureTooLargeToSaveText(std::int64_t Width, std::int64_t Height);
 // The memory for a picture could not be had.
 std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height);
 // At start: a copy that did not close left a journal of unsaved text for the data
-// file at DataFilePath; its two answers keep it in the box or in Folder.
-std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder);
+// file at DataFilePath; its two answers keep it in the box or in Folder. When
+// DataFileChanged, another program wrote the data file since, and a restore keeps that
+// text in Folder; KeptAside journals of other such copies are in Folder already.
+std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder,
+                             bool DataFileChanged = false, int KeptAside = 0);
 std::string RestoreJournalText();
 std::string KeepJournalAsideText();
 // Message, then that the window stays open as the text could be saved nowhere.

@@ -119,7 +119,8 @@ std::string TTextKeeper::UpdateJournal(const std::string& Text) {
 TSaveResult TTextKeeper::Save(const std::string& Text) {
   TSaveResult Result;
   const TFileIdentity Now = FileIdentity(FileName());
-  const bool Untouched = Text == FFileText;  // nothing typed since Load or the last Save
+  // Nothing typed since Load or the last Save; after a failed Load the box was empty.
+  const bool Untouched = FFileText ? Text == *FFileText : Text.empty();
   const bool Changed = FKeepDataFile || (FSeen && Now.Exists && !(Now == *FSeen));
   std::string Reason;
   if (Changed) {

@@ -539,6 +539,22 @@ TEST_F(TTextKeeperTest, FoldersWithLongPathsKeepTheirJournalsApart) {
   ASSERT_EQ(::chdir(Work.Path().c_str()), 0);
 }
 
+// A current folder that cannot be named (removed while in use): no journal under a
+// bare name that other such folders would share, and the user is told.
+TEST_F(TTextKeeperTest, AFolderThatCannotBeNamedIsNotJournaled) {
+  fs::create_directory(Work / "gone");
+  ASSERT_EQ(::chdir((Work / "gone").c_str()), 0);
+  ASSERT_EQ(::rmdir((Work / "gone").c_str()), 0);
+  TTextKeeper Keeper("quorvel.dat");
+  EXPECT_EQ(Keeper.Journal().DataFilePath(), "");
+  EXPECT_EQ(Keeper.Journal().FileName(), "");
+  const std::string Message = Keeper.UpdateJournal("typed");
+  EXPECT_NE(Message.find("作業フォルダ"), std::string::npos) << Message;
+  EXPECT_EQ(Keeper.Journal().TextLeftBehind(), std::nullopt);
+  ASSERT_EQ(::chdir(Work.Path().c_str()), 0);
+  EXPECT_FALSE(fs::exists(Data / "quorvel"));
+}
+
 // Another program changed the data file after the journal was written: the restore
 // keeps the file's text aside before the journal's replaces it.
 TEST_F(TTextKeeperTest, ARestoreKeepsAsideWhatAnotherProgramWroteSinceTheJournal) {

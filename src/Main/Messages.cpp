@@ -10,7 +10,6 @@ std::string Size(std::int64_t Width, std::int64_t Height) {
   return std::to_string(Width) + " × " + std::to_string(Height);
 }
 
-
 // "数式の画像が大きすぎるので<Refused> (...)".
 std::string TooLargeText(const std::string& Refused, std::int64_t Width, std::int64_t Height) {
   return "数式の画像が大きすぎるので" + Refused + " (" + Size(Width, Height) +

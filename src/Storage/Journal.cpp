@@ -127,7 +127,8 @@ std::optional<TParsed> Parse(const std::string& Bytes, const std::string& DataFi
   if (!First && !(Header >> Seen)) return std::nullopt;
   if (!(Header >> PathLength)) return std::nullopt;
   const std::size_t PathStart = HeaderEnd + 1;
-  if (PathLength != DataFilePath.size() || Bytes.compare(PathStart, PathLength, DataFilePath) != 0 ||
+  if (PathLength != DataFilePath.size() ||
+      Bytes.compare(PathStart, PathLength, DataFilePath) != 0 ||
       Bytes.size() <= PathStart + PathLength || Bytes[PathStart + PathLength] != '\n')
     return std::nullopt;
   Parsed.Writer = std::to_string(Parsed.Pid) + " " + Start + " " + Boot;
@@ -208,7 +209,8 @@ std::vector<TJournalLeft> TJournal::LeftBehind() const {
   std::vector<TJournalLeft> Left;
   if (FDataFilePath.empty()) return Left;
   // Also the one journal per data file of the first format.
-  const std::string Prefix = "." + ExtractBaseName(FDataFilePath) + "-" + Hex64(Hash(FDataFilePath));
+  const std::string Prefix =
+      "." + ExtractBaseName(FDataFilePath) + "-" + Hex64(Hash(FDataFilePath));
   for (const std::string& Folder : FFolders) {
     for (const std::string& Name : NamesIn(Folder, Prefix)) {
       const std::string FileName = Folder + "/" + Name;

@@ -344,10 +344,9 @@ TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Byt
   }
   TFileResult Result = Failure(Error, FileName);
   // The old content fits where it was: putting it back takes no new room.
-  Result.Damaged = !Readable || ::lseek(File.Get(), 0, SEEK_SET) != 0 ||
-                   WriteAll(File.Get(), Old) != 0 ||
-                   ::ftruncate(File.Get(), static_cast<off_t>(Old.size())) != 0 ||
-                   ::fsync(File.Get()) != 0;
+  Result.Damaged =
+      !Readable || ::lseek(File.Get(), 0, SEEK_SET) != 0 || WriteAll(File.Get(), Old) != 0 ||
+      ::ftruncate(File.Get(), static_cast<off_t>(Old.size())) != 0 || ::fsync(File.Get()) != 0;
   return Result;
 }
 

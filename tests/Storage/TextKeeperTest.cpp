@@ -1,6 +1,6 @@
 // The journal and the close's save: where the formula box's text is kept safe.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,9 +111,9 @@ TEST_F(TTextKeeperTest, AJournalOfTheFirstFormatIsStillOffered) {
   const std::string FirstName = Name.substr(0, Name.rfind('-')) + ".journal";
   fs::create_directory(Data / "quorvel");
   const std::string Path = Journal.DataFilePath();
-  WriteBytes(Data / "quorvel/" + FirstName, "Quorvel journal 1\n1 1 boot " +
-                                                std::to_string(Path.size()) + "\n" + Path +
-                                                "\nold\r\ntext");
+  WriteBytes(
+      Data / "quorvel/" + FirstName,
+      "Quorvel journal 1\n1 1 boot " + std::to_string(Path.size()) + "\n" + Path + "\nold\r\ntext");
   EXPECT_EQ(Journal.TextLeftBehind(), "old\ntext");
 }
 
@@ -357,7 +357,7 @@ TEST_F(TTextKeeperTest, ASteadyTypistIsJournaledWithinFiveSeconds) {
   EXPECT_LE(Written[0], 5000ms);
   for (std::size_t I = 1; I + 1 < Written.size(); ++I)
     EXPECT_LE(Written[I] - Written[I - 1], 5900ms) << I;  // next change 900 ms at most later
-  EXPECT_EQ(Written.back(), 13500ms - 900ms + 1000ms);     // a second after the last change
+  EXPECT_EQ(Written.back(), 13500ms - 900ms + 1000ms);    // a second after the last change
   EXPECT_EQ(Rescued().size(), 1u);
 }
 

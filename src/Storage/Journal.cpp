@@ -92,6 +92,15 @@ std::optional<TFileIdentity> SeenFrom(const std::string& Text) {
   return Seen;
 }
 
+// True when the two names lead to one folder (a link, a variable set twice).
+bool SameFolder(const std::string& A, const std::string& B) {
+  if (A == B) return true;
+  struct stat InfoA {
+  }, InfoB{};
+  return ::stat(A.c_str(), &InfoA) == 0 && ::stat(B.c_str(), &InfoB) == 0 &&
+         InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
+}
+
 // The names in Folder that begin with Prefix and end in ".journal".
 std::vector<std::string> NamesIn(const std::string& Folder, const std::string& Prefix) {
   std::vector<std::string> Names;
@@ -189,7 +198,7 @@ void TJournal::Write(const std::string& Text, const std::optional<TFileIdentity>
     if (Written.Ok()) {
       FFileName = FileName;
       for (const std::string& Other : FFolders)
-        if (Other != Folder) ::unlink((Other + "/" + Name()).c_str());
+        if (!SameFolder(Other, Folder)) ::unlink((Other + "/" + Name()).c_str());
       return;
     }
     // What this copy left there before is older than what it writes elsewhere now.
@@ -211,7 +220,11 @@ std::vector<TJournalLeft> TJournal::LeftBehind() const {
   // Also the one journal per data file of the first format.
   const std::string Prefix =
       "." + ExtractBaseName(FDataFilePath) + "-" + Hex64(Hash(FDataFilePath));
-  for (const std::string& Folder : FFolders) {
+  for (auto At = FFolders.begin(); At != FFolders.end(); ++At) {
+    const std::string& Folder = *At;
+    if (std::any_of(FFolders.begin(), At,
+                    [&](const std::string& Earlier) { return SameFolder(Earlier, Folder); }))
+      continue;
     for (const std::string& Name : NamesIn(Folder, Prefix)) {
       const std::string FileName = Folder + "/" + Name;
       std::string Bytes;

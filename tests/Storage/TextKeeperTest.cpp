@@ -415,6 +415,21 @@ TEST_F(TTextKeeperTest, AJournalNoFolderTakesIsToldOnce) {
   EXPECT_NE(Keeper.UpdateJournal("abcde"), "");
 }
 
+// Two of the journal's folders are one (a link): a journal written there stays, and a
+// dead copy's is offered once.
+TEST_F(TTextKeeperTest, JournalFoldersThatAreOneFolderCountOnce) {
+  fs::create_directory(Data / "quorvel");
+  fs::create_directory_symlink(Data / "quorvel", State / "quorvel");
+  JournalOfEndedCopy("lost");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  EXPECT_EQ(Keeper.Journal().LeftBehind().size(), 1u);
+  Keeper.UpdateJournal("typed");
+  EXPECT_TRUE(fs::exists(Keeper.Journal().FileName()));
+  EXPECT_EQ(Keeper.JournalLeftBehind(), "lost");
+  EXPECT_EQ(Keeper.JournalsKeptAside(), 0);
+}
+
 // The journal of a text typed with a umask that lets others read.
 TEST_F(TTextKeeperTest, TheJournalIsTheUsersAlone) {
   const mode_t Old = ::umask(022);

@@ -90,6 +90,7 @@ class TDisplayTest : public ::testing::Test {
     for (std::string& Entry : Environment) Env.push_back(Entry.data());
     Env.push_back(nullptr);
     const std::string DisplayFile = Root / ("display" + std::to_string(Runs.size()));
+    fs::remove(DisplayFile);  // an earlier run's, which named a display now gone
     std::string Script = QUORVEL_WITH_XVFB;
     std::string Shell = "sh", Dash = "-c",
                 Command = "printf %s \"$DISPLAY\" > '" + DisplayFile + "' && exec \"$0\"";

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "FileSystem.h"
+#include "StorageMessages.h"
 #include "Utils.h"
 
 namespace {
@@ -185,8 +186,8 @@ std::string TJournal::Name() const {
 }
 
 void TJournal::Write(const std::string& Text, const std::optional<TFileIdentity>& DataFileSeen) {
-  if (FDataFilePath.empty()) throw TFileError("The data file's folder cannot be named");
-  if (FFolders.empty()) throw TFileError("No folder for the journal");
+  if (FDataFilePath.empty()) throw TFileError(NoDataFilePathText());
+  if (FFolders.empty()) throw TFileError(NoHomeFolderText());
   const std::string Bytes = JournalMark + FIdentity + " " + SeenText(DataFileSeen) + " " +
                             std::to_string(FDataFilePath.size()) + "\n" + FDataFilePath + "\n" +
                             EncodeDataFile(Text);

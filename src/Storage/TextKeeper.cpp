@@ -105,7 +105,6 @@ std::string TTextKeeper::UpdateJournal(const std::string& Text) {
     return "";
   }
   try {
-    if (FJournal.DataFilePath().empty()) throw TFileError(NoDataFilePathText());
     FJournal.Write(Text, FSeen);
     FJournalFailureTold = false;
     return "";

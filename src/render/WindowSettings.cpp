@@ -1,7 +1,11 @@
 #include "WindowSettings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "FileSystem.h"
@@ -60,19 +64,26 @@ TWindowSettings ReadWindowSettings(const std::string& FileName) {
 
 std::string ApplyWindowSettings(TOptions& Options) {
   if (!Options.Settings) return {};
-  const std::string FileName = Options.Settings->empty() ? WindowSettingsFile() : *Options.Settings;
+  const bool Named = !Options.Settings->empty();
+  const std::string FileName = Named ? *Options.Settings : WindowSettingsFile();
   if (FileName.empty()) return "--settings: the window keeps no settings file (no home folder)";
+  const auto CannotRead = [&](const std::string& Path, int Error) {
+    return "--settings: cannot read " + QuotedName(Path) + ": " + std::strerror(Error);
+  };
   // A file named on the command line must be there; the window's own may not be yet.
-  std::string Bytes;
-  if (const TFileResult Read = ReadWholeFile(FileName, Bytes);
-      !Read.Ok() && !(Read.Missing() && Options.Settings->empty()))
-    return "--settings: cannot read " + QuotedName(Read.Path) + ": " + std::strerror(Read.Error);
+  struct stat Info {};
+  if (Named && ::stat(FileName.c_str(), &Info) != 0) return CannotRead(FileName, errno);
   try {
     const TWindowSettings Settings = ReadWindowSettings(FileName);
     if (!Options.ParamsGiven) Options.Params = Settings.Params;
     if (!Options.FontGiven && Settings.Font) Options.Font = *Settings.Font;
-  } catch (const std::runtime_error& Error) {
-    return "--settings: " + std::string(Error.what());
+  } catch (const std::runtime_error&) {
+    // The settings file's reads say only that they failed: the reason, read again.
+    std::string Bytes;
+    const TFileResult Read = ReadWholeFile(FileName, Bytes);
+    return CannotRead(Read.Path, Read.Ok() ? EIO : Read.Error);
+  } catch (const std::bad_alloc&) {
+    return "--settings: not enough memory to read " + QuotedName(FileName);
   }
   return {};
 }

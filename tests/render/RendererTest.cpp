@@ -620,8 +620,10 @@ TEST_F(TRendererTest, SourceReadsOnlyARegularFileOfAPicturesSize) {
   }
   fs::resize_file(Dir / "large.png", std::uintmax_t{2} << 30);  // a hole: no disk taken
   BeforeExec = [] {
+#if !defined(__SANITIZE_ADDRESS__)  // which reserves more address space than this
     const rlimit Memory{512u << 20, 512u << 20};
     ::setrlimit(RLIMIT_AS, &Memory);
+#endif
     ::alarm(120);  // a read that blocks ends the run, and fails the test
   };
   const struct {

@@ -147,6 +147,7 @@ declare -A label   # stage -> what it is called
 declare -A result  # stage -> ok | FAILED (not set: not run)
 declare -A counts  # stage -> its figures
 declare -A first_line  # stage -> where its detail starts in the log
+declare -A took    # stage -> seconds
 failed=
 
 # start_log COMMAND: the log of this run, build/setup-COMMAND.log, begun afresh.
@@ -161,16 +162,19 @@ start_log() {
 add_stage() { stages+=("$1"); label[$1]=$2; }
 
 # stage NAME COMMAND...: runs COMMAND with its output in the log, shows its result, and
-# on failure the part of the log that tells why. Fails when COMMAND failed.
+# on failure the part of the log that tells why; a failure is kept in $failed. Never
+# called where a failure is tested (if, ||, &&): there bash would ignore set -e inside
+# COMMAND, and a stage would go on past its first failing command.
 stage() {
   local name=$1 start=$SECONDS status=0
   shift
   printf '%-18s ' "${label[$name]}"
   printf '\n==== %s\n' "${label[$name]}" >>"$log"
   first_line[$name]=$(($(wc -l <"$log") + 1))
-  # Run apart, so that the first failing command inside ends the stage (set -e holds).
-  (set -e; "$@") >>"$log" 2>&1 </dev/null &
-  wait $! || status=$?
+  set +e
+  (set -e; "$@") >>"$log" 2>&1 </dev/null
+  status=$?
+  set -e
   stage_counts "$name"
   if [ $status -eq 0 ]; then
     result[$name]=ok
@@ -178,9 +182,9 @@ stage() {
     result[$name]=FAILED
     failed=$name
   fi
-  printf '%-6s %4ds  %s\n' "${result[$name]}" $((SECONDS - start)) "${counts[$name]:-}"
+  took[$name]=$((SECONDS - start))
+  printf '%-6s %4ds  %s\n' "${result[$name]}" "${took[$name]}" "${counts[$name]:-}"
   [ $status -eq 0 ] || show_failure "$name"
-  return $status
 }
 
 # The figures of stage NAME from what it left: test results, fuzz runs.
@@ -238,34 +242,50 @@ show_failure() {
   echo "----"
 }
 
-# The stages run, in order; after a failure the rest do not run. Ends with the summary
-# and the verdict as the last line.
+# The stages run, in order (stage_NAME each); after a failure the rest do not run.
 run_stages() {
   local name
   for name in "${stages[@]}"; do
-    "stage_$name" || break
+    "stage_$name"
+    [ -z "$failed" ] || break
   done
 }
 
+# Every stage with its result and figures, the line of test counts, then the verdict:
+# the last line.
 summary() {
-  local name ran=() skipped=()
+  local name passed=() skipped=()
   echo
   echo "Summary (detail in ${log#"$root/"}):"
   for name in "${stages[@]}"; do
-    printf '  %-18s %-8s %s\n' "${label[$name]}" "${result[$name]:-not run}" "${counts[$name]:-}"
-    if [ -n "${result[$name]:-}" ]; then ran+=("${label[$name]}"); else skipped+=("${label[$name]}"); fi
+    if [ -n "${result[$name]:-}" ]; then
+      printf '  %-18s %-6s %4ds  %s\n' "${label[$name]}" "${result[$name]}" "${took[$name]}" \
+        "${counts[$name]:-}"
+      [ "$name" = "$failed" ] || passed+=("${label[$name]}")
+    else
+      printf '  %-18s not run\n' "${label[$name]}"
+      skipped+=("${label[$name]}")
+    fi
   done
   echo "tests: $total_passed passed, $total_failed failed, $total_skipped skipped"
   if [ -z "$failed" ]; then
-    echo "All passed: $(join_by ', ' "${ran[@]}")."
-  else
-    local left=""
-    [ ${#skipped[@]} -eq 0 ] || left="; not run: $(join_by ', ' "${skipped[@]}")"
-    echo "FAILED: ${label[$failed]}${left}."
+    echo "All passed: $(join_by ', ' "${passed[@]}")."
+    return
   fi
+  local verdict="FAILED: ${label[$failed]}"
+  [ -z "${counts[$failed]:-}" ] || verdict+=" (${counts[$failed]})"
+  [ ${#passed[@]} -eq 0 ] || verdict+="; passed: $(join_by ', ' "${passed[@]}")"
+  [ ${#skipped[@]} -eq 0 ] || verdict+="; not run: $(join_by ', ' "${skipped[@]}")"
+  echo "$verdict."
 }
 
-join_by() { local separator=$1 out=$2; shift 2 || return 0; for s in "$@"; do out+="$separator$s"; done; echo "$out"; }
+# join_by SEPARATOR WORD...: the words with SEPARATOR between them.
+join_by() {
+  local separator=$1 out=${2:-} word
+  shift 2 || true
+  for word in "$@"; do out+="$separator$word"; done
+  echo "$out"
+}
 
 # ---- the stages ----
 
@@ -281,17 +301,17 @@ need_packages() {
 }
 
 stage_build() {
-  stage build eval 'configure build -DQUORVEL_WERROR=ON -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=ON && build build'
+  stage build eval 'configure build -DQUORVEL_WERROR=ON -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=ON; build build'
 }
 stage_tests() { stage tests run_tests build; }
 stage_core() {
   stage core eval 'configure build-core -DQUORVEL_WERROR=ON -DQUORVEL_WITH_QT=OFF \
-    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF && build build-core && run_core_tests build-core'
+    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF; build build-core; run_core_tests build-core'
 }
 stage_package() { stage package check_package; }
 stage_asan_build() {
   stage asan_build eval 'configure build-asan -DQUORVEL_WERROR=ON -DQUORVEL_SANITIZE=ON \
-    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF && build build-asan'
+    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF; build build-asan'
 }
 stage_asan_tests() {
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -303,16 +323,17 @@ configure_fuzz() {
   CXX=clang++ configure build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_WITH_QT=OFF \
     -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
 }
-stage_fuzz() { stage fuzz eval 'configure_fuzz && build build-fuzz && run_fuzzers build-fuzz'; }
+stage_fuzz() { stage fuzz eval 'configure_fuzz; build build-fuzz; run_fuzzers build-fuzz'; }
 
 cmd=${1:-}
 case "$cmd" in
   run)
     start_log run
     add_stage packages "packages"; add_stage build "build"
-    need_packages "${run_packages[@]}" &&
-      stage build eval 'configure build -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF && build build' ||
-      exit 1
+    need_packages "${run_packages[@]}"
+    [ -z "$failed" ] || exit 1
+    stage build eval 'configure build -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF; build build'
+    [ -z "$failed" ] || exit 1
     if [ -x "$root/build/src/app/quorvel" ]; then
       exec "$root/build/src/app/quorvel"
     elif [ -x "$root/build/src/render/quorvel-render" ]; then
@@ -341,8 +362,10 @@ case "$cmd" in
   package)
     start_log package
     add_stage packages "packages"; add_stage package "package"
-    need_packages "${run_packages[@]}" "${package_packages[@]}" &&
-      stage package package || exit 1
+    need_packages "${run_packages[@]}" "${package_packages[@]}"
+    [ -z "$failed" ] || exit 1
+    stage package package
+    [ -z "$failed" ] || exit 1
     ls "$root"/build-deb/quorvel_*.deb
     ;;
   fuzz)
@@ -351,8 +374,10 @@ case "$cmd" in
       { echo "usage: scripts/setup.sh fuzz [SECONDS]" >&2; exit 2; }
     start_log fuzz
     add_stage packages "packages"; add_stage build "build"
-    need_packages "${fuzz_packages[@]}" &&
-      stage build eval 'configure_fuzz && build build-fuzz' || exit 1
+    need_packages "${fuzz_packages[@]}"
+    [ -z "$failed" ] || exit 1
+    stage build eval 'configure_fuzz; build build-fuzz'
+    [ -z "$failed" ] || exit 1
     exec "$root/scripts/fuzz-campaign.sh" "$seconds" build-fuzz
     ;;
   *)

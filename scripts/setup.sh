@@ -148,6 +148,7 @@ declare -A result  # stage -> ok | FAILED (not set: not run)
 declare -A counts  # stage -> its figures
 declare -A first_line  # stage -> where its detail starts in the log
 declare -A took    # stage -> seconds
+declare -A skips   # stage -> its skipped tests, a line each: "name: reason"
 failed=
 
 # start_log COMMAND: the log of this run, build/setup-COMMAND.log, begun afresh.
@@ -187,13 +188,18 @@ stage() {
   [ $status -eq 0 ] || show_failure "$name"
 }
 
-# The figures of stage NAME from what it left: test results, fuzz runs.
+# The figures of stage NAME from what it left: test results, what the package check
+# skipped, fuzz runs.
 stage_counts() {
   local name=$1 files=()
   case $name in
     tests) files=("$root"/build/Testing/setup-*.xml) ;;
     core) files=("$root"/build-core/Testing/setup-*.xml) ;;
     asan_tests) files=("$root"/build-asan/Testing/setup-*.xml) ;;
+    package)  # what the check could not do here, in its own words
+      counts[$name]=$(stage_detail "$name" | sed -n 's/^check-package: \(.*skipped.*\)/\1/p' |
+        paste -sd ';' -)
+      return ;;
     fuzz)
       counts[$name]=$(stage_detail "$name" | sed -n 's/^fuzz \([^:]*\): \([0-9]*\) runs.*/\1 \2/p' |
         awk '{ s = s (s ? ", " : "") $1 " " $2 " runs" } END { print s }')
@@ -209,6 +215,7 @@ stage_counts() {
     n=$(junit_attribute disabled "$file"); skipped=$((skipped + n))
   done
   counts[$name]="$((tests - failures - skipped)) passed, $failures failed, $skipped skipped"
+  skips[$name]=$(skipped_tests "${files[@]}")
   total_passed=$((total_passed + tests - failures - skipped))
   total_failed=$((total_failed + failures))
   total_skipped=$((total_skipped + skipped))
@@ -218,6 +225,21 @@ total_passed=0 total_failed=0 total_skipped=0
 # junit_attribute NAME FILE: the number NAME of the test suite in ctest's JUnit file.
 junit_attribute() {
   sed -n "s/^[[:space:]]*$1=\"\([0-9]*\)\".*/\1/p" "$2" | head -n 1 | grep . || echo 0
+}
+
+# The skipped tests in ctest's JUnit FILEs, a line each: "name: the reason it gave".
+skipped_tests() {
+  local file
+  for file in "$@"; do
+    [ -f "$file" ] || continue
+    awk '
+      /<testcase name="/ { match($0, /name="[^"]*"/); test = substr($0, RSTART + 6, RLENGTH - 7)
+                           skipped = 0; reason = "" }
+      /<skipped / { skipped = 1 }
+      wanted { reason = $0; wanted = 0 }
+      /: Skipped$/ { wanted = 1 }
+      /<\/testcase>/ && skipped { print test ": " reason }' "$file"
+  done | sort -u
 }
 
 stage_detail() { tail -n "+${first_line[$1]}" "$log"; }
@@ -261,6 +283,7 @@ summary() {
     if [ -n "${result[$name]:-}" ]; then
       printf '  %-18s %-6s %4ds  %s\n' "${label[$name]}" "${result[$name]}" "${took[$name]}" \
         "${counts[$name]:-}"
+      [ -z "${skips[$name]:-}" ] || sed 's/^/      skipped /' <<<"${skips[$name]}"
       [ "$name" = "$failed" ] || passed+=("${label[$name]}")
     else
       printf '  %-18s not run\n' "${label[$name]}"

@@ -20,3 +20,11 @@ report_artifacts() {
   done
   return $found
 }
+
+# The line the test command's summary reads for target NAME from its libFuzzer LOG:
+# "fuzz NAME: N runs".
+fuzz_result_line() {
+  local name=$1 log=$2 units
+  units=$(awk '/^stat::number_of_executed_units/ { n = $2 } END { print n + 0 }' "$log")
+  echo "fuzz $name: $units runs"
+}

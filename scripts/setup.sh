@@ -91,12 +91,12 @@ run_tests() {
   return $status
 }
 
-# The tests of the build without Qt: the formula core alone.
+# The tests of the build without Qt: the Qt-free units alone, which must have some.
 run_core_tests() {
   local dir=$1
   rm -f "$root/$dir"/Testing/setup-*.xml
   (cd "$root/$dir" && env -u LC_ALL -u LANGUAGE LANG=C.UTF-8 ctest --output-on-failure \
-    -j "$jobs" --timeout 300 --no-tests=ignore --output-junit "$root/$dir/Testing/setup-core.xml")
+    -j "$jobs" --timeout 300 --no-tests=error --output-junit "$root/$dir/Testing/setup-core.xml")
 }
 
 # Every fuzz target over its corpus (each input a regression test), then a fixed number

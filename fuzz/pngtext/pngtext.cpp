@@ -35,6 +35,13 @@ std::string AsUtf8(const std::string& Text) {
   return Out;
 }
 
+// Whether Png is a signature and whole chunks with their checksums up to an IEND: asked
+// for a keyword no chunk can hold (a keyword ends at its NUL), the reader reads them all.
+bool WholeChunks(const std::string& Png) {
+  std::string Unused;
+  return FindPngText(Png, std::string(1, '\0'), Unused) == TPngTextResult::Missing;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -51,11 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string Kept = AddPngText(Png, Keyword, Png);
   if (Kept == Png) return 0;  // a file without an IEND chunk at its end
   Check(Kept.size() > Png.size(), "the text is added, nothing taken away");
-  // The reader ends at the first IEND, the writer keeps the text before the last: the
-  // two agree on a file whose one IEND is its end, as the program's own pictures are.
-  if (Result == TPngTextResult::Damaged ||
-      (Result == TPngTextResult::Missing && Png.find("IEND") != Png.size() - 8))
+  // The reader ends at the first IEND, the writer keeps the text before the last 12
+  // bytes: the two agree on a file of whole chunks whose one IEND is its end, as the
+  // program's own pictures are.
+  if (Result == TPngTextResult::Damaged || !WholeChunks(Png) ||
+      Png.find("IEND") != Png.size() - 8)
     return 0;
+  Check(WholeChunks(Kept), "a kept text leaves the file whole");
   std::string Back;
   const TPngTextResult Again = FindPngText(Kept, Keyword, Back);
   Check(Again == TPngTextResult::Found, "a kept text is found");

@@ -8,7 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "Utils.h"
 
 namespace {
 

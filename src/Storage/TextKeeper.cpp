@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "Messages.h"
+#include "StorageMessages.h"
 #include "Utils.h"
 
 bool TFileIdentity::operator==(const TFileIdentity& Other) const {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "FileSystem.h"
-#include "Messages.h"
+#include "StorageMessages.h"
 #include "Utils.h"
 
 namespace {

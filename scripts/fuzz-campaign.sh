@@ -35,7 +35,7 @@ fuzz_one() {
   local found=0
   {
     echo "  $name: $units runs in ${seconds}s x $fuzz_jobs jobs, cov: $edges edges;" \
-      "corpus now $(ls "$corpus" | wc -l) inputs"
+      "corpus now $(find "$corpus" -type f | wc -l) inputs"
     report_artifacts "$name" "$f" "$out" && found=1
   } >"$out/summary" 2>&1
   cat "$out/summary"

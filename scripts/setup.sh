@@ -114,7 +114,7 @@ run_fuzzers() {
     work=$(mktemp -d)
     cp -r "$root/fuzz/$name/corpus/." "$work/"
     echo "Fuzzing $name: its corpus, then $fuzz_runs runs from seed $fuzz_seed"
-    (cd "$work" && "$f" -seed=$fuzz_seed -runs=$fuzz_runs -print_final_stats=1 \
+    (cd "$work" && "$f" -seed=$fuzz_seed -runs=$fuzz_runs "${fuzz_limits[@]}" -print_final_stats=1 \
       -artifact_prefix="$work/" "$work" >"$work.log" 2>&1) || {
       tail -n 60 "$work.log"; report_artifacts "$name" "$f" "$work"; echo "fuzzer $name failed"
       return 1; }

@@ -22,7 +22,8 @@
 namespace {
 
 const std::string ByteOrderMark = "\xEF\xBB\xBF";
-const std::string Mark = "Quorvel journal 1\n";
+const std::string Mark = "Quorvel journal 2\n";
+const std::string FirstFormatMark = "Quorvel journal 1\n";  // still read
 
 void Check(bool Ok, const char* What) {
   if (!Ok) {
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // 1. Read it as a journal left behind.
   WriteBytes(Mine.FileName(), Bytes);
   if (const std::optional<std::string> Text = Mine.TextLeftBehind()) {
-    Check(Bytes.compare(0, Mark.size(), Mark) == 0, "a journal starts with its mark");
+    Check(Bytes.starts_with(Mark) || Bytes.starts_with(FirstFormatMark),
+          "a journal starts with its mark");
     Check(IsUtf8(*Text) && Text->find('\r') == std::string::npos,
           "the text is UTF-8 with line feeds");
     Check(Text->size() <= 3 * Bytes.size(), "the text is at most three bytes a byte");

@@ -4,10 +4,12 @@
 #include <QColor>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <system_error>
 
+#include "GlyphCache.h"
 #include "Graph.h"
 #include "PngText.h"
 #include "QtFont.h"
@@ -135,6 +137,29 @@ TSvgFace FaceOf(const TFont& Font) {
   return Face;
 }
 
+// The grapheme clusters of Text where the bitmap sets them: one after the other,
+// each its advance in the bitmap's font (kerning is off, so the line's advances
+// are its clusters' own). None for a text the bitmap does not lay out from the
+// left, or that is not valid UTF-8.
+std::vector<TSvgGlyph> GlyphsOf(const TFont& Font, const std::string& Text) {
+  const QString String = QString::fromStdString(Text);
+  if (!IsPlainText(String) || String.toStdString() != Text) return {};
+  const QFontMetricsF Metrics(ToQFont(Font));
+  QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, String);
+  std::vector<TSvgGlyph> Glyphs;
+  std::size_t Byte = 0;
+  double X = 0;
+  qsizetype From = 0;
+  for (qsizetype To = Finder.toNextBoundary(); To > From; To = Finder.toNextBoundary()) {
+    const QString Cluster = String.mid(From, To - From);
+    Glyphs.push_back(TSvgGlyph{Byte, X});
+    X += Metrics.horizontalAdvance(Cluster);
+    Byte += static_cast<std::size_t>(Cluster.toUtf8().size());
+    From = To;
+  }
+  return Glyphs;
+}
+
 }  // namespace
 
 std::optional<TPictureFormat> PictureFormatNamed(const std::string& Name) {
@@ -256,7 +281,7 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
                                       const TPictureStyle& Style, TRect* Box) {
   TBitmap Measure;
   Measure.Canvas().Font = Coloured(Font, Style);
-  TSvgCanvas Canvas(Measure.Canvas(), FaceOf);
+  TSvgCanvas Canvas(Measure.Canvas(), FaceOf, GlyphsOf);
   Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();

@@ -11,6 +11,7 @@
 
 #include "GlyphCache.h"
 #include "Graph.h"
+#include "PdfText.h"
 #include "PngText.h"
 #include "QtFont.h"
 #include "Render.h"
@@ -165,6 +166,7 @@ std::vector<TSvgGlyph> GlyphsOf(const TFont& Font, const std::string& Text) {
 std::optional<TPictureFormat> PictureFormatNamed(const std::string& Name) {
   if (Name == "png") return TPictureFormat::Png;
   if (Name == "svg") return TPictureFormat::Svg;
+  if (Name == "pdf") return TPictureFormat::Pdf;
   return std::nullopt;
 }
 
@@ -175,11 +177,20 @@ std::optional<TPictureFormat> OutputFormat(const std::string& FileName,
   const std::string Name = Lower(FileName);
   if (EndsWith(Name, ".png")) return TPictureFormat::Png;
   if (EndsWith(Name, ".svg")) return TPictureFormat::Svg;
+  if (EndsWith(Name, ".pdf")) return TPictureFormat::Pdf;
   return std::nullopt;
 }
 
 std::string FormatSuffix(TPictureFormat Format) {
-  return Format == TPictureFormat::Svg ? ".svg" : ".png";
+  switch (Format) {
+    case TPictureFormat::Png:
+      break;
+    case TPictureFormat::Svg:
+      return ".svg";
+    case TPictureFormat::Pdf:
+      return ".pdf";
+  }
+  return ".png";
 }
 
 std::optional<std::uint32_t> ParseColour(const std::string& Text) {
@@ -298,9 +309,20 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
 }
 
 TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
+  if (Bytes.compare(0, 5, "%PDF-") == 0) {
+    switch (FindPdfFormula(Bytes, Formula)) {
+      case TPdfTextResult::Found:
+        return TPictureSource::Found;
+      case TPdfTextResult::Missing:
+        return TPictureSource::Missing;
+      case TPdfTextResult::Damaged:
+        return TPictureSource::Damaged;
+    }
+  }
   if (Bytes.compare(0, 4, "\x89PNG") == 0) {
     switch (FindPngText(Bytes, FormulaKeyword, Formula)) {
       case TPngTextResult::Found:
+        Formula = KeptFormulaLine(Formula);
         return TPictureSource::Found;
       case TPngTextResult::Missing:
         return TPictureSource::Missing;
@@ -310,7 +332,7 @@ TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
   }
   if (Bytes.find("<svg") == std::string::npos) return TPictureSource::Damaged;
   if (std::optional<std::string> Text = SvgFormula(Bytes)) {
-    Formula = *Text;
+    Formula = KeptFormulaLine(*Text);
     return TPictureSource::Found;
   }
   return Bytes.find("quorvel-formula") == std::string::npos ? TPictureSource::Missing

@@ -1,7 +1,8 @@
 #pragma once
 
 // Pictures of a formula for other programs: PNG at any scale on any background or
-// none, SVG from the same drawing, the formula line kept inside either.
+// none, SVG and PDF (PdfPicture.h) from the same drawing, the formula line kept
+// inside each.
 
 #include <QByteArray>
 #include <QImage>
@@ -18,12 +19,12 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 
-enum class TPictureFormat { Png, Svg };
+enum class TPictureFormat { Png, Svg, Pdf };
 
-// "png" or "svg"; none for anything else.
+// "png", "svg" or "pdf"; none for anything else.
 std::optional<TPictureFormat> PictureFormatNamed(const std::string& Name);
-// The format of the output FileName: Forced where given; else by the suffix ".png"
-// or ".svg" (in any case); "-", standard output, is PNG. None: any other suffix.
+// The format of the output FileName: Forced where given; else by the suffix ".png",
+// ".svg" or ".pdf" (in any case); "-", standard output, is PNG. None: any other suffix.
 std::optional<TPictureFormat> OutputFormat(const std::string& FileName,
                                            std::optional<TPictureFormat> Forced);
 // The file name suffix of a format, with its dot.
@@ -97,5 +98,6 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
                                       const TPictureStyle& Style, TRect* Box = nullptr);
 
 enum class TPictureSource { Found, Missing, Damaged };
-// The formula kept in the bytes of a PNG or SVG file that this program wrote.
+// The formula kept in the bytes of a PNG, SVG or PDF file that this program wrote,
+// as KeptFormulaLine (PdfText.h) hands it on: one line without control characters.
 TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula);

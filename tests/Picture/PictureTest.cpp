@@ -17,6 +17,7 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "Picture.h"
+#include "PngText.h"
 #include "QtFont.h"
 #include "Render.h"
 
@@ -359,6 +360,21 @@ TEST_F(TPictureTest, ResolutionAndFormulaInsideThePng) {
   EXPECT_EQ(PictureFormula("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", Back),
             TPictureSource::Missing);
   EXPECT_EQ(PictureFormula("GIF89a", Back), TPictureSource::Damaged);
+  // A hostile picture's formula comes back as one line without control characters.
+  const std::string R = "\xEF\xBF\xBD";
+  const std::string Hostile = "a\x1b]0;t\x07\tb\xe2\x80\xa8" "c";
+  const std::string Clean = "a" + R + "]0;t" + R + R + "b" + R + "c";
+  EXPECT_EQ(PictureFormula(AddPngText(PngBytes(Image, 1, std::nullopt).toStdString(),
+                                      FormulaKeyword, Hostile),
+                           Back),
+            TPictureSource::Found);
+  EXPECT_EQ(Back, Clean);
+  EXPECT_EQ(PictureFormula("<svg><desc id=\"quorvel-formula\">a&#9;&#x1b;b</desc></svg>", Back),
+            TPictureSource::Damaged);  // the SVG reader takes only the references it writes
+  EXPECT_EQ(PictureFormula("<svg><desc id=\"quorvel-formula\">a&#9;\x1b" "b\xc2\x85</desc></svg>",
+                           Back),
+            TPictureSource::Found);
+  EXPECT_EQ(Back, "a" + R + R + "b" + R);
 }
 
 // Many pictures encoded at once on several threads: each future holds the bytes
@@ -398,11 +414,17 @@ TEST(TPictureFormatTest, OneTableForEveryOutput) {
       {"f%d.png", {}, F::Png},   {"-", {}, F::Png},         {"-", F::Svg, F::Svg},
       {"x.jpg", {}, {}},         {"x.jpg", F::Png, F::Png}, {"x", {}, {}},
       {"x.png", F::Svg, F::Svg}, {"x.svg.txt", {}, {}},     {".png", {}, F::Png},
+      {"x.pdf", {}, F::Pdf},     {"X.PDF", {}, F::Pdf},     {"x.svg", F::Pdf, F::Pdf},
+      {"-", F::Pdf, F::Pdf},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(OutputFormat(Case.Name, Case.Forced), Case.Want) << Case.Name;
   EXPECT_EQ(PictureFormatNamed("svg"), F::Svg);
+  EXPECT_EQ(PictureFormatNamed("pdf"), F::Pdf);
   EXPECT_EQ(PictureFormatNamed("PNG"), std::nullopt);
+  EXPECT_EQ(FormatSuffix(F::Png), ".png");
+  EXPECT_EQ(FormatSuffix(F::Svg), ".svg");
+  EXPECT_EQ(FormatSuffix(F::Pdf), ".pdf");
 }
 
 TEST(TPictureFormatTest, Colours) {

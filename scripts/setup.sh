@@ -25,6 +25,7 @@ packages=(
   xdotool
   qt6-translations-l10n  # Qt's own texts (edit box menus, standard dialogs) in the user's language
   qt6-svg-dev  # SVG pictures read back to pixels in the picture tests
+  poppler-utils  # PDF pictures read back (page, fonts, text, pixels) in the picture tests
   file  # cpack reads the programs' type with it to work out the package's dependencies
   locales  # the locale sources, to compile a locale with a decimal comma for a test
   time  # /usr/bin/time: the largest resident set of a run, for scripts/line-memory.sh

@@ -32,7 +32,11 @@ QColor ToQColor(std::uint32_t Rgb) {
 // Measure, in Font.
 class TPdfCanvas : public TCanvas {
  public:
-  explicit TPdfCanvas(TCanvas& Measure) : FMeasure(Measure) { Font = Measure.Font; }
+  // The picture at Scale: texts drawn as the bitmap at Scale draws them, from their
+  // scaled places in the font of the scaled height.
+  TPdfCanvas(TCanvas& Measure, double Scale) : FMeasure(Measure), FScale(Scale) {
+    Font = Measure.Font;
+  }
 
   // Whether a text first fills its cell with the brush, as the bitmap's texts do.
   bool OpaqueText = true;
@@ -53,19 +57,25 @@ class TPdfCanvas : public TCanvas {
     if (Text.empty()) return;
     if (!FShapedFor || !(*FShapedFor == Font)) {
       FShapedFor = Font;
-      FQFont = ToQFont(Font);
+      FQFont = ToQFont(ScaledFont(Font, FScale));
       FGlyphs.Reset(FQFont);
       FAscent = QFontMetrics(FQFont).ascent();
     }
     const QColor Colour = ToQColor(Font.Color);
-    const QPointF Origin(X, static_cast<double>(Y) + FAscent);
+    // In device pixels, drawn at 1 / Scale of the layout's pixel.
+    const QPointF Origin(static_cast<double>(ScaledLength(X, FScale)),
+                         static_cast<double>(ScaledLength(Y, FScale) + FAscent));
+    const double Shrink = 1 / FScale;
     const TGlyphCache::TShaped& Shaped = FGlyphs.Shape(Text);
     if (!Shaped.Plain) {
-      FMarks.push_back([Colour, Origin, Face = FQFont, String = QString::fromStdString(Text)](
-                           QPainter& Painter) {
+      FMarks.push_back([Colour, Origin, Shrink, Face = FQFont,
+                        String = QString::fromStdString(Text)](QPainter& Painter) {
+        Painter.save();
+        Painter.scale(Shrink, Shrink);
         Painter.setFont(Face);
         Painter.setPen(Colour);
         Painter.drawText(Origin, String);
+        Painter.restore();
       });
       return;
     }
@@ -74,9 +84,12 @@ class TPdfCanvas : public TCanvas {
       Run.setUnderline(Font.Underline);
       Run.setStrikeOut(Font.StrikeOut);
     }
-    FMarks.push_back([Colour, Origin, Runs](QPainter& Painter) {
+    FMarks.push_back([Colour, Origin, Shrink, Runs](QPainter& Painter) {
+      Painter.save();
+      Painter.scale(Shrink, Shrink);
       Painter.setPen(Colour);
       for (const QGlyphRun& Run : Runs) Painter.drawGlyphRun(Origin, Run);
+      Painter.restore();
     });
   }
 
@@ -143,6 +156,7 @@ class TPdfCanvas : public TCanvas {
   }
 
   TCanvas& FMeasure;
+  double FScale;
   TPoint FPen;
   std::optional<TFont> FShapedFor;
   QFont FQFont;
@@ -165,8 +179,8 @@ std::string Points(double Value, std::size_t Width) {
 // number of bytes so that every offset of the file stays. False when the box is
 // not the one expected.
 bool SetPageBox(std::string& Pdf, double Width, double Height, int WholeWidth, int WholeHeight) {
-  const std::string Box = "/MediaBox [0 0 " + Points(WholeWidth, 0) + " " +
-                          Points(WholeHeight, 0) + "]";
+  const std::string Box =
+      "/MediaBox [0 0 " + Points(WholeWidth, 0) + " " + Points(WholeHeight, 0) + "]";
   const std::size_t At = Pdf.find(Box);
   if (At == std::string::npos || Pdf.find(Box, At + 1) != std::string::npos) return false;
   const std::string W = Points(Width, Points(WholeWidth, 0).size());
@@ -180,8 +194,7 @@ bool SetPageBox(std::string& Pdf, double Width, double Height, int WholeWidth, i
 }  // namespace
 
 std::optional<std::string> FormulaPdf(const std::string& Text, const TFont& Font,
-                                      const TPictureStyle& Style, TRect* Box,
-                                      std::string* Error) {
+                                      const TPictureStyle& Style, TRect* Box, std::string* Error) {
   const auto Fail = [&](const char* Why) {
     if (Error) *Error = Why;
     return std::nullopt;
@@ -189,7 +202,7 @@ std::optional<std::string> FormulaPdf(const std::string& Text, const TFont& Font
   TBitmap Measure;
   Measure.Canvas().Font = Font;
   if (Style.Color) Measure.Canvas().Font.Color = *Style.Color;
-  TPdfCanvas Canvas(Measure.Canvas());
+  TPdfCanvas Canvas(Measure.Canvas(), Style.Scale);
   Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();
@@ -219,10 +232,10 @@ std::optional<std::string> FormulaPdf(const std::string& Text, const TFont& Font
     // pixel's edge to the pixel before).
     Writer.setResolution(72);
     // Qt's pages come in whole points; the box is made exact afterwards.
-    Writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(PageWidth, PageHeight), QPageSize::Point, QString(),
-                              QPageSize::ExactMatch),
-                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    Writer.setPageLayout(QPageLayout(QPageSize(QSizeF(PageWidth, PageHeight), QPageSize::Point,
+                                               QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                     QPageLayout::Point));
     Whole = Writer.pageLayout().fullRectPoints();
     if (Whole.width() <= 0 || Whole.height() <= 0) return Fail("the picture is empty");
     QPainter Painter;

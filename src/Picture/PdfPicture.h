@@ -12,8 +12,8 @@
 // The PDF document of Text in Font, or none when the text yields no formula (Error
 // then says why, as RenderPicture words it). One page of 0.75 x Scale x the box's
 // width and height in points (a layout pixel at 96 per inch); texts in the
-// bitmap's glyphs, each glyph where the bitmap sets it, from the font embedded as
-// a subset; lines and curves as strokes and rectangles along the pixels the bitmap
+// bitmap's glyphs, each glyph where the bitmap at Scale sets it, from the font
+// embedded as a subset; lines and curves as strokes and rectangles along the pixels the bitmap
 // covers; the background, when the style has one, and the texts' colour as in the
 // bitmap. The formula is kept in the document's XMP metadata (PdfFormulaXmp), and
 // is the document's title. Box gets the 1x box.

@@ -138,14 +138,15 @@ TSvgFace FaceOf(const TFont& Font) {
   return Face;
 }
 
-// The grapheme clusters of Text where the bitmap sets them: one after the other,
-// each its advance in the bitmap's font (kerning is off, so the line's advances
-// are its clusters' own). None for a text the bitmap does not lay out from the
-// left, or that is not valid UTF-8.
-std::vector<TSvgGlyph> GlyphsOf(const TFont& Font, const std::string& Text) {
+// The grapheme clusters of Text where the bitmap at Scale sets them, in layout
+// pixels from the text's left end: one after the other, each its advance in the
+// bitmap's font at Scale (kerning is off, so the line's advances are its clusters'
+// own). None for a text the bitmap does not lay out from the left, or that is not
+// valid UTF-8.
+std::vector<TSvgGlyph> GlyphsOf(const TFont& Font, const std::string& Text, double Scale) {
   const QString String = QString::fromStdString(Text);
   if (!IsPlainText(String) || String.toStdString() != Text) return {};
-  const QFontMetricsF Metrics(ToQFont(Font));
+  const QFontMetricsF Metrics(ToQFont(ScaledFont(Font, Scale)));
   QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, String);
   std::vector<TSvgGlyph> Glyphs;
   std::size_t Byte = 0;
@@ -153,7 +154,7 @@ std::vector<TSvgGlyph> GlyphsOf(const TFont& Font, const std::string& Text) {
   qsizetype From = 0;
   for (qsizetype To = Finder.toNextBoundary(); To > From; To = Finder.toNextBoundary()) {
     const QString Cluster = String.mid(From, To - From);
-    Glyphs.push_back(TSvgGlyph{Byte, X});
+    Glyphs.push_back(TSvgGlyph{Byte, X / Scale});
     X += Metrics.horizontalAdvance(Cluster);
     Byte += static_cast<std::size_t>(Cluster.toUtf8().size());
     From = To;
@@ -204,6 +205,12 @@ std::optional<std::uint32_t> ParseColour(const std::string& Text) {
 
 std::int64_t ScaledLength(std::int64_t Length, double Scale) {
   return Scale == 1 ? Length : std::llround(static_cast<double>(Length) * Scale);
+}
+
+TFont ScaledFont(TFont Font, double Scale) {
+  Font.Height = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(ScaledLength(Font.Height, Scale), 1, INT32_MAX));
+  return Font;
 }
 
 TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style) {
@@ -292,7 +299,10 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
                                       const TPictureStyle& Style, TRect* Box) {
   TBitmap Measure;
   Measure.Canvas().Font = Coloured(Font, Style);
-  TSvgCanvas Canvas(Measure.Canvas(), FaceOf, GlyphsOf);
+  TSvgCanvas Canvas(Measure.Canvas(), FaceOf,
+                    [Scale = Style.Scale](const TFont& Face, const std::string& Piece) {
+                      return GlyphsOf(Face, Piece, Scale);
+                    });
   Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();

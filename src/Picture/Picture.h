@@ -47,6 +47,8 @@ constexpr const char* FormulaKeyword = "Quorvel formula";
 
 // A layout length in device pixels at Scale, rounded half away from zero.
 std::int64_t ScaledLength(std::int64_t Length, double Scale);
+// Font as the bitmap at Scale draws it: its height scaled, at least 1.
+TFont ScaledFont(TFont Font, double Scale);
 
 struct TPicture {
   bool HasFormula = false;  // the text yields a formula
@@ -92,8 +94,9 @@ class TPngEncoder {
   std::vector<std::thread> FWorkers;
 };
 
-// The SVG document of Text in Font (the widths its layout measures, the formula
-// kept in <desc>), or none when the text yields no formula. Box gets the 1x box.
+// The SVG document of Text in Font (the widths its layout measures, each glyph
+// where the bitmap at the style's scale sets it, the formula kept in <desc>), or
+// none when the text yields no formula. Box gets the 1x box.
 std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font,
                                       const TPictureStyle& Style, TRect* Box = nullptr);
 

@@ -184,8 +184,8 @@ void TSvgCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text
   FBody += " fill=\"" + Colour(Font.Color) + "\">";
   for (std::size_t I = 0; I < Glyphs.size(); ++I) {
     const std::size_t From = I == 0 ? 0 : std::min(Glyphs[I].Byte, Text.size());
-    const std::size_t To = I + 1 < Glyphs.size() ? std::min(Glyphs[I + 1].Byte, Text.size())
-                                                 : Text.size();
+    const std::size_t To =
+        I + 1 < Glyphs.size() ? std::min(Glyphs[I + 1].Byte, Text.size()) : Text.size();
     if (To <= From) continue;
     FBody += "<tspan x=\"" + Number(X + Glyphs[I].X) + "\">" +
              XmlText(Text.substr(From, To - From)) + "</tspan>";

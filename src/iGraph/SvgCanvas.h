@@ -40,8 +40,7 @@ struct TSvgStyle {
 // same cubic Beziers. Texts are measured on Measure, in Font.
 class TSvgCanvas : public TCanvas {
  public:
-  TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face,
-             TSvgGlyphs Glyphs = {});
+  TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face, TSvgGlyphs Glyphs = {});
 
   // Whether a text first fills its cell with the brush, as the bitmap's texts do.
   // Off for a transparent picture.

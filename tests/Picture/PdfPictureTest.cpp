@@ -135,8 +135,8 @@ TEST_F(TPdfPictureTest, OnePageExactlyTheBoxAtEveryScale) {
       EXPECT_NEAR(std::stod(Match[4]), Height, 0.0051) << Text << Scale;
       std::ifstream In(Pdf, std::ios::binary);
       const std::string Bytes{std::istreambuf_iterator<char>(In), {}};
-      ASSERT_TRUE(std::regex_search(Bytes, Match,
-                                    std::regex("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")));
+      ASSERT_TRUE(
+          std::regex_search(Bytes, Match, std::regex("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")));
       EXPECT_NEAR(std::stod(Match[1]), Width, 1e-6) << Text << Scale;
       EXPECT_NEAR(std::stod(Match[2]), Height, 1e-6) << Text << Scale;
     }
@@ -160,8 +160,7 @@ TEST_F(TPdfPictureTest, TextIsTextInEmbeddedSubsetFonts) {
     for (int I = 0; std::getline(Lines, Line); ++I) {
       if (I < 2) continue;
       ++Count;
-      EXPECT_TRUE(std::regex_search(Line, std::regex(" yes +(yes|no) +yes +[0-9]+ +0 *$")))
-          << Line;
+      EXPECT_TRUE(std::regex_search(Line, std::regex(" yes +(yes|no) +yes +[0-9]+ +0 *$"))) << Line;
     }
     EXPECT_GT(Count, 0) << Fonts;
     // A subset: the font file holds the glyphs drawn, not the whole face (IPAGothic is
@@ -176,19 +175,23 @@ TEST_F(TPdfPictureTest, TextIsTextInEmbeddedSubsetFonts) {
   }
 }
 
-// Every mark where the PNG has it, within the antialiasing, at a size where the
+// Every mark where the PNG has it, within the antialiasing, at sizes where the
 // bitmap's glyphs are the outlines' own (at 13 pixels IPAGothic has bitmap glyphs of
-// its own, which differ from the outlines in shape, not in place).
+// its own, which differ from the outlines in shape, not in place): 24 pixels, and 13
+// at twice the size.
 TEST_F(TPdfPictureTest, RasterizedAt96PerInchItIsThePng) {
   TFont Gothic, Mono;
   Gothic.Name = "IPAGothic";
   Gothic.Height = 24;
   Mono.Name = "Courier New";
   Mono.Height = 17;
-  for (const TFont& Font : {Gothic, Mono}) {
+  TPictureStyle Twice;
+  Twice.Scale = 2;
+  for (const auto& [Font, Style] : {std::pair{Gothic, TPictureStyle{}},
+                                    std::pair{Mono, TPictureStyle{}}, std::pair{TFont{}, Twice}}) {
     for (const char* Text : Formulas) {
-      const QImage Bitmap = Png(Text, {}, Font).Image;
-      const QImage Back = Raster(Written(Text, {}, Font));
+      const QImage Bitmap = Png(Text, Style, Font).Image;
+      const QImage Back = Raster(Written(Text, Style, Font));
       ASSERT_EQ(Back.size(), Bitmap.size()) << Text;
       int Dark = 0, PngAlone = 0, PdfAlone = 0;
       for (int Y = 0; Y < Bitmap.height(); ++Y) {
@@ -228,7 +231,8 @@ TEST_F(TPdfPictureTest, BackgroundColourAndScaleAsForSvg) {
   // The fraction's bar keeps the pen's colour, as in the bitmap.
   const int Bar = Bitmap.height() / 2;
   bool BlackBar = false;
-  for (int Y = Bar - 2; Y <= Bar + 2; ++Y) BlackBar |= Back.pixel(Back.width() / 2, Y) == qRgb(0, 0, 0);
+  for (int Y = Bar - 2; Y <= Bar + 2; ++Y)
+    BlackBar |= Back.pixel(Back.width() / 2, Y) == qRgb(0, 0, 0);
   EXPECT_TRUE(BlackBar);
 
   Style.Background.reset();
@@ -250,8 +254,11 @@ TEST_F(TPdfPictureTest, TheFormulaComesBack) {
       {"x<y&z>\"w\"'", "x<y&z>\"w\"'"},
       {"数式ｘ+𝑥", "数式ｘ+𝑥"},
       // One line without a control character.
-      {"a\tb\x1b]0;t\x07\xc2\x85\xe2\x80\xa8" "c\r\n",
-       "a\xEF\xBF\xBD" "b\xEF\xBF\xBD]0;t\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a\tb\x1b]0;t\x07\xc2\x85\xe2\x80\xa8"
+       "c\r\n",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD]0;t\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+       "c\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"a\xff+b", "a\xEF\xBF\xBD+b"},
   };
   for (const auto& Case : Cases) {

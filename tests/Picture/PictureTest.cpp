@@ -178,9 +178,9 @@ TEST_F(TPictureTest, SvgReadBackMatchesThePng) {
 // bitmap strikes), a reader's outlines by other widths: each glyph cluster of the
 // SVG stands where the picture draws its glyph, and is not stretched again.
 TEST_F(TPictureTest, SvgGlyphsStandWhereThePictureHasThem) {
-  const char* const Lines[] = {
-      "aαx bab c  3.14?n 3.14x", "aαx bab/c  3.14?n+3.14x^2",
-      "数式の長い名前ABCabc+ｘｙｚ123/(ΣΩ1 2 3 4)", "W𝑥iWi mm ll/ii+\u00e9t\u00e9x"};
+  const char* const Lines[] = {"aαx bab c  3.14?n 3.14x", "aαx bab/c  3.14?n+3.14x^2",
+                               "数式の長い名前ABCabc+ｘｙｚ123/(ΣΩ1 2 3 4)",
+                               "W𝑥iWi mm ll/ii+\u00e9t\u00e9x"};
   std::vector<TFont> Fonts;
   for (const std::int32_t Height : {13, 8, 11, 16, 20, 24, 31}) {
     TFont Font;
@@ -193,26 +193,34 @@ TEST_F(TPictureTest, SvgGlyphsStandWhereThePictureHasThem) {
   Mono.Height = 17;
   Fonts.push_back(Bold);
   Fonts.push_back(Mono);
-  for (const TFont& Font : Fonts) {
-    for (const char* Line : Lines) {
-      TRect Box;
-      const std::optional<std::string> Svg = FormulaSvg(Line, Font, TPictureStyle{}, &Box);
-      ASSERT_TRUE(Svg) << Line;
-      const QImage Png = Render(Line, {}, Font).Image;
-      EXPECT_EQ(QSvgRenderer(QByteArray::fromStdString(*Svg)).defaultSize(), Png.size());
-      int Long = 0;
-      for (const TSvgText& Text : SvgTexts(*Svg)) {
-        const std::vector<double> Drawn = DrawnGlyphs(Text.Text(), Font);
-        ASSERT_EQ(Drawn.size(), Text.Clusters.size()) << Text.Text().toStdString();
-        if (Text.Clusters.size() < 2) continue;
-        ++Long;
-        EXPECT_FALSE(Text.Fitted) << Text.Text().toStdString();
-        for (std::size_t I = 0; I < Drawn.size(); ++I) {
-          EXPECT_NEAR(Text.Clusters[I].first, Text.X + Drawn[I], 0.5)
-              << Line << " at " << Font.Height << ": " << Text.Clusters[I].second.toStdString();
+  // At a scale the picture draws each text from its scaled place in the font of the
+  // scaled height.
+  for (const double Scale : {1.0, 2.0, 3.0}) {
+    TPictureStyle Style;
+    Style.Scale = Scale;
+    for (const TFont& Font : Fonts) {
+      for (const char* Line : Lines) {
+        TRect Box;
+        const std::optional<std::string> Svg = FormulaSvg(Line, Font, Style, &Box);
+        ASSERT_TRUE(Svg) << Line;
+        const QImage Png = Render(Line, Style, Font).Image;
+        EXPECT_EQ(QSvgRenderer(QByteArray::fromStdString(*Svg)).defaultSize(), Png.size());
+        int Long = 0;
+        for (const TSvgText& Text : SvgTexts(*Svg)) {
+          const std::vector<double> Drawn = DrawnGlyphs(Text.Text(), ScaledFont(Font, Scale));
+          ASSERT_EQ(Drawn.size(), Text.Clusters.size()) << Text.Text().toStdString();
+          if (Text.Clusters.size() < 2) continue;
+          ++Long;
+          EXPECT_FALSE(Text.Fitted) << Text.Text().toStdString();
+          const double Left = static_cast<double>(ScaledLength(std::lround(Text.X), Scale));
+          for (std::size_t I = 0; I < Drawn.size(); ++I) {
+            EXPECT_NEAR(Text.Clusters[I].first * Scale, Left + Drawn[I], 0.5)
+                << Line << " at " << Font.Height << " x " << Scale << ": "
+                << Text.Clusters[I].second.toStdString();
+          }
         }
+        EXPECT_GT(Long, 0) << Line;
       }
-      EXPECT_GT(Long, 0) << Line;
     }
   }
   // A single glyph keeps the bitmap's advance as its width.
@@ -362,16 +370,19 @@ TEST_F(TPictureTest, ResolutionAndFormulaInsideThePng) {
   EXPECT_EQ(PictureFormula("GIF89a", Back), TPictureSource::Damaged);
   // A hostile picture's formula comes back as one line without control characters.
   const std::string R = "\xEF\xBF\xBD";
-  const std::string Hostile = "a\x1b]0;t\x07\tb\xe2\x80\xa8" "c";
+  const std::string Hostile =
+      "a\x1b]0;t\x07\tb\xe2\x80\xa8"
+      "c";
   const std::string Clean = "a" + R + "]0;t" + R + R + "b" + R + "c";
-  EXPECT_EQ(PictureFormula(AddPngText(PngBytes(Image, 1, std::nullopt).toStdString(),
-                                      FormulaKeyword, Hostile),
-                           Back),
+  EXPECT_EQ(PictureFormula(
+                AddPngText(PngBytes(Image, 1, std::nullopt).toStdString(), FormulaKeyword, Hostile),
+                Back),
             TPictureSource::Found);
   EXPECT_EQ(Back, Clean);
   EXPECT_EQ(PictureFormula("<svg><desc id=\"quorvel-formula\">a&#9;&#x1b;b</desc></svg>", Back),
             TPictureSource::Damaged);  // the SVG reader takes only the references it writes
-  EXPECT_EQ(PictureFormula("<svg><desc id=\"quorvel-formula\">a&#9;\x1b" "b\xc2\x85</desc></svg>",
+  EXPECT_EQ(PictureFormula("<svg><desc id=\"quorvel-formula\">a&#9;\x1b"
+                           "b\xc2\x85</desc></svg>",
                            Back),
             TPictureSource::Found);
   EXPECT_EQ(Back, "a" + R + R + "b" + R);

@@ -113,7 +113,12 @@ TEST(TSvgCanvasTest, EachGlyphClusterAtItsOwnPlace) {
     return Text.size() < 2 ? std::vector<TSvgGlyph>{}
                            : std::vector<TSvgGlyph>{{0, 0}, {1, 6.5}, {4, 13.25}};
   };
-  TSvgCanvas Canvas(Measure, [](const TFont&) { return TSvgFace{"'Face'", 11}; }, Glyphs);
+  TSvgCanvas Canvas(
+      Measure,
+      [](const TFont&) {
+        return TSvgFace{"'Face'", 11};
+      },
+      Glyphs);
   Canvas.Font.Height = 13;
   Canvas.TextOut(3, 4, "ae\xCC\x81<x");
   Canvas.TextOut(3, 20, "b");

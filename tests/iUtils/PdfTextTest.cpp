@@ -22,8 +22,10 @@ TEST(TPdfTextTest, AKeptFormulaIsOneLineWithoutControls) {
       {"a\tb\nc\r", "a" + R + "b" + R + "c" + R},
       {"\x1b]0;title\x07\x1b[31m", R + "]0;title" + R + R + "[31m"},
       {"\x7f\xc2\x80\xc2\x85\xc2\x9f\xc2\xa0", R + R + R + R + "\xc2\xa0"},  // DEL, C1, NBSP kept
-      {"a\xe2\x80\xa8" "b\xe2\x80\xa9", "a" + R + "b" + R},                  // line, paragraph
-      {"\xef\xbf\xbe\xef\xbf\xbf", R + R},                                    // U+FFFE, U+FFFF
+      {"a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "a" + R + "b" + R},                                  // line, paragraph
+      {"\xef\xbf\xbe\xef\xbf\xbf", R + R},                  // U+FFFE, U+FFFF
       {"\xff\xc0\xaf\xed\xa0\x80", R + R + R + R + R + R},  // no UTF-8, overlong, surrogate
       {"\xe6\x95", R + R},                                  // cut short
   };
@@ -70,7 +72,8 @@ TEST(TPdfTextTest, HostileFilesAreMissingOrDamaged) {
       {Kept("&#xZ;"), TPdfTextResult::Damaged, ""},
       {Kept("&#60;&#x3e;&lt;&apos;"), TPdfTextResult::Found, "<><'"},
       // References to controls and separators come back replaced, as bytes do.
-      {Kept("a&#10;b&#x1B;[2J&#x2028;\x1b"), TPdfTextResult::Found, "a" + R + "b" + R + "[2J" + R + R},
+      {Kept("a&#10;b&#x1B;[2J&#x2028;\x1b"), TPdfTextResult::Found,
+       "a" + R + "b" + R + "[2J" + R + R},
       {Kept(std::string("n\0ul", 4)), TPdfTextResult::Found, "n" + R + "ul"},
   };
   for (const auto& Case : Cases) {

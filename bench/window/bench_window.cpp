@@ -175,14 +175,14 @@ void BM_CaretBlink(benchmark::State& State) {
 // render is left out as one of an unchanged line would be.
 void BM_RenderCurrentLine(benchmark::State& State) {
   TWindow& W = Window(State.range(0), static_cast<TCaretLine>(State.range(1)));
-  const TLayoutParams Kept = LayoutParams;
+  TLayoutParams& Params = W.Form->View.Params;
+  const TLayoutParams Kept = Params;
   for (auto _ : State) {
-    LayoutParams.RootTick =
-        LayoutParams.RootTick == Kept.RootTick ? Kept.RootTick + 1 : Kept.RootTick;
+    Params.RootTick = Params.RootTick == Kept.RootTick ? Kept.RootTick + 1 : Kept.RootTick;
     W.Form->RenderCurrentLine();
     TWindow::Settle();
   }
-  LayoutParams = Kept;
+  Params = Kept;
   State.counters["line_bytes"] = static_cast<double>(W.Form->CurrentLine().size());
   State.counters["formula_width"] = RectWidth(W.Form->FormulaRect);
 }

@@ -490,11 +490,14 @@ QMenu* TBaseForm::SystemMenu() {
 
 void TBaseForm::AddSystemMenuItems() {
   QMenu* Menu = SystemMenu();
-  Menu->addSeparator();
-  Menu->addAction(QString::fromUtf8("バージョン情報"), this,
-                  [this] { PostSysCommand(this, cmAbout); });
-  Menu->addAction(QString::fromUtf8("インストールフォルダ"), this,
-                  [this] { PostSysCommand(this, cmOpenFolder); });
+  // Named, so that a derived window places its own entries by name.
+  Menu->addSeparator()->setObjectName(QStringLiteral("ProgramItems"));
+  QAction* About = Menu->addAction(QString::fromUtf8("バージョン情報"), this,
+                                   [this] { PostSysCommand(this, cmAbout); });
+  About->setObjectName(QStringLiteral("AboutItem"));
+  QAction* Folder = Menu->addAction(QString::fromUtf8("インストールフォルダ"), this,
+                                    [this] { PostSysCommand(this, cmOpenFolder); });
+  Folder->setObjectName(QStringLiteral("FolderItem"));
 }
 
 bool TBaseForm::WMSysCommand(TSysCommandEvent* Message) {

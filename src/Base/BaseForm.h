@@ -111,8 +111,9 @@ class TBaseForm : public QWidget {
   // The window's own menu of window commands, made on first use;
   // the right mouse button on the window and its panels, and the menu key, open it.
   QMenu* SystemMenu();
-  // Appends a separator, "バージョン情報" and "インストールフォルダ" to SystemMenu;
-  // choosing one posts its command (cmAbout, cmOpenFolder) to the window.
+  // Appends a separator, "バージョン情報" and "インストールフォルダ" to SystemMenu
+  // (objects "ProgramItems", "AboutItem", "FolderItem"); choosing one posts its
+  // command (cmAbout, cmOpenFolder) to the window.
   void AddSystemMenuItems();
   // The box that cmAbout shows modally, given by the program's entry, not owned.
   // Without one (the default, or once it is destroyed) cmAbout does nothing.

@@ -1,32 +1,25 @@
 #include "MainForm.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QClipboard>
-#include <QGraphicsEffect>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <algorithm>
 #include <stdexcept>
 
 #include "ErrorBox.h"
-#include "Graph.h"
-#include "Layout.h"
 #include "LongLineMemo.h"
 #include "MarkupText.h"
 #include "Messages.h"
-#include "QtCanvas.h"
+#include "ModuleState.h"
 #include "QtFont.h"
-#include "Render.h"
 #include "Utils.h"
 
 std::string DataFileName = DataFileNameFor(ExeBaseName());
@@ -79,54 +72,7 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption, Q
   return Button;
 }
 
-TRect Union(const TRect& A, const TRect& B) {
-  return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
-               std::max(A.Bottom, B.Bottom)};
-}
-
 }  // namespace
-
-// --- TPaintBox ---
-
-TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setAutoFillBackground(false);
-}
-
-TRect TPaintBox::ClientRect() const { return TRect{0, 0, width(), height()}; }
-
-void TPaintBox::paintEvent(QPaintEvent*) {
-  QPainter Painter(this);
-  if (OnPaint) OnPaint(Painter);
-}
-
-void TPaintBox::PaintNow() {
-  QWidget* Top = window();
-  QBackingStore* Store = Top->backingStore();
-  QWindow* Handle = Top->windowHandle();
-  // Painted straight into the window's backing store: only where the box is
-  // seen, with every ancestor drawn into that one store.
-  bool Plain = OnPaint && isVisible() && updatesEnabled() && Store && Handle &&
-               Handle->isExposed() && !Store->size().isEmpty();
-  for (const QWidget* Widget = this; Plain && Widget != Top; Widget = Widget->parentWidget())
-    Plain = !Widget->testAttribute(Qt::WA_NativeWindow) && !Widget->graphicsEffect();
-  if (!Plain) {
-    repaint();
-    return;
-  }
-  const QPoint Offset = mapTo(Top, QPoint(0, 0));
-  const QRegion Seen = visibleRegion().translated(Offset);
-  if (Seen.isEmpty()) return;
-  Store->beginPaint(Seen);
-  {
-    QPainter Painter(Store->paintDevice());
-    Painter.setClipRegion(Seen);
-    Painter.translate(Offset);
-    OnPaint(Painter);
-  }
-  Store->endPaint();
-  Store->flush(Seen, Handle);
-}
 
 std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
   const int Start = Memo.textCursor().selectionStart();
@@ -137,6 +83,7 @@ std::int32_t CaretLineIndex(const QPlainTextEdit& Memo) {
 
 TMainForm::TMainForm(QWidget* Parent) : TBaseForm(Parent), FTextKeeper(DataFileName) {
   CreateComponents();
+  CreateParts();
   ConnectHandlers();
   CreateShortcuts();
   Create();
@@ -147,7 +94,6 @@ TMainForm::~TMainForm() {
   // The components outlive this part of the window: they must not call it any more.
   delete FMem1Hook;
   delete FPB1Hook;
-  PB1->OnPaint = nullptr;
   Mem1->OnClick = nullptr;
   Mem1->OnChange = nullptr;
 }
@@ -273,11 +219,16 @@ void TMainForm::CreateConfPage() {
   AddComponent(BitBtn1);
 }
 
+void TMainForm::CreateParts() {
+  View.Attach(*PB1);
+  Pictures = std::make_unique<TMainPictures>(
+      *this, View, [this] { return CurrentLine(); }, [this] { RenderCurrentLine(); });
+}
+
 void TMainForm::ConnectHandlers() {
   connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TMainForm::BitBtn3Click);
-  PB1->OnPaint = [this](QPainter& Painter) { PB1Paint(Painter); };
   FMem1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
   Mem1->installEventFilter(FMem1Hook);
@@ -324,43 +275,34 @@ bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
   return false;
 }
 
+bool TMainForm::PB1Event(QObject* Watched, QEvent* Event) {
+  if (Watched != PB1) return false;
+  if (Event->type() == QEvent::Resize) {
+    if (!View.SharpView().isNull()) View.UpdateSharpView(CurrentLine());
+    return false;
+  }
+  return Pictures->PaintBoxEvent(PB1, Event);
+}
+
 std::array<TSpinEdit*, 8> TMainForm::Spins() const {
   return {Spin01, Spin02, Spin03, Spin04, Spin05, Spin06, Spin07, Spin08};
 }
 
 void TMainForm::FormCreate() {
   TBaseForm::FormCreate();
-  // The window's canvas: what it carries here is the window's font.
-  TBitmap WindowCanvas;
-  WindowCanvas.Canvas().Font = FromQFont(font());
-  Surface = CreateScreenBitmap(WindowCanvas.Canvas());
-  FScreenSize = QSize(Surface->Width(), Surface->Height());
-  AddPictureMenuItems();
+  View.CreateSurface(FromQFont(font()));
+  Pictures->AddMenuItems(*SystemMenu(), SystemMenu()->findChild<QAction*>("ProgramItems"));
   AddCopyAsTextItems();
 }
 
 // The two entries go right after "SVG としてコピー" when the menu has it, else
-// before the picture entries that follow it, else before the separator that
-// precedes "バージョン情報": the menu still ends with the program's commands.
+// before the program's commands, which still end the menu.
 void TMainForm::AddCopyAsTextItems() {
   QMenu* Menu = SystemMenu();
+  QAction* Before = Menu->findChild<QAction*>("ProgramItems");
   const QList<QAction*> Items = Menu->actions();
-  QAction* Before = nullptr;
-  for (qsizetype I = 1; I < Items.size(); ++I)
-    if (Items[I]->text() == QString::fromUtf8("バージョン情報") && Items[I - 1]->isSeparator())
-      Before = Items[I - 1];
-  const QStringList Later = {QString::fromUtf8("画像を保存…"), QString::fromUtf8("透明な背景"),
-                             QString::fromUtf8("高精細表示")};
-  for (qsizetype I = 0; I < Items.size(); ++I) {
-    if (Items[I]->text() == QString::fromUtf8("SVG としてコピー")) {
-      Before = I + 1 < Items.size() ? Items[I + 1] : nullptr;
-      break;
-    }
-    if (Later.contains(Items[I]->text())) {
-      Before = Items[I];
-      break;
-    }
-  }
+  if (const qsizetype Svg = Items.indexOf(Menu->findChild<QAction*>("CopySvg")); Svg >= 0)
+    Before = Items.value(Svg + 1);
   for (auto [Text, Handler] : {std::pair{"LaTeX としてコピー", &TMainForm::CopyLatexItemClick},
                                std::pair{"MathML としてコピー", &TMainForm::CopyMathMLItemClick}}) {
     auto* Item = new QAction(QString::fromUtf8(Text), Menu);
@@ -371,8 +313,7 @@ void TMainForm::AddCopyAsTextItems() {
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
-  ReadPictureChoices();
-  // Errors are shown here: none may pass through Qt's event code.
+  Pictures->ReadChoices(IniFile.get());
   try {
     if (std::optional<std::string> Text = FTextKeeper.Load())
       Mem1->SetText(QString::fromStdString(*Text));
@@ -430,11 +371,27 @@ void TMainForm::FormDestroy() {
     IniFile.reset();
   }
   Surface.reset();
-  WritePictureChoices();
+  Pictures->WriteChoices(IniFile.get());
   TBaseForm::FormDestroy();
 }
 
 void TMainForm::FilesReceived() { TakeDroppedPictures(); }
+
+void TMainForm::TakeDroppedPictures() {
+  // A drag of our own picture that ends on this window is no new formula.
+  if (!Dropping || Pictures->Dragging()) return;
+  const std::vector<std::string> Formulas = TMainPictures::FormulasIn(FileList);
+  if (Formulas.empty()) return;
+  QTextCursor Cursor = Mem1->textCursor();
+  Cursor.setPosition(Mem1->document()->findBlockByNumber(CaretLineIndex(*Mem1)).position());
+  for (const std::string& Formula : Formulas) {
+    Cursor.movePosition(QTextCursor::EndOfBlock);
+    Cursor.insertBlock();
+    Cursor.insertText(QString::fromStdString(Formula));
+  }
+  Mem1->setTextCursor(Cursor);
+  RenderCurrentLine();
+}
 
 std::string TMainForm::Mem1Text() const {
   QString Text = Mem1->document()->toRawText();
@@ -450,54 +407,26 @@ std::string TMainForm::CurrentLine() const {
 
 void TMainForm::RenderCurrentLine() {
   // Compared as it stands in Mem1, made UTF-8 only for a render.
-  QString Text = Mem1->document()->findBlockByNumber(CaretLineIndex(*Mem1)).text();
-  if (Surface->Width() > FScreenSize.width() || Surface->Height() > FScreenSize.height()) {
-    // Grown for the copy of a formula larger than the screen: back to the screen's size.
-    Surface->SetSize(FScreenSize.width(), FScreenSize.height());
-    FDrawnRect = TRect{};
-    FRendered.reset();
-  }
-  TRenderInput Input{std::move(Text),   Surface->Canvas().Font,     LayoutParams,
-                     PB1->ClientRect(), PictureChoices.HighDensity, PB1->devicePixelRatioF()};
-  // A caret move within the line renders what Surface already holds: the same
-  // pixels, rectangle and linear text.
-  if (Input != FRendered) {
-    TRect R = Input.Box;
-    // Clears also what earlier, larger formulas left outside the paint box, so that a
-    // copied picture holds nothing but this formula.
-    ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, R));
-    std::string LinearText;
-    RenderFormula(Input.Text.toStdString(), LinearText, Surface->Canvas(), R);
-    FormulaRect = R;
-    FDrawnRect = Union(Input.Box, FormulaRect);
-    FLinearText = QString::fromStdString(LinearText);
-    UpdateSharpView();
-    FRendered = std::move(Input);
-  }
-  PB1->PaintNow();
+  View.Render(Mem1->document()->findBlockByNumber(CaretLineIndex(*Mem1)).text());
+  const QString& LinearText = View.LinearText();
   // Setting a text lays it out again, as costly as the render on a long line:
   // only a text that differs from what is shown (a user's edit included) is set.
-  if (PB1->accessibleName() != FLinearText) PB1->setAccessibleName(FLinearText);
-  if (FMem2Edited || FMem2Text != FLinearText) {
-    Mem2->SetText(FLinearText);
-    FMem2Text = FLinearText;
+  if (PB1->accessibleName() != LinearText) PB1->setAccessibleName(LinearText);
+  if (FMem2Edited || FMem2Text != LinearText) {
+    Mem2->SetText(LinearText);
+    FMem2Text = LinearText;
     FMem2Edited = false;
   }
 }
 
 void TMainForm::ApplyLayoutSettings() {
-  SetLayoutParams(Spin01->Value(), Spin02->Value(), Spin03->Value(), Spin04->Value(),
-                  Spin05->Value(), Spin06->Value(), Spin07->Value(), Spin08->Value());
+  View.Params = {Spin01->Value(), Spin02->Value(), Spin03->Value(), Spin04->Value(),
+                 Spin05->Value(), Spin06->Value(), Spin07->Value(), Spin08->Value()};
+  // The typesetter's LayoutParams tell what the window typesets with.
+  const TLayoutParams& P = View.Params;
+  SetLayoutParams(P.ParenWidth, P.OperatorGap, P.FractionGap, P.FractionOverhang, P.ParenGapX,
+                  P.ParenGapY, P.RootGap, P.RootTick);
   RenderCurrentLine();
-}
-
-void TMainForm::PB1Paint(QPainter& Painter) {
-  if (!FSharpView.isNull()) {
-    Painter.drawImage(QPoint(0, 0), FSharpView);
-    return;
-  }
-  TPainterCanvas Canvas(Painter);
-  CopyCanvasRect(Surface->Canvas(), Canvas, PB1->ClientRect(), 0, 0);
 }
 
 void TMainForm::Mem1KeyUp() { RenderCurrentLine(); }
@@ -515,42 +444,7 @@ void TMainForm::BitBtn2Click() {
   RenderCurrentLine();
 }
 
-void TMainForm::BitBtn3Click() {
-  if (CurrentLine().empty()) return;
-  if (PictureChoices.Scale != 1) {
-    // Another scale: the formula drawn again, on white as the copy always is.
-    TBitmap Drawing(1, 1);
-    Drawing.Canvas().Font = Surface->Canvas().Font;
-    const TPicture Picture = RenderPicture(Drawing, CurrentLine(), ChosenStyle(true));
-    // Errors are shown here: none may pass through Qt's event code.
-    if (Picture.HasFormula && Picture.Image.isNull())
-      return ShowErrorBox(PictureErrorText(Picture, PictureChoices.Scale));
-    if (Picture.HasFormula) QApplication::clipboard()->setImage(Picture.Image);
-    return;
-  }
-  const std::int32_t Width = RectWidth(FormulaRect), Height = RectHeight(FormulaRect);
-  if (Width <= 0 || Height <= 0) return;  // a paint box squeezed to nothing: no picture
-  // Errors are shown here: none may pass through Qt's event code.
-  if (!TBitmap::AllowsPicture(Width, Height))
-    return ShowErrorBox(PictureTooLargeText(Width, Height));
-  if (Width > Surface->Width() || Height > Surface->Height()) {
-    // The whole formula, as the renderer gives it: drawn again on a surface as large.
-    Surface->SetSize(std::max(Width, Surface->Width()), std::max(Height, Surface->Height()));
-    if (Surface->Image().isNull()) {
-      RenderCurrentLine();  // on a surface of the screen's size again
-      return ShowErrorBox(NoMemoryForPictureText(Width, Height));
-    }
-    std::string LinearText;
-    TRect R = PB1->ClientRect();
-    RenderFormula(CurrentLine(), LinearText, Surface->Canvas(), R);
-    FDrawnRect = Union(PB1->ClientRect(), R);
-    FRendered.reset();
-  }
-  TBitmap Picture(Width, Height);
-  if (Picture.Image().isNull()) return ShowErrorBox(NoMemoryForPictureText(Width, Height));
-  CopyCanvasRect(Surface->Canvas(), Picture.Canvas(), FormulaRect, 0, 0);
-  QApplication::clipboard()->setImage(Picture.Image());
-}
+void TMainForm::BitBtn3Click() { Pictures->CopyPicture(); }
 
 void TMainForm::CopyLatexItemClick() {
   const std::string Latex = LineToLatex(CurrentLine());

@@ -1,5 +1,4 @@
-// The main window's pictures for other programs: the picture entries of the window
-// menu, their choices in the settings file, the sharp view, drags out and drops in.
+#include "MainPictures.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -12,18 +11,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSaveFile>
-#include <QTemporaryDir>
-#include <QTextBlock>
 #include <QUrl>
 #include <cmath>
 #include <stdexcept>
 
 #include "ErrorBox.h"
 #include "Graph.h"
-#include "MainForm.h"
 #include "Messages.h"
-#include "Render.h"
-#include "ScaledCanvas.h"
 #include "Utils.h"
 
 namespace {
@@ -31,6 +25,11 @@ namespace {
 const std::string Section = "Pictures";
 // Files larger than this are no pictures of ours.
 constexpr qint64 MaxPictureFileBytes = qint64{64} << 20;
+
+std::string ScaleText(double Scale) {
+  const std::string Text = std::to_string(Scale);
+  return Scale == std::floor(Scale) ? std::to_string(static_cast<int>(Scale)) : Text;
+}
 
 }  // namespace
 
@@ -41,34 +40,27 @@ std::string PictureErrorText(const TPicture& Picture, double Scale, bool Saving)
   return Saving ? PictureTooLargeToSaveText(Width, Height) : PictureTooLargeText(Width, Height);
 }
 
-namespace {
+TMainPictures::TMainPictures(QWidget& Window, TFormulaView& View,
+                             std::function<std::string()> CurrentLine,
+                             std::function<void()> Rerender)
+    : FWindow(Window),
+      FView(View),
+      FCurrentLine(std::move(CurrentLine)),
+      FRerender(std::move(Rerender)) {}
 
-std::string ScaleText(double Scale) {
-  const std::string Text = std::to_string(Scale);
-  return Scale == std::floor(Scale) ? std::to_string(static_cast<int>(Scale)) : Text;
-}
-
-}  // namespace
-
-void TMainForm::AddPictureMenuItems() {
-  QMenu* Menu = SystemMenu();
-  const QList<QAction*> Actions = Menu->actions();
-  QAction* Before = nullptr;
-  for (qsizetype I = 1; I < Actions.size(); ++I) {
-    if (Actions[I]->text() == QString::fromUtf8("バージョン情報") && Actions[I - 1]->isSeparator())
-      Before = Actions[I - 1];
-  }
+void TMainPictures::AddMenuItems(QMenu& Menu, QAction* Before) {
   const auto Add = [&](const char* Name, const char* Text) {
-    auto* Action = new QAction(QString::fromUtf8(Text), Menu);
+    auto* Action = new QAction(QString::fromUtf8(Text), &Menu);
     Action->setObjectName(Name);
-    Menu->insertAction(Before, Action);
+    Menu.insertAction(Before, Action);
     return Action;
   };
-  Menu->insertSeparator(Before);
-  connect(Add("CopySvg", "SVG としてコピー"), &QAction::triggered, this, &TMainForm::CopySvgClick);
+  Menu.insertSeparator(Before);
+  connect(Add("CopySvg", "SVG としてコピー"), &QAction::triggered, this,
+          &TMainPictures::CopySvgClick);
   connect(Add("SavePicture", "画像を保存…"), &QAction::triggered, this,
-          &TMainForm::SavePictureClick);
-  auto* ScaleMenu = new QMenu(QString::fromUtf8("倍率"), Menu);
+          &TMainPictures::SavePictureClick);
+  auto* ScaleMenu = new QMenu(QString::fromUtf8("倍率"), &Menu);
   ScaleMenu->setObjectName("ScaleMenu");
   auto* Scales = new QActionGroup(ScaleMenu);
   for (const int Scale : {1, 2, 3, 4}) {
@@ -76,83 +68,105 @@ void TMainForm::AddPictureMenuItems() {
     Action->setObjectName("Scale" + QString::number(Scale));
     Action->setCheckable(true);
     Scales->addAction(Action);
-    connect(Action, &QAction::triggered, this, [this, Scale] { PictureChoices.Scale = Scale; });
+    connect(Action, &QAction::triggered, this, [this, Scale] { Choices.Scale = Scale; });
   }
   connect(ScaleMenu, &QMenu::aboutToShow, this, [this, ScaleMenu] {
     for (QAction* Action : ScaleMenu->actions())
-      Action->setChecked(Action->objectName() == "Scale" + QString::number(PictureChoices.Scale));
+      Action->setChecked(Action->objectName() == "Scale" + QString::number(Choices.Scale));
   });
-  Menu->insertMenu(Before, ScaleMenu);
+  Menu.insertMenu(Before, ScaleMenu);
   QAction* Transparent = Add("Transparent", "透明な背景");
   Transparent->setCheckable(true);
-  connect(Transparent, &QAction::toggled, this,
-          [this](bool On) { PictureChoices.Transparent = On; });
+  connect(Transparent, &QAction::toggled, this, [this](bool On) { Choices.Transparent = On; });
   QAction* HighDensity = Add("HighDensity", "高精細表示");
   HighDensity->setCheckable(true);
   connect(HighDensity, &QAction::toggled, this, [this](bool On) {
-    PictureChoices.HighDensity = On;
-    RenderCurrentLine();
+    Choices.HighDensity = FView.HighDensity = On;
+    FRerender();
   });
-  connect(Menu, &QMenu::aboutToShow, this, [this, Transparent, HighDensity] {
-    Transparent->setChecked(PictureChoices.Transparent);
-    HighDensity->setChecked(PictureChoices.HighDensity);
+  connect(&Menu, &QMenu::aboutToShow, this, [this, Transparent, HighDensity] {
+    Transparent->setChecked(Choices.Transparent);
+    HighDensity->setChecked(Choices.HighDensity);
   });
 }
 
-void TMainForm::ReadPictureChoices() {
+void TMainPictures::ReadChoices(TIniFile* Settings) {
   TPictureChoices Read;
   try {
-    if (IniFile) {
-      const std::string Scale = IniFile->ReadString(Section, "Scale", "1");
+    if (Settings) {
+      const std::string Scale = Settings->ReadString(Section, "Scale", "1");
       if (Scale == "2" || Scale == "3" || Scale == "4") Read.Scale = std::stoi(Scale);
-      Read.Transparent = IniFile->ReadBool(Section, "Transparent", false);
-      Read.HighDensity = IniFile->ReadBool(Section, "HighDensity", false);
-      Read.SaveFolder = IniFile->ReadString(Section, "SaveFolder", "");
+      Read.Transparent = Settings->ReadBool(Section, "Transparent", false);
+      Read.HighDensity = Settings->ReadBool(Section, "HighDensity", false);
+      Read.SaveFolder = Settings->ReadString(Section, "SaveFolder", "");
     }
   } catch (const std::exception&) {
     Read = TPictureChoices{};
   }
   FStoredChoices = Read;
-  PictureChoices = Read;
+  Choices = Read;
+  FView.HighDensity = Choices.HighDensity;
 }
 
-// A session that changed no choice leaves the settings file as it was.
-void TMainForm::WritePictureChoices() {
-  if (!IniFile || (PictureChoices == TPictureChoices{} && FStoredChoices == TPictureChoices{}))
-    return;
+void TMainPictures::WriteChoices(TIniFile* Settings) {
+  if (!Settings || (Choices == TPictureChoices{} && FStoredChoices == TPictureChoices{})) return;
   try {
-    IniFile->WriteString(Section, "Scale", ScaleText(PictureChoices.Scale));
-    IniFile->WriteBool(Section, "Transparent", PictureChoices.Transparent);
-    IniFile->WriteBool(Section, "HighDensity", PictureChoices.HighDensity);
-    IniFile->WriteString(Section, "SaveFolder", PictureChoices.SaveFolder);
-    FStoredChoices = PictureChoices;
+    Settings->WriteString(Section, "Scale", ScaleText(Choices.Scale));
+    Settings->WriteBool(Section, "Transparent", Choices.Transparent);
+    Settings->WriteBool(Section, "HighDensity", Choices.HighDensity);
+    Settings->WriteString(Section, "SaveFolder", Choices.SaveFolder);
+    FStoredChoices = Choices;
   } catch (const std::exception&) {
   }
 }
 
-TPictureStyle TMainForm::ChosenStyle(bool Opaque) const {
+TPictureStyle TMainPictures::ChosenStyle(bool Opaque) const {
   TPictureStyle Style;
-  Style.Scale = PictureChoices.Scale;
-  if (PictureChoices.Transparent && !Opaque) Style.Background.reset();
+  Style.Scale = Choices.Scale;
+  if (Choices.Transparent && !Opaque) Style.Background.reset();
   return Style;
 }
 
-void TMainForm::CopySvgClick() {
-  const std::string Text = CurrentLine();
+TTypesetLine TMainPictures::Typeset(const std::string& Text) const {
+  return TTypesetLine(Text, FView.Surface->Canvas().Font, FView.Params);
+}
+
+void TMainPictures::CopyPicture() {
+  const std::string Text = FCurrentLine();
   if (Text.empty()) return;
-  const std::optional<std::string> Svg =
-      FormulaSvg(Text, Surface->Canvas().Font, ChosenStyle(false));
+  TPicture Picture;
+  if (Choices.Scale == 1) {
+    Picture = FView.Picture(Text);
+  } else {
+    // Another scale: the formula drawn again, on white as the copy always is.
+    TBitmap Drawing(1, 1);
+    Drawing.Canvas().Font = FView.Surface->Canvas().Font;
+    Picture = RenderPicture(Drawing, Typeset(Text), ChosenStyle(true));
+  }
+  if (!Picture.HasFormula) return;
+  if (Picture.Image.isNull()) {
+    // A surface lost to a picture it could not grow for is made again first.
+    if (FView.Surface->Image().isNull()) FRerender();
+    return ShowErrorBox(PictureErrorText(Picture, Choices.Scale));
+  }
+  QApplication::clipboard()->setImage(Picture.Image);
+}
+
+void TMainPictures::CopySvgClick() {
+  const std::string Text = FCurrentLine();
+  if (Text.empty()) return;
+  const std::optional<std::string> Svg = FormulaSvg(Typeset(Text), ChosenStyle(false));
   if (!Svg) return;
   auto* Data = new QMimeData;
   Data->setData("image/svg+xml", QByteArray::fromStdString(*Svg));
   QApplication::clipboard()->setMimeData(Data);
 }
 
-void TMainForm::SavePictureClick() {
+void TMainPictures::SavePictureClick() {
   const QString Png = QStringLiteral("PNG (*.png)"), Svg = QStringLiteral("SVG (*.svg)");
   const QString Start = QString::fromStdString(
-      PictureChoices.SaveFolder.empty() ? std::string() : PictureChoices.SaveFolder + "/");
-  QFileDialog Dialog(this, QString::fromUtf8("画像を保存"), Start + "formula.png",
+      Choices.SaveFolder.empty() ? std::string() : Choices.SaveFolder + "/");
+  QFileDialog Dialog(&FWindow, QString::fromUtf8("画像を保存"), Start + "formula.png",
                      Png + ";;" + Svg);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   // A name typed without a suffix gets the chosen format's before the dialog asks
@@ -170,7 +184,6 @@ void TMainForm::SavePictureClick() {
     Name += QString::fromStdString(FormatSuffix(Chosen));
     Format = Chosen;
   }
-  // Errors are shown here: none may pass through Qt's event code.
   try {
     SavePicture(Name.toStdString(), *Format);
   } catch (const std::exception& Error) {
@@ -178,41 +191,41 @@ void TMainForm::SavePictureClick() {
   }
 }
 
-bool TMainForm::SavePicture(const std::string& FileName, TPictureFormat Format) {
-  const std::string Text = CurrentLine();
+bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Format) {
+  const TTypesetLine Line = Typeset(FCurrentLine());
   QByteArray Bytes;
   if (Format == TPictureFormat::Svg) {
-    const std::optional<std::string> Svg =
-        FormulaSvg(Text, Surface->Canvas().Font, ChosenStyle(false));
+    const std::optional<std::string> Svg = FormulaSvg(Line, ChosenStyle(false));
     if (!Svg) return false;
     Bytes = QByteArray::fromStdString(*Svg);
   } else {
     TBitmap Drawing(1, 1);
-    Drawing.Canvas().Font = Surface->Canvas().Font;
-    const TPicture Picture = RenderPicture(Drawing, Text, ChosenStyle(false));
+    Drawing.Canvas().Font = Line.Font();
+    const TPicture Picture = RenderPicture(Drawing, Line, ChosenStyle(false));
     if (!Picture.HasFormula) return false;
     if (Picture.Image.isNull())
-      throw std::runtime_error(PictureErrorText(Picture, PictureChoices.Scale, true));
-    Bytes = PngBytes(Picture.Image, PictureChoices.Scale, Text);
+      throw std::runtime_error(PictureErrorText(Picture, Choices.Scale, true));
+    Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text());
   }
   QSaveFile File(QString::fromStdString(FileName));
   if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
     throw std::runtime_error(CannotWriteText(FileName, File.errorString().toStdString()));
-  PictureChoices.SaveFolder = ExtractFolder(FileName);
-  if (PictureChoices.SaveFolder.size() > 1) PictureChoices.SaveFolder.pop_back();
+  Choices.SaveFolder = ExtractFolder(FileName);
+  if (Choices.SaveFolder.size() > 1) Choices.SaveFolder.pop_back();
   return true;
 }
 
-std::unique_ptr<QMimeData> TMainForm::PictureMimeData() {
-  const std::string Text = CurrentLine();
+std::unique_ptr<QMimeData> TMainPictures::MimeData() {
+  const std::string Text = FCurrentLine();
   if (Text.empty()) return nullptr;
+  const TTypesetLine Line = Typeset(Text);
   TBitmap Drawing(1, 1);
-  Drawing.Canvas().Font = Surface->Canvas().Font;
+  Drawing.Canvas().Font = Line.Font();
   const TPictureStyle Style = ChosenStyle(false);
-  const TPicture Picture = RenderPicture(Drawing, Text, Style);
-  const std::optional<std::string> Svg = FormulaSvg(Text, Surface->Canvas().Font, Style);
+  const TPicture Picture = RenderPicture(Drawing, Line, Style);
+  const std::optional<std::string> Svg = FormulaSvg(Line, Style);
   if (Picture.Image.isNull() || !Svg) return nullptr;
-  const QByteArray Png = PngBytes(Picture.Image, Style.Scale, Text);
+  const QByteArray Png = PngBytes(Picture.Image, Style.Scale, Line.Text());
   if (!FDragFolder) {
     FDragFolder = std::make_unique<QTemporaryDir>();  // made with mode 0700
     if (!FDragFolder->isValid()) FDragFolder.reset();
@@ -229,11 +242,8 @@ std::unique_ptr<QMimeData> TMainForm::PictureMimeData() {
   return Data;
 }
 
-bool TMainForm::PB1Event(QObject* Watched, QEvent* Event) {
-  if (Watched != PB1) return false;
-  if (Event->type() == QEvent::Resize && !FSharpView.isNull()) {
-    UpdateSharpView();
-  } else if (Event->type() == QEvent::MouseButtonPress) {
+bool TMainPictures::PaintBoxEvent(QObject* Box, QEvent* Event) {
+  if (Event->type() == QEvent::MouseButtonPress) {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     FDragStart = Mouse->button() == Qt::LeftButton ? Mouse->position().toPoint() : QPoint(-1, -1);
   } else if (Event->type() == QEvent::MouseMove && FDragStart.x() >= 0) {
@@ -243,9 +253,9 @@ bool TMainForm::PB1Event(QObject* Watched, QEvent* Event) {
         QApplication::startDragDistance())
       return false;
     FDragStart = QPoint(-1, -1);
-    std::unique_ptr<QMimeData> Data = PictureMimeData();
+    std::unique_ptr<QMimeData> Data = MimeData();
     if (!Data) return false;
-    auto* Drag = new QDrag(PB1);
+    auto* Drag = new QDrag(Box);
     Drag->setMimeData(Data.release());
     FDragging = true;
     Drag->exec(Qt::CopyAction);
@@ -255,46 +265,14 @@ bool TMainForm::PB1Event(QObject* Watched, QEvent* Event) {
   return false;
 }
 
-void TMainForm::UpdateSharpView() {
-  const qreal Ratio = PB1->devicePixelRatioF();
-  if (!PictureChoices.HighDensity || Ratio <= 1) {
-    FSharpView = QImage();
-    return;
-  }
-  const TRect Box = PB1->ClientRect();
-  TBitmap View(static_cast<std::int32_t>(std::ceil(RectWidth(Box) * Ratio)),
-               static_cast<std::int32_t>(std::ceil(RectHeight(Box) * Ratio)));
-  TBitmap Measure;
-  Measure.Canvas().Font = Surface->Canvas().Font;
-  View.Canvas().Font = Surface->Canvas().Font;
-  TScaledCanvas Canvas(Measure.Canvas(), View.Canvas(), Ratio);
-  std::string Linear;
-  TRect Rect;
-  RenderFormula(CurrentLine(), Linear, Canvas, Rect);
-  View.Canvas().EndPainting();
-  FSharpView = View.Image().copy();
-  FSharpView.setDevicePixelRatio(Ratio);
-}
-
-void TMainForm::TakeDroppedPictures() {
-  // A drag of our own picture that ends on this window is no new formula.
-  if (!Dropping || FDragging) return;
+std::vector<std::string> TMainPictures::FormulasIn(const std::vector<std::string>& Paths) {
   std::vector<std::string> Formulas;
-  for (const std::string& Path : FileList) {
+  for (const std::string& Path : Paths) {
     QFile File(QString::fromStdString(Path));
     if (File.size() > MaxPictureFileBytes || !File.open(QIODevice::ReadOnly)) continue;
     std::string Formula;
     if (PictureFormula(File.readAll().toStdString(), Formula) != TPictureSource::Found) continue;
     Formulas.push_back(Formula.substr(0, Formula.find_first_of("\r\n")));
   }
-  if (Formulas.empty()) return;
-  QTextCursor Cursor = Mem1->textCursor();
-  Cursor.setPosition(Mem1->document()->findBlockByNumber(CaretLineIndex(*Mem1)).position());
-  for (const std::string& Formula : Formulas) {
-    Cursor.movePosition(QTextCursor::EndOfBlock);
-    Cursor.insertBlock();
-    Cursor.insertText(QString::fromStdString(Formula));
-  }
-  Mem1->setTextCursor(Cursor);
-  RenderCurrentLine();
+  return Formulas;
 }

@@ -17,7 +17,6 @@
 #include "Graph.h"
 #include "PdfText.h"
 #include "QtFont.h"
-#include "Render.h"
 
 namespace {
 
@@ -193,24 +192,24 @@ bool SetPageBox(std::string& Pdf, double Width, double Height, int WholeWidth, i
 
 }  // namespace
 
-std::optional<std::string> FormulaPdf(const std::string& Text, const TFont& Font,
-                                      const TPictureStyle& Style, TRect* Box, std::string* Error) {
+std::optional<std::string> FormulaPdf(const TTypesetLine& Line, const TPictureStyle& Style,
+                                      TRect* Box, std::string* Error) {
   const auto Fail = [&](const char* Why) {
     if (Error) *Error = Why;
     return std::nullopt;
   };
+  const std::optional<TRect> Typeset = Line.Box();
+  if (!Typeset) return Fail("no formula to draw");
+  const TRect Rect = *Typeset;
+  if (Box) *Box = Rect;
   TBitmap Measure;
-  Measure.Canvas().Font = Font;
+  Measure.Canvas().Font = Line.Font();
   if (Style.Color) Measure.Canvas().Font.Color = *Style.Color;
   TPdfCanvas Canvas(Measure.Canvas(), Style.Scale);
   Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();
-  std::string Linear;
-  TRect Rect{-1, -1, -1, -1};
-  RenderFormula(Text, Linear, Canvas, Rect);
-  if (Rect == TRect{-1, -1, -1, -1}) return Fail("no formula to draw");
-  if (Box) *Box = Rect;
+  Line.Typeset().Draw(Canvas);
   const double Width = RectWidth(Rect), Height = RectHeight(Rect);
   if (Width <= 0 || Height <= 0) return Fail("the picture is empty");
   // 96 layout pixels an inch at 1x: a pixel is 0.75 points.
@@ -224,9 +223,8 @@ std::optional<std::string> FormulaPdf(const std::string& Text, const TFont& Font
   {
     QPdfWriter Writer(&Buffer);
     Writer.setCreator(QStringLiteral("Quorvel"));
-    const std::string Kept = KeptFormulaLine(Text);
-    Writer.setTitle(QString::fromStdString(Kept));
-    Writer.setDocumentXmpMetadata(QByteArray::fromStdString(PdfFormulaXmp(Text)));
+    Writer.setTitle(QString::fromStdString(KeptFormulaLine(Line.Text())));
+    Writer.setDocumentXmpMetadata(QByteArray::fromStdString(PdfFormulaXmp(Line.Text())));
     // A device unit of a point, so that the one offset below is exact in the file
     // (a third of a pixel is not, and a reader may snap a glyph set a hair off a
     // pixel's edge to the pixel before).
@@ -255,4 +253,10 @@ std::optional<std::string> FormulaPdf(const std::string& Text, const TFont& Font
     return Fail("no PDF could be made");
   }
   return Pdf;
+}
+
+std::optional<std::string> FormulaPdf(const std::string& Text, const TFont& Font,
+                                      const TPictureStyle& Style, const TLayoutParams& Params,
+                                      TRect* Box, std::string* Error) {
+  return FormulaPdf(TTypesetLine(Text, Font, Params), Style, Box, Error);
 }

@@ -29,61 +29,39 @@ bool EndsWith(const std::string& Text, const std::string& End) {
   return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
 }
 
+// Bitmap's canvas, in Font.
+TCanvas& InFont(TBitmap& Bitmap, const TFont& Font) {
+  Bitmap.Canvas().Font = Font;
+  return Bitmap.Canvas();
+}
+
 // Font with the style's text colour.
 TFont Coloured(TFont Font, const TPictureStyle& Style) {
   if (Style.Color) Font.Color = *Style.Color;
   return Font;
 }
 
-// Draws Text on Surface cleared to Background and copies Width x Height from its
-// (0, 0); Surface grows first when it is smaller.
-bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style,
+// Draws Line on Surface cleared to Background and copies its picture out of
+// Surface's (0, 0); Surface grows first when it is smaller.
+bool DrawOn(TBitmap& Surface, const TTypesetLine& Line, const TPictureStyle& Style,
             std::uint32_t Background, TPicture& Picture, QImage& Out) {
-  TBitmapCanvas& Canvas = Surface.Canvas();
-  const TFont Font = Canvas.Font;
-  const std::uint32_t Brush = Canvas.BrushColor;
-  const std::int32_t Pen = Canvas.PenWidth;
-  TBitmap Measure;
-  Measure.Canvas().Font = Coloured(Font, Style);
-  const auto Render = [&] {
-    // A scaled drawing leaves its scaled font and pen on the canvas: every drawing
-    // starts from the 1x ones.
-    Canvas.Font = Coloured(Font, Style);
-    Canvas.PenWidth = Pen;
-    Canvas.BrushColor = Background;
-    Surface.ClearDrawn(Canvas.BrushColor);
-    std::string Linear;
-    TRect Box{-1, -1, -1, -1};
-    if (Style.Scale == 1) {
-      RenderFormula(Text, Linear, Canvas, Box);
-    } else {
-      TScaledCanvas Scaled(Measure.Canvas(), Canvas, Style.Scale);
-      RenderFormula(Text, Linear, Scaled, Box);
-    }
-    Picture.HasFormula = !(Box == TRect{-1, -1, -1, -1});
-    if (Picture.HasFormula) Picture.Box = Box;
-  };
-  const auto Done = [&](bool Result) {
-    Canvas.Font = Font;
-    Canvas.PenWidth = Pen;
-    Canvas.BrushColor = Brush;
-    return Result;
-  };
-  Render();
+  const std::optional<TRect> Box = Line.Box();
+  Picture.HasFormula = Box.has_value();
   if (!Picture.HasFormula) {
     Picture.Error = "no formula to draw";
-    return Done(false);
+    return false;
   }
+  Picture.Box = *Box;
   const std::int64_t W = ScaledLength(RectWidth(Picture.Box), Style.Scale);
   const std::int64_t H = ScaledLength(RectHeight(Picture.Box), Style.Scale);
   if (W <= 0 || H <= 0) {
     Picture.Error = "the picture is empty";
-    return Done(false);
+    return false;
   }
   if (!TBitmap::AllowsPicture(W, H)) {
     Picture.Error =
         "the picture is too large (" + std::to_string(W) + " x " + std::to_string(H) + ")";
-    return Done(false);
+    return false;
   }
   if (W > Surface.Width() || H > Surface.Height()) {
     // A surface as large as the picture, so that nothing of it is cut off.
@@ -91,19 +69,37 @@ bool DrawOn(TBitmap& Surface, const std::string& Text, const TPictureStyle& Styl
                     std::max<std::int32_t>(Surface.Height(), static_cast<std::int32_t>(H)));
     if (Surface.Image().isNull()) {
       Picture.Error = "no memory for the picture";
-      return Done(false);
+      return false;
     }
-    Render();
   }
+  TBitmapCanvas& Canvas = Surface.Canvas();
+  const TFont Font = Canvas.Font;
+  const std::uint32_t Brush = Canvas.BrushColor;
+  const std::int32_t Pen = Canvas.PenWidth;
+  Canvas.Font = Coloured(Line.Font(), Style);
+  Canvas.BrushColor = Background;
+  Surface.ClearDrawn(Canvas.BrushColor);
+  if (Style.Scale == 1) {
+    Line.Typeset().Draw(Canvas);
+  } else {
+    TBitmap Measure;
+    Measure.Canvas().Font = Canvas.Font;
+    TScaledCanvas Scaled(Measure.Canvas(), Canvas, Style.Scale);
+    Line.Typeset().Draw(Scaled);
+  }
+  // A scaled drawing leaves its scaled font and pen on the canvas.
+  Canvas.Font = Font;
+  Canvas.PenWidth = Pen;
+  Canvas.BrushColor = Brush;
   TBitmap Copy(static_cast<std::int32_t>(W), static_cast<std::int32_t>(H));
   if (Copy.Image().isNull()) {
     Picture.Error = "no memory for the picture";
-    return Done(false);
+    return false;
   }
   CopyCanvasRect(Canvas, Copy.Canvas(),
                  TRect{0, 0, static_cast<std::int32_t>(W), static_cast<std::int32_t>(H)}, 0, 0);
   Out = Copy.Image();
-  return Done(true);
+  return true;
 }
 
 // The picture on white and the same on black give each pixel's coverage and colour.
@@ -213,10 +209,13 @@ TFont ScaledFont(TFont Font, double Scale) {
   return Font;
 }
 
-TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style) {
+TTypesetLine::TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params)
+    : FText(Text), FFont(Font), FTypeset(Text, InFont(FMeasure, Font), Params) {}
+
+TPicture RenderPicture(TBitmap& Surface, const TTypesetLine& Line, const TPictureStyle& Style) {
   TPicture Picture;
   QImage OnWhite;
-  if (!DrawOn(Surface, Text, Style, Style.Background.value_or(0xFFFFFF), Picture, OnWhite)) {
+  if (!DrawOn(Surface, Line, Style, Style.Background.value_or(0xFFFFFF), Picture, OnWhite)) {
     return Picture;
   }
   if (Style.Background) {
@@ -224,10 +223,15 @@ TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPicture
     return Picture;
   }
   QImage OnBlack;
-  if (!DrawOn(Surface, Text, Style, 0x000000, Picture, OnBlack)) return Picture;
+  if (!DrawOn(Surface, Line, Style, 0x000000, Picture, OnBlack)) return Picture;
   Picture.Image = Matte(OnWhite, OnBlack);
   if (Picture.Image.isNull()) Picture.Error = "no memory for the picture";
   return Picture;
+}
+
+TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style,
+                       const TLayoutParams& Params) {
+  return RenderPicture(Surface, TTypesetLine(Text, Surface.Canvas().Font, Params), Style);
 }
 
 QByteArray PngBytes(QImage Image, double Scale, const std::optional<std::string>& Formula) {
@@ -295,10 +299,12 @@ void TPngEncoder::Work() {
   }
 }
 
-std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font,
-                                      const TPictureStyle& Style, TRect* Box) {
+std::optional<std::string> FormulaSvg(const TTypesetLine& Line, const TPictureStyle& Style,
+                                      TRect* Box) {
+  const std::optional<TRect> Rect = Line.Box();
+  if (!Rect) return std::nullopt;
   TBitmap Measure;
-  Measure.Canvas().Font = Coloured(Font, Style);
+  Measure.Canvas().Font = Coloured(Line.Font(), Style);
   TSvgCanvas Canvas(Measure.Canvas(), FaceOf,
                     [Scale = Style.Scale](const TFont& Face, const std::string& Piece) {
                       return GlyphsOf(Face, Piece, Scale);
@@ -306,16 +312,19 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
   Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();
-  std::string Linear;
-  TRect Rect{-1, -1, -1, -1};
-  RenderFormula(Text, Linear, Canvas, Rect);
-  if (Rect == TRect{-1, -1, -1, -1}) return std::nullopt;
-  if (Box) *Box = Rect;
+  Line.Typeset().Draw(Canvas);
+  if (Box) *Box = *Rect;
   TSvgStyle Svg;
   Svg.Scale = Style.Scale;
   Svg.Background = Style.Background;
-  Svg.Formula = Text;
-  return Canvas.Document(Rect, Svg);
+  Svg.Formula = Line.Text();
+  return Canvas.Document(*Rect, Svg);
+}
+
+std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font,
+                                      const TPictureStyle& Style, const TLayoutParams& Params,
+                                      TRect* Box) {
+  return FormulaSvg(TTypesetLine(Text, Font, Params), Style, Box);
 }
 
 TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {

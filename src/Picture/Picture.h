@@ -18,6 +18,8 @@
 
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "Layout.h"
+#include "Render.h"
 
 enum class TPictureFormat { Png, Svg, Pdf };
 
@@ -57,13 +59,37 @@ struct TPicture {
   std::string Error;        // why there is no picture
 };
 
-// The picture of Text as the copy button takes it: drawn on Surface, which is first
-// cleared to the background and grown when the picture would not fit, at Style's
-// scale and colours, then its formula box copied out (RGB32, or ARGB32 when the
-// background is transparent; the alpha taken from a second drawing on black, so
-// antialiased edges keep their colour). With the default style every pixel is the
-// copy button's. Surface's brush and font are as they were afterwards.
-TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style);
+// A formula line typeset once for its pictures: parsed and measured at 1x in
+// Font with Params. Every picture of it (PNG at any scale and on any
+// background, SVG, PDF) draws that one layout.
+class TTypesetLine {
+ public:
+  TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params);
+
+  const std::string& Text() const { return FText; }
+  const TFont& Font() const { return FFont; }
+  // The formula's box at 1x; none when the text yields no formula.
+  std::optional<TRect> Box() const { return FTypeset.Box(); }
+  const TTypesetFormula& Typeset() const { return FTypeset; }
+
+ private:
+  std::string FText;
+  TFont FFont;
+  TBitmap FMeasure;  // before FTypeset, which is measured on it
+  TTypesetFormula FTypeset;
+};
+
+// The picture of Line as the copy button takes it: drawn on Surface in Line's
+// font, Surface first cleared to the background and grown when the picture
+// would not fit, at Style's scale and colours, then its formula box copied out
+// (RGB32, or ARGB32 when the background is transparent; the alpha taken from a
+// second drawing on black, so antialiased edges keep their colour). With the
+// default style every pixel is the copy button's. Surface's brush and font are
+// as they were afterwards.
+TPicture RenderPicture(TBitmap& Surface, const TTypesetLine& Line, const TPictureStyle& Style);
+// The same for Text typeset in Surface's font with Params.
+TPicture RenderPicture(TBitmap& Surface, const std::string& Text, const TPictureStyle& Style,
+                       const TLayoutParams& Params);
 
 // The PNG file of Image: with a resolution of 96 x Scale dpi when Scale is not 1;
 // with Formula in an iTXt chunk when one is given. Without either, the bytes are
@@ -94,11 +120,15 @@ class TPngEncoder {
   std::vector<std::thread> FWorkers;
 };
 
-// The SVG document of Text in Font (the widths its layout measures, each glyph
-// where the bitmap at the style's scale sets it, the formula kept in <desc>), or
-// none when the text yields no formula. Box gets the 1x box.
+// The SVG document of Line (the widths its layout measures, each glyph where the
+// bitmap at the style's scale sets it, the formula kept in <desc>), or none when
+// the text yields no formula. Box gets the 1x box.
+std::optional<std::string> FormulaSvg(const TTypesetLine& Line, const TPictureStyle& Style,
+                                      TRect* Box = nullptr);
+// The same for Text typeset in Font with Params.
 std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font,
-                                      const TPictureStyle& Style, TRect* Box = nullptr);
+                                      const TPictureStyle& Style, const TLayoutParams& Params,
+                                      TRect* Box = nullptr);
 
 enum class TPictureSource { Found, Missing, Damaged };
 // The formula kept in the bytes of a PNG, SVG or PDF file that this program wrote,

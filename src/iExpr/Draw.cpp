@@ -18,10 +18,6 @@ void DrawParen(TCanvas& Canvas, const TRect& Rect, ParenSide Side) {
   Canvas.PolyBezier(Points);
 }
 
-void DrawParen(const TRect& Rect, ParenSide Side) {
-  if (CurrentCanvas) DrawParen(*CurrentCanvas, Rect, Side);
-}
-
 void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::int32_t Y) {
   const TLayoutTree::TEntry& Root = Tree.Entries()[0];
   if (!Root.Node || Root.Node->Kind == nkEmpty) return;
@@ -55,9 +51,4 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
         break;
     }
   }
-}
-
-void DrawNode(const TNode* Node, std::int32_t X, std::int32_t Y) {
-  if (!CurrentCanvas || !Node || Node->Kind == nkEmpty) return;
-  DrawLayout(TLayoutTree(Node, *CurrentCanvas, LayoutParams), *CurrentCanvas, X, Y);
 }

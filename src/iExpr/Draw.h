@@ -9,13 +9,6 @@
 // Which parenthesis DrawParen draws.
 enum ParenSide : std::uint8_t { psOpen = 0, psClose = 1 };
 
-// Draws a subtree on CurrentCanvas with LayoutParams, its box's top-left corner
-// at (X, Y): operands and signs as opaque texts, fraction bars and radical signs
-// as segments, parentheses as Bezier curves where the parenthesis table asks
-// for them. An nkEmpty node (or none) draws nothing, and so does everything
-// while CurrentCanvas is null.
-void DrawNode(const TNode* Node, std::int32_t X, std::int32_t Y);
-
 // Draws the measured tree on `Canvas` with the tree's parameters, the root's box
 // at (X, Y). Each node is measured once; time in proportion to the subtree's
 // size, stack use independent of its depth.
@@ -25,4 +18,3 @@ void DrawLayout(const TLayoutTree& Tree, TCanvas& Canvas, std::int32_t X, std::i
 // left from the top-right to the bottom-right corner, ")" to the right from the
 // top-left to the bottom-left corner.
 void DrawParen(TCanvas& Canvas, const TRect& Rect, ParenSide Side);
-void DrawParen(const TRect& Rect, ParenSide Side);  // on CurrentCanvas, if set

@@ -5,29 +5,11 @@
 #include "Kinds.h"
 #include "Saturate.h"
 
-TLayoutParams LayoutParams;
-TCanvas* CurrentCanvas = nullptr;
-
-void SetLayoutParams(std::int32_t ParenWidth, std::int32_t OperatorGap, std::int32_t FractionGap,
-                     std::int32_t FractionOverhang, std::int32_t ParenGapX, std::int32_t ParenGapY,
-                     std::int32_t RootGap, std::int32_t RootTick) {
-  LayoutParams = {ParenWidth, OperatorGap, FractionGap, FractionOverhang,
-                  ParenGapX,  ParenGapY,   RootGap,     RootTick};
-}
-
 std::int32_t ParenAllowance(const TLayoutParams& Params) {
   return SaturateInt32(2 * std::int64_t{Params.ParenWidth} + 2 * std::int64_t{Params.ParenGapY});
 }
 
-std::int32_t ParenAllowance() { return ParenAllowance(LayoutParams); }
-
 namespace {
-
-class TBlankCanvas : public TMeasureOnlyCanvas {
- public:
-  std::int32_t TextWidth(const std::string&) override { return 0; }
-  std::int32_t TextHeight(const std::string&) override { return 0; }
-};
 
 // The text measures of one layout, short texts remembered: a layout asks for
 // the same operands and signs again and again, and each question costs the
@@ -118,11 +100,6 @@ class TMemoCanvas : public TCanvas {
 
 }  // namespace
 
-TCanvas& BlankCanvas() {
-  static TBlankCanvas Blank;
-  return Blank;
-}
-
 TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams& Params)
     : FParams(Params) {
   FEntries->push_back({Root});
@@ -154,18 +131,4 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
   FMarksWithinWidths = TextsWide && Params.ParenWidth >= 0 && Params.OperatorGap >= 0 &&
                        Params.FractionOverhang >= 0 && Params.ParenGapY >= 0 &&
                        Params.RootGap >= 0 && Params.RootTick >= 0;
-}
-
-namespace {
-
-TCanvas& MeasuringCanvas() { return CurrentCanvas ? *CurrentCanvas : BlankCanvas(); }
-
-}  // namespace
-
-std::int32_t NodeWidth(const TNode* Node) {
-  return TLayoutTree(Node, MeasuringCanvas(), LayoutParams).Width();
-}
-
-std::int32_t NodeHeight(const TNode* Node) {
-  return TLayoutTree(Node, MeasuringCanvas(), LayoutParams).Height();
 }

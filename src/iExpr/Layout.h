@@ -20,34 +20,14 @@ struct TLayoutParams {
   friend bool operator==(const TLayoutParams&, const TLayoutParams&) = default;
 };
 
-// The module state the entries below read (NodeWidth, NodeHeight, DrawNode,
-// DrawParen, ParenAllowance() and RenderFormula). Everything under them takes
-// its canvas and parameters as arguments.
-//
-// One set for the whole program; start values 10, 5, 5, 5, 5, 5, 5, 5.
-extern TLayoutParams LayoutParams;
-// The canvas of the render under way. Not owned; set by RenderFormula and never
-// cleared. While it is null every text measures 0 and nothing is drawn.
-extern TCanvas* CurrentCanvas;
-
-// Stores the k-th argument as the k-th parameter. Draws nothing.
-void SetLayoutParams(std::int32_t ParenWidth, std::int32_t OperatorGap, std::int32_t FractionGap,
-                     std::int32_t FractionOverhang, std::int32_t ParenGapX, std::int32_t ParenGapY,
-                     std::int32_t RootGap, std::int32_t RootTick);
-
 // The width one pair of parentheses adds around an operand: a parenthesis and a
 // ParenGapY on each side.
 std::int32_t ParenAllowance(const TLayoutParams& Params);
-std::int32_t ParenAllowance();  // of LayoutParams
-
-// The size of the box a subtree is drawn in, on CurrentCanvas in its font, with
-// LayoutParams. An nkEmpty node (or a missing child) is ParenWidth x ParenWidth.
-std::int32_t NodeWidth(const TNode* Node);
-std::int32_t NodeHeight(const TNode* Node);
 
 // The measures of every node of a subtree, taken once on `Canvas` in its font
-// with `Params`: each is what NodeWidth and NodeHeight answer for that node
-// with that canvas and those parameters. Pure: it only reads the tree and the
+// with `Params`: each is the size of the box that node is drawn in
+// on that canvas with those parameters; an nkEmpty node (or a missing child) is
+// ParenWidth x ParenWidth. Pure: it only reads the tree and the
 // canvas's text measures. Time in proportion to the subtree's size, stack use
 // independent of its depth. Nodes are numbered from 0 (the root) breadth
 // first, so that a node's children come after it.
@@ -87,7 +67,3 @@ class TLayoutTree {
   TLayoutParams FParams;
   bool FMarksWithinWidths = false;
 };
-
-// A canvas that measures every text 0 and draws nothing: what the entries
-// measure on while CurrentCanvas is null.
-TCanvas& BlankCanvas();

@@ -13,33 +13,27 @@ std::unique_ptr<TNode> ParseFormulaLine(const std::string& Text) {
   return TTokenizer(Text).Parse();
 }
 
-namespace {
+TTypesetFormula::TTypesetFormula(const std::string& Text, TCanvas& Measure,
+                                 const TLayoutParams& Params, std::string* LinearText)
+    : FTree(ParseFormulaLine(Text)) {
+  if (!FTree) return;
+  if (LinearText) NodeToText(FTree.get(), *LinearText);
+  FLayout.emplace(FTree.get(), Measure, Params);
+}
 
-// RenderFormula; without LinearText no linear text is made.
-void Typeset(const std::string& Text, std::string* LinearText, TCanvas& Canvas, TRect& Rect,
-             const TLayoutParams& Params) {
-  const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text);
-  if (!Tree) return;
-  if (LinearText) NodeToText(Tree.get(), *LinearText);
+std::optional<TRect> TTypesetFormula::Box() const {
+  if (!FLayout) return std::nullopt;
+  return TRect{0, 0, FLayout->Width(), FLayout->Height()};
+}
+
+void TTypesetFormula::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const {
+  if (FLayout) DrawLayout(*FLayout, Canvas, X, Y);
+}
+
+std::optional<TRect> TypesetFormula(const std::string& Text, TCanvas& Canvas,
+                                    const TLayoutParams& Params, std::string* LinearText) {
   // Measured once for the drawing and the box alike.
-  const TLayoutTree Layout(Tree.get(), Canvas, Params);
-  DrawLayout(Layout, Canvas, 0, 0);
-  Rect = TRect{0, 0, Layout.Width(), Layout.Height()};
-}
-
-}  // namespace
-
-void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect) {
-  CurrentCanvas = &Canvas;
-  Typeset(Text, &LinearText, Canvas, Rect, LayoutParams);
-}
-
-void RenderFormula(const std::string& Text, TCanvas& Canvas, TRect& Rect) {
-  CurrentCanvas = &Canvas;
-  Typeset(Text, nullptr, Canvas, Rect, LayoutParams);
-}
-
-void RenderFormula(const std::string& Text, std::string& LinearText, TCanvas& Canvas, TRect& Rect,
-                   const TLayoutParams& Params) {
-  Typeset(Text, &LinearText, Canvas, Rect, Params);
+  const TTypesetFormula Formula(Text, Canvas, Params, LinearText);
+  Formula.Draw(Canvas);
+  return Formula.Box();
 }

@@ -417,9 +417,6 @@ class TMeasuringCanvas : public TMeasureOnlyCanvas {
   const TFont FRealFont;
 };
 
-// No formula rectangle starts here: RenderFormula left it as it was.
-constexpr TRect NoTree{-1, -1, -1, -1};
-
 class TRenderer {
  public:
   explicit TRenderer(const TOptions& Options) : FOptions(Options) {
@@ -458,7 +455,6 @@ class TRenderer {
   void Print(const std::string& Text) {
     std::ostringstream Ops;
     std::string Linear;
-    TRect Rect = NoTree;
     // The texts are the measures and the marks asked for, never pixels: the
     // marks are recorded and go no further, and no surface is touched.
     TMeasuringCanvas Measures(FSurface->Canvas());
@@ -468,16 +464,12 @@ class TRenderer {
     Measure.Canvas().Font = FOptions.Font;
     TScaledCanvas Scaled(Measure.Canvas(), Device, FOptions.Style.Scale);
     TCanvas& Target = FOptions.Style.Scale == 1 ? Device : Scaled;
-    if (FOptions.Linear) {
-      RenderFormula(Text, Linear, Target, Rect);
-    } else {
-      RenderFormula(Text, Target, Rect);
-    }
-    const bool HasTree = !(Rect == NoTree);
+    const std::optional<TRect> Rect =
+        TypesetFormula(Text, Target, FOptions.Params, FOptions.Linear ? &Linear : nullptr);
     const auto Side = [&](std::int32_t Length) {
       return std::to_string(ScaledLength(Length, FOptions.Style.Scale));
     };
-    const std::string Box = HasTree ? Side(RectWidth(Rect)) + ' ' + Side(RectHeight(Rect)) : "none";
+    const std::string Box = Rect ? Side(RectWidth(*Rect)) + ' ' + Side(RectHeight(*Rect)) : "none";
     if (FOptions.Linear) std::cout << Linear << '\n';
     if (FOptions.Latex) std::cout << LineToLatex(Text) << '\n';
     if (FOptions.MathML) std::cout << LineToMathML(Text) << '\n';
@@ -504,7 +496,8 @@ class TRenderer {
   void SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
     if (FOptions.Format == TPictureFormat::Svg) {
       TRect Box;
-      const std::optional<std::string> Svg = FormulaSvg(Text, FOptions.Font, FOptions.Style, &Box);
+      const std::optional<std::string> Svg =
+          FormulaSvg(Text, FOptions.Font, FOptions.Style, FOptions.Params, &Box);
       if (!Svg) return Fail(Number, "no formula to draw");
       if (RectWidth(Box) <= 0 || RectHeight(Box) <= 0) return Fail(Number, "the picture is empty");
       TOnItsWay Document;
@@ -513,7 +506,7 @@ class TRenderer {
       Document.Bytes = QByteArray(Svg->data(), qsizetype(Svg->size()));
       return Queue(std::move(Document));
     }
-    TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style);
+    TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style, FOptions.Params);
     if (Picture.Image.isNull()) return Fail(Number, Picture.Error);
     if (!FEncoder) {
       // The encoders allocate from the main thread's arena: what a large formula
@@ -713,7 +706,6 @@ int main(int argc, char** argv) {
   int QtArgc = std::min(argc, 1);
   QGuiApplication App(QtArgc, argv);
   InstallFontSubstitutions();
-  LayoutParams = Options.Params;
 
   TRenderer Renderer(Options);
   const std::size_t Count = Options.Formulas.size();

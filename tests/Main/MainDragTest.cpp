@@ -33,7 +33,7 @@ TEST_F(TMainDragTest, ADropDuringOurOwnDragAddsNothing) {
   Start();
   Form->Mem1->setPlainText("a+b");
   Form->RenderCurrentLine();
-  ASSERT_TRUE(Form->SavePicture(Folder / "ours.png", TPictureFormat::Png));
+  ASSERT_TRUE(Form->Pictures->SavePicture(Folder / "ours.png", TPictureFormat::Png));
 
   bool DroppedDuringTheDrag = false;
   QString TextAfterTheDrop;

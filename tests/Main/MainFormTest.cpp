@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QClipboard>
@@ -16,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "EndedCopy.h"
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "Journal.h"
@@ -213,11 +213,11 @@ TEST_F(TMainFormTest, ACaretMoveWithinTheLineShowsWhatARenderShows) {
   QTest::keyClick(Form->Mem1, Qt::Key_Home);
   ExpectAsRendered();
 
-  const TLayoutParams Kept = LayoutParams;
-  LayoutParams.OperatorGap += 20;
+  const TLayoutParams Kept = Form->View.Params;
+  Form->View.Params.OperatorGap += 20;
   QTest::keyClick(Form->Mem1, Qt::Key_End);
   EXPECT_GT(RectWidth(Form->FormulaRect), RectWidth(Rect));
-  LayoutParams = Kept;
+  Form->View.Params = Kept;
   QTest::keyClick(Form->Mem1, Qt::Key_Home);
   ExpectAsRendered();
 
@@ -729,22 +729,6 @@ class TMainFormSafetyTest : public TMainFormTest {
   }
   std::string JournalFile() const { return TJournal(DataFileName).FileName(); }
 
-  // A journal of Text for the data file, left by a process that has ended.
-  void JournalOfEndedCopy(const std::string& Text) {
-    const pid_t Child = ::fork();
-    if (Child == 0) {
-      try {
-        TJournal(DataFileName).Write(Text);
-      } catch (...) {
-        ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-  }
-
   TTestFolder Data;
   TEnvironment DataHome;
   std::vector<std::string> Questions;
@@ -770,7 +754,7 @@ TEST_F(TMainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
 TEST_F(TMainFormSafetyTest, AJournalLeftByACrashIsRestoredOrKeptAside) {
   for (const bool Choice : {true, false}) {
     WriteBytes(DataFile(), "1+2");
-    JournalOfEndedCopy("1+2\nlost");
+    JournalOfEndedCopy(DataFileName, "1+2\nlost");
     Restore = Choice;
     Questions.clear();
     Start();

@@ -89,7 +89,7 @@ TEST_F(TMainPicturesTest, EntriesStandBeforeTheAboutEntry) {
   for (QAction* Action : Form->SystemMenu()->findChild<QMenu*>("ScaleMenu")->actions())
     Scales << Action->text();
   EXPECT_EQ(Scales, (QStringList{"1×", "2×", "3×", "4×"}));
-  EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
+  EXPECT_EQ(Form->Pictures->Choices, TPictureChoices{});
 }
 
 TEST_F(TMainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
@@ -107,7 +107,7 @@ TEST_F(TMainPicturesTest, SvgCopyAndTheScaleOfTheCopyButton) {
   Form->BitBtn3Click();
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), One);
   Form->SystemMenu()->findChild<QAction*>("Scale2")->trigger();
-  EXPECT_EQ(Form->PictureChoices.Scale, 2);
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 2);
   Form->BitBtn3Click();
   const QImage Two = QGuiApplication::clipboard()->image();
   EXPECT_EQ(Two.size(), One * 2);
@@ -128,7 +128,7 @@ TEST_F(TMainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
   EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
   // A save is told as a save, not as a copy.
   try {
-    Form->SavePicture(Folder / "wide.png", TPictureFormat::Png);
+    Form->Pictures->SavePicture(Folder / "wide.png", TPictureFormat::Png);
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& Error) {
     EXPECT_EQ(Error.what(), PictureTooLargeToSaveText(4 * Width, 4 * Height));
@@ -143,7 +143,7 @@ TEST_F(TMainPicturesTest, ASaveAsksBeforeItReplacesAFileOfTheNameWithItsSuffix) 
   Type("x^2");
   const std::string Existing = Folder / "f1.png";
   std::ofstream(Existing) << "kept";
-  Form->PictureChoices.SaveFolder = Folder.Path();
+  Form->Pictures->Choices.SaveFolder = Folder.Path();
   bool Asked = false;
   QTimer::singleShot(0, [&] {
     auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -159,7 +159,7 @@ TEST_F(TMainPicturesTest, ASaveAsksBeforeItReplacesAFileOfTheNameWithItsSuffix) 
     QMetaObject::invokeMethod(Dialog, "accept", Qt::DirectConnection);
     if (Dialog->isVisible()) Dialog->reject();
   });
-  Form->SavePictureClick();
+  Form->Pictures->SavePictureClick();
   EXPECT_TRUE(Asked);
   EXPECT_TRUE(ReadAll(Existing) == "kept");
 }
@@ -170,8 +170,8 @@ TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   Entry("Transparent")->trigger();
   Form->SystemMenu()->findChild<QAction*>("Scale3")->trigger();
   const std::string Png = Folder / "f.png", Svg = Folder / "f.svg";
-  ASSERT_TRUE(Form->SavePicture(Png, TPictureFormat::Png));
-  ASSERT_TRUE(Form->SavePicture(Svg, TPictureFormat::Svg));
+  ASSERT_TRUE(Form->Pictures->SavePicture(Png, TPictureFormat::Png));
+  ASSERT_TRUE(Form->Pictures->SavePicture(Svg, TPictureFormat::Svg));
   for (const std::string& File : {Png, Svg}) {
     std::string Formula;
     EXPECT_EQ(PictureFormula(ReadAll(File), Formula), TPictureSource::Found) << File;
@@ -180,16 +180,16 @@ TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   const QImage Image(QString::fromStdString(Png));
   EXPECT_TRUE(Image.hasAlphaChannel());
   EXPECT_EQ(Image.width(), 3 * RectWidth(Form->FormulaRect));
-  EXPECT_EQ(Form->PictureChoices.SaveFolder, Folder.Path());
+  EXPECT_EQ(Form->Pictures->Choices.SaveFolder, Folder.Path());
   EXPECT_EQ(ReadAll(Svg).find("<rect"), std::string::npos);  // no background
   // A line without a formula saves nothing.
   Type("(");
-  EXPECT_FALSE(Form->SavePicture(Folder / "none.png", TPictureFormat::Png));
+  EXPECT_FALSE(Form->Pictures->SavePicture(Folder / "none.png", TPictureFormat::Png));
   EXPECT_FALSE(fs::exists(Folder / "none.png"));
   // An unwritable place: an error, and no file.
   fs::create_directories(Folder / "taken.png");
   Type("x");
-  EXPECT_THROW(Form->SavePicture(Folder / "taken.png", TPictureFormat::Png), std::runtime_error);
+  EXPECT_THROW(Form->Pictures->SavePicture(Folder / "taken.png", TPictureFormat::Png), std::runtime_error);
   EXPECT_TRUE(fs::is_empty(Folder / "taken.png"));
 }
 
@@ -204,9 +204,9 @@ TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   Form.reset();
   EXPECT_NE(ReadAll(Folder / "quorvel.ini").find("[Pictures]"), std::string::npos);
   Start();
-  EXPECT_EQ(Form->PictureChoices.Scale, 4);
-  EXPECT_TRUE(Form->PictureChoices.HighDensity);
-  EXPECT_FALSE(Form->PictureChoices.Transparent);
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 4);
+  EXPECT_TRUE(Form->Pictures->Choices.HighDensity);
+  EXPECT_FALSE(Form->Pictures->Choices.Transparent);
   // Back to the defaults: written as such.
   Form->SystemMenu()->findChild<QAction*>("Scale1")->trigger();
   Form->SystemMenu()->popup(QPoint(0, 0));  // the check marks follow the choices
@@ -215,13 +215,13 @@ TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   Entry("HighDensity")->trigger();
   Form.reset();
   Start();
-  EXPECT_EQ(Form->PictureChoices, TMainForm::TPictureChoices{});
+  EXPECT_EQ(Form->Pictures->Choices, TPictureChoices{});
 }
 
 TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   Start();
   Type("a+b");
-  std::unique_ptr<QMimeData> Data = Form->PictureMimeData();
+  std::unique_ptr<QMimeData> Data = Form->Pictures->MimeData();
   ASSERT_TRUE(Data);
   EXPECT_TRUE(Data->hasFormat("image/png"));
   EXPECT_TRUE(Data->hasFormat("image/svg+xml"));
@@ -240,14 +240,14 @@ TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   EXPECT_FALSE(fs::exists(Private));
   Start();
   Type("");
-  EXPECT_FALSE(Form->PictureMimeData());
+  EXPECT_FALSE(Form->Pictures->MimeData());
 }
 
 TEST_F(TMainPicturesTest, DropOfOurPictureAddsItsLine) {
   Start();
   Type("-b/(2*a)");
-  ASSERT_TRUE(Form->SavePicture(Folder / "ours.png", TPictureFormat::Png));
-  ASSERT_TRUE(Form->SavePicture(Folder / "ours.svg", TPictureFormat::Svg));
+  ASSERT_TRUE(Form->Pictures->SavePicture(Folder / "ours.png", TPictureFormat::Png));
+  ASSERT_TRUE(Form->Pictures->SavePicture(Folder / "ours.svg", TPictureFormat::Svg));
   std::ofstream(Folder / "other.png") << "no picture";
   QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(Folder / "plain.png"));
   Type("x\ny\nz", 1);

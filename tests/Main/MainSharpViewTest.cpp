@@ -29,9 +29,9 @@ TEST_F(TMainSharpViewTest, PaintBoxShowsTheFormulaAtTheScreensRatio) {
   Form->Mem1->setPlainText("ab/c");
   Form->RenderCurrentLine();
   // Off: PB1 paints by its block copy of Surface.
-  EXPECT_TRUE(Form->SharpView().isNull());
+  EXPECT_TRUE(Form->View.SharpView().isNull());
   Form->SystemMenu()->findChild<QAction*>("HighDensity")->trigger();
-  const QImage& View = Form->SharpView();
+  const QImage& View = Form->View.SharpView();
   ASSERT_FALSE(View.isNull());
   EXPECT_EQ(View.devicePixelRatio(), 2.0);
   EXPECT_EQ(View.size(), Form->PB1->size() * 2);

@@ -10,6 +10,7 @@
 #include "ErrorBox.h"
 #include "Layout.h"
 #include "MainForm.h"
+#include "ModuleState.h"
 #include "QtFont.h"
 #include "TestFolder.h"
 

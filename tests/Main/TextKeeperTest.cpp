@@ -1,12 +1,12 @@
 // The journal and the close's save: where the formula box's text is kept safe.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "EndedCopy.h"
 #include "Journal.h"
 #include "TestFolder.h"
 #include "TextKeeper.h"
@@ -32,22 +32,6 @@ class TTextKeeperTest : public ::testing::Test {
     return Names;
   }
 
-  // Writes a journal of Text for the data file from a process that then ends.
-  static void JournalOfEndedCopy(const std::string& Text) {
-    const pid_t Child = ::fork();
-    if (Child == 0) {
-      try {
-        TJournal("quorvel.dat").Write(Text);
-      } catch (...) {
-        ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-  }
-
   TTestFolder Work, Data;
   TInFolder Here;
   TEnvironment DataHome;
@@ -62,7 +46,7 @@ TEST_F(TTextKeeperTest, AJournalIsOfferedOnlyWhenItsWriterHasEnded) {
   EXPECT_EQ(Rescued().size(), 1u);
   EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);  // this process wrote it
 
-  JournalOfEndedCopy("1+2\ny");
+  JournalOfEndedCopy("quorvel.dat", "1+2\ny");
   EXPECT_EQ(Journal.TextLeftBehind(), "1+2\ny");
   // Another data file has a journal of its own.
   fs::create_directory(Work / "other");
@@ -74,7 +58,7 @@ TEST_F(TTextKeeperTest, AJournalIsOfferedOnlyWhenItsWriterHasEnded) {
 }
 
 TEST_F(TTextKeeperTest, AJournalThatRecordsAnotherPathIsNotThisFilesJournal) {
-  JournalOfEndedCopy("text");
+  JournalOfEndedCopy("quorvel.dat", "text");
   TJournal Journal("quorvel.dat");
   std::string Bytes = ReadBytes(Journal.FileName());
   const std::string Path = Journal.DataFilePath();
@@ -120,7 +104,7 @@ TEST_F(TTextKeeperTest, AJournalLeftBehindIsOfferedWhenItDiffersFromTheDataFile)
   for (const auto& Case : Cases) {
     fs::remove(Work / "quorvel.dat");
     if (Case.OnDisk) WriteBytes(Work / "quorvel.dat", Case.OnDisk);
-    JournalOfEndedCopy(Case.Journal);
+    JournalOfEndedCopy("quorvel.dat", Case.Journal);
     TTextKeeper Keeper("quorvel.dat");
     Keeper.Load();
     const std::optional<std::string> Left = Keeper.JournalLeftBehind();
@@ -280,7 +264,7 @@ TEST_F(TTextKeeperTest, ADataFileLinkToNothingMakesItsTarget) {
 // the timer's update, not a save (the display going away while the question is up).
 TEST_F(TTextKeeperTest, AnOfferedJournalStaysUntilItIsRestoredOrKeptAside) {
   WriteBytes(Work / "quorvel.dat", "a");
-  JournalOfEndedCopy("a+lost");
+  JournalOfEndedCopy("quorvel.dat", "a+lost");
   TTextKeeper Keeper("quorvel.dat");
   Keeper.Load();
   ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");

@@ -53,7 +53,8 @@ class TPdfPictureTest : public ::testing::Test {
   std::string Written(const std::string& Text, const TPictureStyle& Style = {},
                       const TFont& Font = {}, TRect* Box = nullptr) {
     std::string Error;
-    const std::optional<std::string> Pdf = FormulaPdf(Text, Font, Style, Box, &Error);
+    const std::optional<std::string> Pdf =
+        FormulaPdf(Text, Font, Style, TLayoutParams{}, Box, &Error);
     EXPECT_TRUE(Pdf) << Text << ": " << Error;
     const std::string Path = Folder.Path() + "/f" + std::to_string(++Files) + ".pdf";
     std::ofstream(Path, std::ios::binary) << Pdf.value_or("");
@@ -75,7 +76,7 @@ class TPdfPictureTest : public ::testing::Test {
 TPicture Png(const std::string& Text, const TPictureStyle& Style = {}, const TFont& Font = {}) {
   TBitmap Surface(300, 100);
   Surface.Canvas().Font = Font;
-  return RenderPicture(Surface, Text, Style);
+  return RenderPicture(Surface, Text, Style, TLayoutParams{});
 }
 
 // Whether some pixel within one of (X, Y) in Image is darker than Limit.
@@ -142,7 +143,8 @@ TEST_F(TPdfPictureTest, OnePageExactlyTheBoxAtEveryScale) {
     }
   }
   std::string Error;
-  EXPECT_EQ(FormulaPdf("(", TFont{}, TPictureStyle{}, nullptr, &Error), std::nullopt);
+  EXPECT_EQ(FormulaPdf("(", TFont{}, TPictureStyle{}, TLayoutParams{}, nullptr, &Error),
+            std::nullopt);
   EXPECT_EQ(Error, "no formula to draw");
 }
 
@@ -262,7 +264,8 @@ TEST_F(TPdfPictureTest, TheFormulaComesBack) {
       {"a\xff+b", "a\xEF\xBF\xBD+b"},
   };
   for (const auto& Case : Cases) {
-    const std::optional<std::string> Pdf = FormulaPdf(Case.Text, TFont{}, TPictureStyle{});
+    const std::optional<std::string> Pdf =
+        FormulaPdf(Case.Text, TFont{}, TPictureStyle{}, TLayoutParams{});
     if (!Pdf) continue;  // the text yields no formula: nothing to keep
     std::string Formula;
     EXPECT_EQ(PictureFormula(*Pdf, Formula), TPictureSource::Found) << Case.Text;

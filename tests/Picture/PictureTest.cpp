@@ -43,7 +43,7 @@ QImage CopyButtonPicture(const std::string& Text) {
 TPicture Render(const std::string& Text, const TPictureStyle& Style = {}, const TFont& Font = {}) {
   TBitmap Surface(300, 100);
   Surface.Canvas().Font = Font;
-  return RenderPicture(Surface, Text, Style);
+  return RenderPicture(Surface, Text, Style, TLayoutParams{});
 }
 
 int Gray(QRgb Pixel) { return qGray(Pixel); }
@@ -143,7 +143,8 @@ TEST_F(TPictureTest, SvgReadBackMatchesThePng) {
   for (const TFont& Font : {Gothic, Mono}) {
     for (const char* Text : Formulas) {
       const QImage Png = Render(Text, {}, Font).Image;
-      const std::optional<std::string> Svg = FormulaSvg(Text, Font, TPictureStyle{});
+      const std::optional<std::string> Svg =
+          FormulaSvg(Text, Font, TPictureStyle{}, TLayoutParams{});
       ASSERT_TRUE(Svg) << Text;
       QSvgRenderer Reader(QByteArray::fromStdString(*Svg));
       ASSERT_TRUE(Reader.isValid()) << Text;
@@ -201,7 +202,7 @@ TEST_F(TPictureTest, SvgGlyphsStandWhereThePictureHasThem) {
     for (const TFont& Font : Fonts) {
       for (const char* Line : Lines) {
         TRect Box;
-        const std::optional<std::string> Svg = FormulaSvg(Line, Font, Style, &Box);
+        const std::optional<std::string> Svg = FormulaSvg(Line, Font, Style, TLayoutParams{}, &Box);
         ASSERT_TRUE(Svg) << Line;
         const QImage Png = Render(Line, Style, Font).Image;
         EXPECT_EQ(QSvgRenderer(QByteArray::fromStdString(*Svg)).defaultSize(), Png.size());
@@ -224,7 +225,7 @@ TEST_F(TPictureTest, SvgGlyphsStandWhereThePictureHasThem) {
     }
   }
   // A single glyph keeps the bitmap's advance as its width.
-  EXPECT_THAT(*FormulaSvg("x", TFont{}, TPictureStyle{}),
+  EXPECT_THAT(*FormulaSvg("x", TFont{}, TPictureStyle{}, TLayoutParams{}),
               HasSubstr("textLength=\"7\" lengthAdjust=\"spacingAndGlyphs\""));
 }
 
@@ -233,7 +234,7 @@ TEST_F(TPictureTest, SvgIsStandaloneAndKeepsItsStyle) {
   Style.Scale = 2;
   Style.Color = 0xC03030;
   TRect Box;
-  const std::string Svg = *FormulaSvg("a/b", TFont{}, Style, &Box);
+  const std::string Svg = *FormulaSvg("a/b", TFont{}, Style, TLayoutParams{}, &Box);
   EXPECT_THAT(Svg, HasSubstr("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\""));
   EXPECT_THAT(Svg, HasSubstr("width=\"" + std::to_string(2 * RectWidth(Box)) + "\" height=\"" +
                              std::to_string(2 * RectHeight(Box)) + "\" viewBox=\"0 0 " +
@@ -242,7 +243,7 @@ TEST_F(TPictureTest, SvgIsStandaloneAndKeepsItsStyle) {
   EXPECT_THAT(Svg, HasSubstr("fill=\"#c03030\">a</text>"));
   EXPECT_THAT(Svg, HasSubstr("font-family=\"'IPAGothic'"));
   EXPECT_THAT(Svg, HasSubstr("stroke=\"#000000\""));  // lines keep the pen's colour
-  EXPECT_EQ(FormulaSvg("(", TFont{}, Style), std::nullopt);
+  EXPECT_EQ(FormulaSvg("(", TFont{}, Style, TLayoutParams{}), std::nullopt);
 }
 
 TEST_F(TPictureTest, ScaledPictureIsTheLayoutScaled) {
@@ -283,13 +284,37 @@ TEST_F(TPictureTest, AGrownSurfaceGivesTheSamePicture) {
       if (Transparent) Style.Background.reset();
       for (const char* Text : {"(a+b)/(c-d)^2+|x", "-b+|(b^2-4*a*c)/(2*a)"}) {
         TBitmap Small(1, 1), Large(2000, 500);
-        const TPicture Grown = RenderPicture(Small, Text, Style);
-        const TPicture Fitting = RenderPicture(Large, Text, Style);
+        const TPicture Grown = RenderPicture(Small, Text, Style, TLayoutParams{});
+        const TPicture Fitting = RenderPicture(Large, Text, Style, TLayoutParams{});
         ASSERT_FALSE(Fitting.Image.isNull()) << Fitting.Error;
         EXPECT_TRUE(Grown.Image == Fitting.Image) << Text << " at " << Scale;
         EXPECT_EQ(Small.Canvas().Font, TFont{}) << Text << " at " << Scale;
         EXPECT_EQ(Small.Canvas().PenWidth, 1) << Text << " at " << Scale;
       }
+    }
+  }
+}
+
+// A line typeset once gives, picture after picture, the pictures that typesetting
+// it for each gives, in the parameters it was typeset with.
+TEST_F(TPictureTest, ALineTypesetOnceServesEveryPicture) {
+  const TLayoutParams Params{20, 9, 3, 7, 5, 2, 4, 6};
+  TPictureStyle Transparent, Scaled;
+  Transparent.Background.reset();
+  Scaled.Scale = 2;
+  for (const char* Text : {"(a+b)/(c-d)^2+|x", "x+1=-b", "("}) {
+    const TTypesetLine Line(Text, TFont{}, Params);
+    TBitmap Surface(300, 100);
+    for (const TPictureStyle& Style : {TPictureStyle{}, Transparent, Scaled, TPictureStyle{}}) {
+      TBitmap Alone(300, 100);
+      const TPicture Once = RenderPicture(Surface, Line, Style);
+      const TPicture Each = RenderPicture(Alone, Text, Style, Params);
+      EXPECT_EQ(Once.HasFormula, Each.HasFormula) << Text;
+      EXPECT_TRUE(Once.Image == Each.Image) << Text;
+      EXPECT_EQ(FormulaSvg(Line, Style), FormulaSvg(Text, TFont{}, Style, Params)) << Text;
+    }
+    if (Line.Box()) {
+      EXPECT_FALSE(RenderPicture(Surface, Line, {}).Image == Render(Text).Image) << Text;
     }
   }
 }
@@ -362,7 +387,7 @@ TEST_F(TPictureTest, ResolutionAndFormulaInsideThePng) {
   std::string Back;
   EXPECT_EQ(PictureFormula(PngBytes(Image, 1, std::nullopt).toStdString(), Back),
             TPictureSource::Missing);
-  const std::string Svg = *FormulaSvg("x<y&z", TFont{}, TPictureStyle{});
+  const std::string Svg = *FormulaSvg("x<y&z", TFont{}, TPictureStyle{}, TLayoutParams{});
   EXPECT_EQ(PictureFormula(Svg, Back), TPictureSource::Found);
   EXPECT_EQ(Back, "x<y&z");
   EXPECT_EQ(PictureFormula("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", Back),

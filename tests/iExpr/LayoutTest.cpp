@@ -12,6 +12,7 @@
 #include "Draw.h"
 #include "FakeCanvas.h"
 #include "Layout.h"
+#include "ModuleState.h"
 #include "SmallStack.h"
 #include "TreeBuilder.h"
 #include "TreeNotation.h"

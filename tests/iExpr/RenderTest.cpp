@@ -1,5 +1,5 @@
-// RenderFormula on the recording canvas (TFakeMetrics), with the start values
-// of the parameters.
+// The typesetting entry on the recording canvas (TFakeMetrics), with the start
+// values of the parameters.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,13 +20,14 @@ constexpr TLayoutParams P{};
 
 class TRenderTest : public ::testing::Test {
  protected:
-  // Renders `Text` over preset outputs; true when they were written.
+  // Typesets `Text` over a preset linear text; true when it yields a formula,
+  // whose box is then in Rect.
   bool Render(const std::string& Text) {
     Linear = "preset";
-    Rect = Preset;
     Canvas.Ops.clear();
-    RenderFormula(Text, Linear, Canvas, Rect, Params);
-    return !(Rect == Preset);
+    const std::optional<TRect> Box = TypesetFormula(Text, Canvas, Params, &Linear);
+    Rect = Box.value_or(Preset);
+    return Box.has_value();
   }
   static constexpr TRect Preset{1, 2, 279, 90};
   TFakeCanvas Canvas;
@@ -64,6 +65,26 @@ TEST_F(TRenderTest, TheParametersPassedAreTheOnesUsed) {
   ASSERT_TRUE(Render("a+b"));
   EXPECT_EQ(Rect, (TRect{0, 0, WA + WSign + WA + 2 * 9, H}));
   EXPECT_EQ(LayoutParams, P);
+  EXPECT_EQ(CurrentCanvas, nullptr);
+}
+
+// Measured once, drawn on other canvases, once each: each drawing is
+// the marks a typesetting there makes, and the box and the linear text are its.
+TEST_F(TRenderTest, ATypesetFormulaDrawsWhatATypesettingMakes) {
+  Params = TLayoutParams{10, 9, 5, 7, 5, 3, 5, 4};
+  for (const std::string Text : {"", "(", "a+b", "*x", "(a+b)/c^2", "|-a^b=x_1"}) {
+    ASSERT_EQ(Render(Text), Text != "" && Text != "(") << '"' << Text << '"';
+    TFakeCanvas Measure, First, Second;
+    std::string Out = "preset";
+    const TTypesetFormula Formula(Text, Measure, Params, &Out);
+    Formula.Draw(First);
+    Formula.Draw(Second);
+    EXPECT_TRUE(Measure.Ops.empty());
+    EXPECT_EQ(First.Ops, Canvas.Ops) << '"' << Text << '"';
+    EXPECT_EQ(Second.Ops, Canvas.Ops) << '"' << Text << '"';
+    EXPECT_EQ(Formula.Box(), Text == "" || Text == "(" ? std::nullopt : std::optional(Rect));
+    EXPECT_EQ(Out, Linear);
+  }
 }
 
 TEST_F(TRenderTest, LeadingInfixSignGetsAQuestionMark) {

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Graph.h"
 #include "Layout.h"
@@ -123,23 +125,26 @@ TEST_F(TPdfPictureTest, OnePageExactlyTheBoxAtEveryScale) {
       const std::string Pdf = Written(Text, Style, {}, &Box);
       const std::string Info = Output("pdfinfo -box '" + Pdf + "'");
       EXPECT_THAT(Info, HasSubstr("Pages:           1\n")) << Text;
-      std::smatch Match;
-      ASSERT_TRUE(std::regex_search(Info, Match,
-                                    std::regex("MediaBox: +([0-9.]+) +([0-9.]+) +([0-9.]+) +"
-                                               "([0-9.]+)")))
+      double Box4[4] = {-1, -1, -1, -1};
+      ASSERT_EQ(std::sscanf(Info.c_str() + std::min(Info.find("MediaBox:"), Info.size()),
+                            "MediaBox: %lf %lf %lf %lf", &Box4[0], &Box4[1], &Box4[2], &Box4[3]),
+                4)
           << Info;
-      EXPECT_EQ(std::stod(Match[1]), 0) << Text;
-      EXPECT_EQ(std::stod(Match[2]), 0) << Text;
+      EXPECT_EQ(Box4[0], 0) << Text;
+      EXPECT_EQ(Box4[1], 0) << Text;
       // pdfinfo rounds to two decimals; the file holds the box to six.
       const double Width = 0.75 * Scale * RectWidth(Box), Height = 0.75 * Scale * RectHeight(Box);
-      EXPECT_NEAR(std::stod(Match[3]), Width, 0.0051) << Text << Scale;
-      EXPECT_NEAR(std::stod(Match[4]), Height, 0.0051) << Text << Scale;
+      EXPECT_NEAR(Box4[2], Width, 0.0051) << Text << Scale;
+      EXPECT_NEAR(Box4[3], Height, 0.0051) << Text << Scale;
       std::ifstream In(Pdf, std::ios::binary);
       const std::string Bytes{std::istreambuf_iterator<char>(In), {}};
-      ASSERT_TRUE(
-          std::regex_search(Bytes, Match, std::regex("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")));
-      EXPECT_NEAR(std::stod(Match[1]), Width, 1e-6) << Text << Scale;
-      EXPECT_NEAR(std::stod(Match[2]), Height, 1e-6) << Text << Scale;
+      const std::size_t At = Bytes.find("/MediaBox [0 0 ");
+      ASSERT_NE(At, std::string::npos);
+      double Exact[2] = {-1, -1};
+      ASSERT_EQ(std::sscanf(Bytes.c_str() + At, "/MediaBox [0 0 %lf %lf]", &Exact[0], &Exact[1]),
+                2);
+      EXPECT_NEAR(Exact[0], Width, 1e-6) << Text << Scale;
+      EXPECT_NEAR(Exact[1], Height, 1e-6) << Text << Scale;
     }
   }
   std::string Error;
@@ -162,7 +167,12 @@ TEST_F(TPdfPictureTest, TextIsTextInEmbeddedSubsetFonts) {
     for (int I = 0; std::getline(Lines, Line); ++I) {
       if (I < 2) continue;
       ++Count;
-      EXPECT_TRUE(std::regex_search(Line, std::regex(" yes +(yes|no) +yes +[0-9]+ +0 *$"))) << Line;
+      // name type encoding emb sub uni object ID: embedded, with a map to Unicode.
+      std::istringstream Fields(Line);
+      std::vector<std::string> Words{std::istream_iterator<std::string>(Fields), {}};
+      ASSERT_GE(Words.size(), 6u) << Line;
+      EXPECT_EQ(Words[Words.size() - 5], "yes") << Line;  // emb
+      EXPECT_EQ(Words[Words.size() - 3], "yes") << Line;  // uni
     }
     EXPECT_GT(Count, 0) << Fonts;
     // A subset: the font file holds the glyphs drawn, not the whole face (IPAGothic is
@@ -170,7 +180,13 @@ TEST_F(TPdfPictureTest, TextIsTextInEmbeddedSubsetFonts) {
     std::ifstream In(Pdf, std::ios::binary);
     const std::string Bytes{std::istreambuf_iterator<char>(In), {}};
     EXPECT_LT(Bytes.size(), 64u << 10);
-    EXPECT_TRUE(std::regex_search(Bytes, std::regex("/FontName /[A-Z]{6}\\+"))) << Font.Name;
+    const std::size_t Name = Bytes.find("/FontName /");
+    ASSERT_NE(Name, std::string::npos);
+    const std::string Tag = Bytes.substr(Name + 11, 7);
+    EXPECT_TRUE(
+        Tag.size() == 7 && Tag[6] == '+' &&
+        std::all_of(Tag.begin(), Tag.end() - 1, [](char C) { return C >= 'A' && C <= 'Z'; }))
+        << Tag;
     const std::string Text = Output("pdftotext '" + Pdf + "' -");
     for (const char* Piece : {"aαx", "bab", "c", "数式", "2"})
       EXPECT_THAT(Text, HasSubstr(Piece)) << Font.Name;

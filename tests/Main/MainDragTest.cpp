@@ -46,7 +46,7 @@ TEST_F(TMainDragTest, ADropDuringOurOwnDragAddsNothing) {
   });
   QTest::mousePress(Form->PB1, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseMove(Form->PB1, QPoint(60, 40));
-  QTRY_VERIFY(DroppedDuringTheDrag);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DroppedDuringTheDrag; }));
   EXPECT_EQ(TextAfterTheDrop, "a+b");
   // After the drag the same drop is one of ours again.
   QTest::mouseRelease(Form->PB1, Qt::LeftButton, {}, QPoint(60, 40));

@@ -8,8 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "Utils.h"
-
 namespace {
 
 TUrlOpener& Opener() {

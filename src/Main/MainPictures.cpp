@@ -1,23 +1,26 @@
 #include "MainPictures.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
-#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QUrl>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "ErrorBox.h"
+#include "FileSystem.h"
 #include "Graph.h"
 #include "Messages.h"
+#include "PdfPicture.h"
 #include "Utils.h"
 
 namespace {
@@ -163,22 +166,28 @@ void TMainPictures::CopySvgClick() {
 }
 
 void TMainPictures::SavePictureClick() {
-  const QString Png = QStringLiteral("PNG (*.png)"), Svg = QStringLiteral("SVG (*.svg)");
-  const QString Start = QString::fromStdString(
-      Choices.SaveFolder.empty() ? std::string() : Choices.SaveFolder + "/");
+  const QString Png = QStringLiteral("PNG (*.png)"), Svg = QStringLiteral("SVG (*.svg)"),
+                Pdf = QStringLiteral("PDF (*.pdf)");
+  const QString Start =
+      QString::fromStdString(Choices.SaveFolder.empty() ? std::string() : Choices.SaveFolder + "/");
   QFileDialog Dialog(&FWindow, QString::fromUtf8("画像を保存"), Start + "formula.png",
-                     Png + ";;" + Svg);
+                     Png + ";;" + Svg + ";;" + Pdf);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const auto FormatOf = [Svg, Pdf](const QString& Filter) {
+    return Filter == Svg   ? TPictureFormat::Svg
+           : Filter == Pdf ? TPictureFormat::Pdf
+                           : TPictureFormat::Png;
+  };
   // A name typed without a suffix gets the chosen format's before the dialog asks
   // whether to replace a file of that name.
   Dialog.setDefaultSuffix("png");
-  connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, Svg](const QString& Chosen) {
-    Dialog.setDefaultSuffix(Chosen == Svg ? "svg" : "png");
-  });
+  connect(
+      &Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, FormatOf](const QString& Chosen) {
+        Dialog.setDefaultSuffix(QString::fromStdString(FormatSuffix(FormatOf(Chosen)).substr(1)));
+      });
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
   QString Name = Dialog.selectedFiles().first();
-  const TPictureFormat Chosen =
-      Dialog.selectedNameFilter() == Svg ? TPictureFormat::Svg : TPictureFormat::Png;
+  const TPictureFormat Chosen = FormatOf(Dialog.selectedNameFilter());
   std::optional<TPictureFormat> Format = OutputFormat(Name.toStdString(), std::nullopt);
   if (!Format) {
     Name += QString::fromStdString(FormatSuffix(Chosen));
@@ -193,11 +202,17 @@ void TMainPictures::SavePictureClick() {
 
 bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Format) {
   const TTypesetLine Line = Typeset(FCurrentLine());
-  QByteArray Bytes;
+  std::string Bytes;
   if (Format == TPictureFormat::Svg) {
     const std::optional<std::string> Svg = FormulaSvg(Line, ChosenStyle(false));
     if (!Svg) return false;
-    Bytes = QByteArray::fromStdString(*Svg);
+    Bytes = *Svg;
+  } else if (Format == TPictureFormat::Pdf) {
+    if (!Line.Box()) return false;
+    std::string Error;
+    const std::optional<std::string> Pdf = FormulaPdf(Line, ChosenStyle(false), nullptr, &Error);
+    if (!Pdf) throw std::runtime_error(CannotWriteText(FileName, Error));
+    Bytes = *Pdf;
   } else {
     TBitmap Drawing(1, 1);
     Drawing.Canvas().Font = Line.Font();
@@ -205,11 +220,11 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
     if (!Picture.HasFormula) return false;
     if (Picture.Image.isNull())
       throw std::runtime_error(PictureErrorText(Picture, Choices.Scale, true));
-    Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text());
+    Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text()).toStdString();
   }
-  QSaveFile File(QString::fromStdString(FileName));
-  if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-    throw std::runtime_error(CannotWriteText(FileName, File.errorString().toStdString()));
+  // Each write, flush and close checked: a full disk leaves the old file, and says so.
+  if (const TFileResult Written = WriteFileAtomically(FileName, Bytes); !Written.Ok())
+    throw std::runtime_error(CannotWriteText(FileName, std::strerror(Written.Error)));
   Choices.SaveFolder = ExtractFolder(FileName);
   if (Choices.SaveFolder.size() > 1) Choices.SaveFolder.pop_back();
   return true;
@@ -235,8 +250,8 @@ std::unique_ptr<QMimeData> TMainPictures::MimeData() {
   Data->setData("image/svg+xml", QByteArray::fromStdString(*Svg));
   if (FDragFolder) {
     const QString Path = FDragFolder->filePath("formula-" + QString::number(++FDragCount) + ".png");
-    QSaveFile File(Path);
-    if (File.open(QIODevice::WriteOnly) && File.write(Png) == Png.size() && File.commit())
+    // Offered only once every byte of it is on the disk.
+    if (WriteFileAtomically(Path.toStdString(), Png.toStdString()).Ok())
       Data->setUrls({QUrl::fromLocalFile(Path)});
   }
   return Data;
@@ -268,11 +283,17 @@ bool TMainPictures::PaintBoxEvent(QObject* Box, QEvent* Event) {
 std::vector<std::string> TMainPictures::FormulasIn(const std::vector<std::string>& Paths) {
   std::vector<std::string> Formulas;
   for (const std::string& Path : Paths) {
-    QFile File(QString::fromStdString(Path));
-    if (File.size() > MaxPictureFileBytes || !File.open(QIODevice::ReadOnly)) continue;
-    std::string Formula;
-    if (PictureFormula(File.readAll().toStdString(), Formula) != TPictureSource::Found) continue;
-    Formulas.push_back(Formula.substr(0, Formula.find_first_of("\r\n")));
+    // Regular files alone, of a picture's size: a FIFO or a device is never
+    // opened for reading (it could block, or never end).
+    struct stat Info {};
+    if (::stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        Info.st_size > MaxPictureFileBytes)
+      continue;
+    std::string Bytes, Formula;
+    if (!ReadWholeFile(Path, Bytes).Ok() || static_cast<qint64>(Bytes.size()) > MaxPictureFileBytes)
+      continue;
+    if (PictureFormula(Bytes, Formula) != TPictureSource::Found) continue;
+    Formulas.push_back(Formula);
   }
   return Formulas;
 }

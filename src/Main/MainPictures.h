@@ -63,8 +63,8 @@ class TMainPictures : public QObject {
   void CopySvgClick();
   // "画像を保存…": a file dialog, then SavePicture.
   void SavePictureClick();
-  // Writes the caret line's picture (the formula kept inside) to FileName in Format,
-  // through a temporary file renamed over it; throws when it cannot be written.
+  // Writes the caret line's picture (the formula kept inside) to FileName in Format
+  // with WriteFileAtomically (FileSystem.h); throws when it cannot be written.
   // False when the line holds no formula.
   bool SavePicture(const std::string& FileName, TPictureFormat Format);
   // What a drag out of the paint box carries: image/png, image/svg+xml and the
@@ -77,7 +77,8 @@ class TMainPictures : public QObject {
   bool PaintBoxEvent(QObject* Box, QEvent* Event);
   // A drag out of the paint box is under way.
   bool Dragging() const { return FDragging; }
-  // The formulas kept in the pictures of ours among Paths, the first line of each.
+  // The formulas kept in the pictures of ours among Paths (regular files up to a
+  // picture's size), each one line without control characters.
   static std::vector<std::string> FormulasIn(const std::vector<std::string>& Paths);
 
  private:

@@ -40,7 +40,7 @@ test_packages=(
   desktop-file-utils appstream groff-base  # desktop entry, metainfo, manual pages checked
   lintian  # the package checked against Debian's policy
   qt6-svg-dev  # SVG pictures read back to pixels in the picture tests
-  poppler-utils  # pdftotext, pdftoppm: PDF output read back in the tests
+  poppler-utils  # PDF pictures read back (page, fonts, text, pixels) in the picture tests
   locales  # the locale sources, to compile a locale with a decimal comma for a test
   time  # /usr/bin/time: the largest resident set of a run, for scripts/line-memory.sh
 )

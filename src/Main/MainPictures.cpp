@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
-#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
@@ -19,6 +18,7 @@
 #include "FileSystem.h"
 #include "Graph.h"
 #include "Messages.h"
+#include "PdfPicture.h"
 #include "Utils.h"
 
 namespace {
@@ -162,22 +162,28 @@ void TMainPictures::CopySvgClick() {
 }
 
 void TMainPictures::SavePictureClick() {
-  const QString Png = QStringLiteral("PNG (*.png)"), Svg = QStringLiteral("SVG (*.svg)");
-  const QString Start = QString::fromStdString(
-      Choices.SaveFolder.empty() ? std::string() : Choices.SaveFolder + "/");
+  const QString Png = QStringLiteral("PNG (*.png)"), Svg = QStringLiteral("SVG (*.svg)"),
+                Pdf = QStringLiteral("PDF (*.pdf)");
+  const QString Start =
+      QString::fromStdString(Choices.SaveFolder.empty() ? std::string() : Choices.SaveFolder + "/");
   QFileDialog Dialog(&FWindow, QString::fromUtf8("画像を保存"), Start + "formula.png",
-                     Png + ";;" + Svg);
+                     Png + ";;" + Svg + ";;" + Pdf);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const auto FormatOf = [Svg, Pdf](const QString& Filter) {
+    return Filter == Svg   ? TPictureFormat::Svg
+           : Filter == Pdf ? TPictureFormat::Pdf
+                           : TPictureFormat::Png;
+  };
   // A name typed without a suffix gets the chosen format's before the dialog asks
   // whether to replace a file of that name.
   Dialog.setDefaultSuffix("png");
-  connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, Svg](const QString& Chosen) {
-    Dialog.setDefaultSuffix(Chosen == Svg ? "svg" : "png");
-  });
+  connect(
+      &Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, FormatOf](const QString& Chosen) {
+        Dialog.setDefaultSuffix(QString::fromStdString(FormatSuffix(FormatOf(Chosen)).substr(1)));
+      });
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
   QString Name = Dialog.selectedFiles().first();
-  const TPictureFormat Chosen =
-      Dialog.selectedNameFilter() == Svg ? TPictureFormat::Svg : TPictureFormat::Png;
+  const TPictureFormat Chosen = FormatOf(Dialog.selectedNameFilter());
   std::optional<TPictureFormat> Format = OutputFormat(Name.toStdString(), std::nullopt);
   if (!Format) {
     Name += QString::fromStdString(FormatSuffix(Chosen));
@@ -192,11 +198,17 @@ void TMainPictures::SavePictureClick() {
 
 bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Format) {
   const TTypesetLine Line = Typeset(FCurrentLine());
-  QByteArray Bytes;
+  std::string Bytes;
   if (Format == TPictureFormat::Svg) {
     const std::optional<std::string> Svg = FormulaSvg(Line, ChosenStyle(false));
     if (!Svg) return false;
-    Bytes = QByteArray::fromStdString(*Svg);
+    Bytes = *Svg;
+  } else if (Format == TPictureFormat::Pdf) {
+    if (!Line.Box()) return false;
+    std::string Error;
+    const std::optional<std::string> Pdf = FormulaPdf(Line, ChosenStyle(false), nullptr, &Error);
+    if (!Pdf) throw std::runtime_error(CannotWriteText(FileName, Error));
+    Bytes = *Pdf;
   } else {
     TBitmap Drawing(1, 1);
     Drawing.Canvas().Font = Line.Font();
@@ -204,11 +216,11 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
     if (!Picture.HasFormula) return false;
     if (Picture.Image.isNull())
       throw std::runtime_error(PictureErrorText(Picture, Choices.Scale, true));
-    Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text());
+    Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text()).toStdString();
   }
-  if (const TFileResult Written = WriteFileAtomically(FileName, Bytes.toStdString());
-      !Written.Ok())
-    throw std::runtime_error(CannotWriteText(Written.Path, std::strerror(Written.Error)));
+  // Each write, flush and close checked: a full disk leaves the old file, and says so.
+  if (const TFileResult Written = WriteFileAtomically(FileName, Bytes); !Written.Ok())
+    throw std::runtime_error(CannotWriteText(FileName, std::strerror(Written.Error)));
   Choices.SaveFolder = ExtractFolder(FileName);
   if (Choices.SaveFolder.size() > 1) Choices.SaveFolder.pop_back();
   return true;

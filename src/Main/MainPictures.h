@@ -63,9 +63,9 @@ class TMainPictures : public QObject {
   void CopySvgClick();
   // "画像を保存…": a file dialog, then SavePicture.
   void SavePictureClick();
-  // Writes the caret line's picture (the formula kept inside) to FileName in Format,
-  // with WriteFileAtomically: the old file stays whole unless every byte was written
-  // and flushed. Throws the message when it cannot be written.
+  // Writes the caret line's picture (the formula kept inside) to FileName in Format
+  // with WriteFileAtomically (FileSystem.h): the old file stays whole unless every
+  // byte was written and flushed. Throws the message when it cannot be written.
   // False when the line holds no formula.
   bool SavePicture(const std::string& FileName, TPictureFormat Format);
   // What a drag out of the paint box carries: image/png, image/svg+xml and the
@@ -78,8 +78,9 @@ class TMainPictures : public QObject {
   bool PaintBoxEvent(QObject* Box, QEvent* Event);
   // A drag out of the paint box is under way.
   bool Dragging() const { return FDragging; }
-  // The formulas kept in the pictures of ours among Paths, the first line of each,
-  // printable (ReadPictureFormula): only regular files are read, never blocking.
+  // The formulas kept in the pictures of ours among Paths, each one line without
+  // control characters (ReadPictureFormula): regular files alone, up to a
+  // picture's size, never blocking.
   static std::vector<std::string> FormulasIn(const std::vector<std::string>& Paths);
   // Removes the drag folder with its files: on every way the window ends, also
   // those that never destroy it (the display going away).

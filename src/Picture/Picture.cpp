@@ -4,17 +4,19 @@
 #include <QColor>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <system_error>
 
+#include "GlyphCache.h"
 #include "Graph.h"
+#include "PdfText.h"
 #include "PngText.h"
 #include "QtFont.h"
 #include "Render.h"
 #include "ScaledCanvas.h"
 #include "SvgCanvas.h"
-#include "Utils.h"
 
 namespace {
 
@@ -132,11 +134,36 @@ TSvgFace FaceOf(const TFont& Font) {
   return Face;
 }
 
+// The grapheme clusters of Text where the bitmap at Scale sets them, in layout
+// pixels from the text's left end: one after the other, each its advance in the
+// bitmap's font at Scale (kerning is off, so the line's advances are its clusters'
+// own). None for a text the bitmap does not lay out from the left, or that is not
+// valid UTF-8.
+std::vector<TSvgGlyph> GlyphsOf(const TFont& Font, const std::string& Text, double Scale) {
+  const QString String = QString::fromStdString(Text);
+  if (!IsPlainText(String) || String.toStdString() != Text) return {};
+  const QFontMetricsF Metrics(ToQFont(ScaledFont(Font, Scale)));
+  QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, String);
+  std::vector<TSvgGlyph> Glyphs;
+  std::size_t Byte = 0;
+  double X = 0;
+  qsizetype From = 0;
+  for (qsizetype To = Finder.toNextBoundary(); To > From; To = Finder.toNextBoundary()) {
+    const QString Cluster = String.mid(From, To - From);
+    Glyphs.push_back(TSvgGlyph{Byte, X / Scale});
+    X += Metrics.horizontalAdvance(Cluster);
+    Byte += static_cast<std::size_t>(Cluster.toUtf8().size());
+    From = To;
+  }
+  return Glyphs;
+}
+
 }  // namespace
 
 std::optional<TPictureFormat> PictureFormatNamed(const std::string& Name) {
   if (Name == "png") return TPictureFormat::Png;
   if (Name == "svg") return TPictureFormat::Svg;
+  if (Name == "pdf") return TPictureFormat::Pdf;
   return std::nullopt;
 }
 
@@ -147,11 +174,20 @@ std::optional<TPictureFormat> OutputFormat(const std::string& FileName,
   const std::string Name = Lower(FileName);
   if (EndsWith(Name, ".png")) return TPictureFormat::Png;
   if (EndsWith(Name, ".svg")) return TPictureFormat::Svg;
+  if (EndsWith(Name, ".pdf")) return TPictureFormat::Pdf;
   return std::nullopt;
 }
 
 std::string FormatSuffix(TPictureFormat Format) {
-  return Format == TPictureFormat::Svg ? ".svg" : ".png";
+  switch (Format) {
+    case TPictureFormat::Png:
+      break;
+    case TPictureFormat::Svg:
+      return ".svg";
+    case TPictureFormat::Pdf:
+      return ".pdf";
+  }
+  return ".png";
 }
 
 std::optional<std::uint32_t> ParseColour(const std::string& Text) {
@@ -165,6 +201,12 @@ std::optional<std::uint32_t> ParseColour(const std::string& Text) {
 
 std::int64_t ScaledLength(std::int64_t Length, double Scale) {
   return Scale == 1 ? Length : std::llround(static_cast<double>(Length) * Scale);
+}
+
+TFont ScaledFont(TFont Font, double Scale) {
+  Font.Height = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(ScaledLength(Font.Height, Scale), 1, INT32_MAX));
+  return Font;
 }
 
 TTypesetLine::TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params)
@@ -263,7 +305,10 @@ std::optional<std::string> FormulaSvg(const TTypesetLine& Line, const TPictureSt
   if (!Rect) return std::nullopt;
   TBitmap Measure;
   Measure.Canvas().Font = Coloured(Line.Font(), Style);
-  TSvgCanvas Canvas(Measure.Canvas(), FaceOf);
+  TSvgCanvas Canvas(Measure.Canvas(), FaceOf,
+                    [Scale = Style.Scale](const TFont& Face, const std::string& Piece) {
+                      return GlyphsOf(Face, Piece, Scale);
+                    });
   Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();
@@ -283,9 +328,20 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
 }
 
 TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
+  if (Bytes.compare(0, 5, "%PDF-") == 0) {
+    switch (FindPdfFormula(Bytes, Formula)) {
+      case TPdfTextResult::Found:
+        return TPictureSource::Found;
+      case TPdfTextResult::Missing:
+        return TPictureSource::Missing;
+      case TPdfTextResult::Damaged:
+        return TPictureSource::Damaged;
+    }
+  }
   if (Bytes.compare(0, 4, "\x89PNG") == 0) {
     switch (FindPngText(Bytes, FormulaKeyword, Formula)) {
       case TPngTextResult::Found:
+        Formula = KeptFormulaLine(Formula);
         return TPictureSource::Found;
       case TPngTextResult::Missing:
         return TPictureSource::Missing;
@@ -295,7 +351,7 @@ TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
   }
   if (Bytes.find("<svg") == std::string::npos) return TPictureSource::Damaged;
   if (std::optional<std::string> Text = SvgFormula(Bytes)) {
-    Formula = *Text;
+    Formula = KeptFormulaLine(*Text);
     return TPictureSource::Found;
   }
   return Bytes.find("quorvel-formula") == std::string::npos ? TPictureSource::Missing
@@ -307,8 +363,7 @@ TPictureFileFormula ReadPictureFormula(const std::string& FileName) {
   std::string Bytes;
   Result.Read = ReadFileUpTo(FileName, MaxPictureFileBytes, Bytes, &Result.Size);
   if (!Result.Read.Ok()) return Result;
-  std::string Formula;
-  Result.Source = PictureFormula(Bytes, Formula);
-  if (Result.Source == TPictureSource::Found) Result.Formula = PrintableLine(Formula);
+  Result.Source = PictureFormula(Bytes, Result.Formula);
+  if (Result.Source != TPictureSource::Found) Result.Formula.clear();
   return Result;
 }

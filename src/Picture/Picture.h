@@ -1,7 +1,8 @@
 #pragma once
 
 // Pictures of a formula for other programs: PNG at any scale on any background or
-// none, SVG from the same drawing, the formula line kept inside either.
+// none, SVG and PDF (PdfPicture.h) from the same drawing, the formula line kept
+// inside each.
 
 #include <QByteArray>
 #include <QImage>
@@ -21,12 +22,12 @@
 #include "Layout.h"
 #include "Render.h"
 
-enum class TPictureFormat { Png, Svg };
+enum class TPictureFormat { Png, Svg, Pdf };
 
-// "png" or "svg"; none for anything else.
+// "png", "svg" or "pdf"; none for anything else.
 std::optional<TPictureFormat> PictureFormatNamed(const std::string& Name);
-// The format of the output FileName: Forced where given; else by the suffix ".png"
-// or ".svg" (in any case); "-", standard output, is PNG. None: any other suffix.
+// The format of the output FileName: Forced where given; else by the suffix ".png",
+// ".svg" or ".pdf" (in any case); "-", standard output, is PNG. None: any other suffix.
 std::optional<TPictureFormat> OutputFormat(const std::string& FileName,
                                            std::optional<TPictureFormat> Forced);
 // The file name suffix of a format, with its dot.
@@ -49,6 +50,8 @@ constexpr const char* FormulaKeyword = "Quorvel formula";
 
 // A layout length in device pixels at Scale, rounded half away from zero.
 std::int64_t ScaledLength(std::int64_t Length, double Scale);
+// Font as the bitmap at Scale draws it: its height scaled, at least 1.
+TFont ScaledFont(TFont Font, double Scale);
 
 struct TPicture {
   bool HasFormula = false;  // the text yields a formula
@@ -59,7 +62,7 @@ struct TPicture {
 
 // A formula line typeset once for its pictures: parsed and measured at 1x in
 // Font with Params. Every picture of it (PNG at any scale and on any
-// background, SVG) draws that one layout.
+// background, SVG, PDF) draws that one layout.
 class TTypesetLine {
  public:
   TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params);
@@ -118,8 +121,9 @@ class TPngEncoder {
   std::vector<std::thread> FWorkers;
 };
 
-// The SVG document of Line (the widths its layout measures, the formula kept in
-// <desc>), or none when the text yields no formula. Box gets the 1x box.
+// The SVG document of Line (the widths its layout measures, each glyph where the
+// bitmap at the style's scale sets it, the formula kept in <desc>), or none when
+// the text yields no formula. Box gets the 1x box.
 std::optional<std::string> FormulaSvg(const TTypesetLine& Line, const TPictureStyle& Style,
                                       TRect* Box = nullptr);
 // The same for Text typeset in Font with Params.
@@ -128,7 +132,8 @@ std::optional<std::string> FormulaSvg(const std::string& Text, const TFont& Font
                                       TRect* Box = nullptr);
 
 enum class TPictureSource { Found, Missing, Damaged };
-// The formula kept in the bytes of a PNG or SVG file that this program wrote.
+// The formula kept in the bytes of a PNG, SVG or PDF file that this program wrote,
+// as KeptFormulaLine (PdfText.h) hands it on: one line without control characters.
 TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula);
 
 // Files larger than this are no pictures of ours: a drop or --source reads no more.
@@ -139,9 +144,9 @@ struct TPictureFileFormula {
   TFileResult Read;        // the file's read; its failure when not Ok()
   std::uint64_t Size = 0;  // the file's size when it was too large (EFBIG)
   TPictureSource Source = TPictureSource::Missing;  // once read
-  std::string Formula;     // when Found: one line, printable (PrintableLine)
+  std::string Formula;     // when Found, as PictureFormula gives it
 };
 // The formula kept in the picture file FileName, read as ReadFileUpTo reads a file
 // of at most MaxPictureFileBytes: never blocking on what is no regular file, never
-// holding more than the limit, and the formula safe to show whoever made the file.
+// holding more than the limit, whatever the file's size says.
 TPictureFileFormula ReadPictureFormula(const std::string& FileName);

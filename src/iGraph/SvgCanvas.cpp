@@ -134,8 +134,9 @@ std::optional<std::string> SvgFormula(const std::string& Document) {
   return Out;
 }
 
-TSvgCanvas::TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face)
-    : FMeasure(Measure), FFace(std::move(Face)) {
+TSvgCanvas::TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face,
+                       TSvgGlyphs Glyphs)
+    : FMeasure(Measure), FFace(std::move(Face)), FGlyphs(std::move(Glyphs)) {
   Font = Measure.Font;
 }
 
@@ -169,10 +170,27 @@ void TSvgCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text
         Font.Underline ? (Font.StrikeOut ? "underline line-through" : "underline") : "line-through";
     FBody += "\"";
   }
-  if (Width > 0) {
-    FBody += " textLength=\"" + Number(Width) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+  std::vector<TSvgGlyph> Glyphs;
+  if (FGlyphs) Glyphs = FGlyphs(Font, Text);
+  if (Glyphs.size() < 2) {
+    if (Width > 0) {
+      FBody += " textLength=\"" + Number(Width) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+    }
+    FBody += " fill=\"" + Colour(Font.Color) + "\">" + XmlText(Text) + "</text>\n";
+    return;
   }
-  FBody += " fill=\"" + Colour(Font.Color) + "\">" + XmlText(Text) + "</text>\n";
+  // Each cluster's first character placed on its own; the rest of a cluster
+  // (marks, a surrogate's second half) follows it as the reader shapes it.
+  FBody += " fill=\"" + Colour(Font.Color) + "\">";
+  for (std::size_t I = 0; I < Glyphs.size(); ++I) {
+    const std::size_t From = I == 0 ? 0 : std::min(Glyphs[I].Byte, Text.size());
+    const std::size_t To =
+        I + 1 < Glyphs.size() ? std::min(Glyphs[I + 1].Byte, Text.size()) : Text.size();
+    if (To <= From) continue;
+    FBody += "<tspan x=\"" + Number(X + Glyphs[I].X) + "\">" +
+             XmlText(Text.substr(From, To - From)) + "</tspan>";
+  }
+  FBody += "</text>\n";
 }
 
 void TSvgCanvas::MoveTo(std::int32_t X, std::int32_t Y) { FPen = TPoint{X, Y}; }

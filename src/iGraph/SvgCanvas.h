@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Canvas.h"
 
@@ -13,6 +14,17 @@ struct TSvgFace {
   std::int32_t Ascent = 0;  // the baseline's distance below the text cell's top
 };
 
+// Where a glyph cluster of a text stands: its first byte in the text and its
+// origin's distance from the text's left end.
+struct TSvgGlyph {
+  std::size_t Byte = 0;
+  double X = 0;
+};
+// The clusters of Text in Font as the bitmap places them, in the text's order
+// from byte 0;
+// empty where the text is to be fitted to its width as a whole.
+using TSvgGlyphs = std::function<std::vector<TSvgGlyph>(const TFont&, const std::string&)>;
+
 struct TSvgStyle {
   double Scale = 1;  // width and height are Scale times the box; the viewBox is the box
   std::optional<std::uint32_t> Background = 0xFFFFFF;  // 0xRRGGBB; none: transparent
@@ -20,13 +32,15 @@ struct TSvgStyle {
 };
 
 // TCanvas that writes the marks as SVG 1.1, at the places the bitmap canvas sets
-// them: texts as <text> in the font's face, size, style and colour, stretched to
-// the advance the layout measured; lines as strokes along the centres of the
+// them: texts as <text> in the font's face, size, style and colour, each glyph
+// cluster a <tspan> at the bitmap's x (readers' outlines advance differently from
+// the bitmap's glyphs), or where Glyphs gives no clusters or one, the text
+// stretched to the advance the layout measured; lines as strokes along the centres of the
 // pixels they cover (axis-aligned ones exactly on the pixel grid); curves as the
 // same cubic Beziers. Texts are measured on Measure, in Font.
 class TSvgCanvas : public TCanvas {
  public:
-  TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face);
+  TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face, TSvgGlyphs Glyphs = {});
 
   // Whether a text first fills its cell with the brush, as the bitmap's texts do.
   // Off for a transparent picture.
@@ -48,6 +62,7 @@ class TSvgCanvas : public TCanvas {
  private:
   TCanvas& FMeasure;
   std::function<TSvgFace(const TFont&)> FFace;
+  TSvgGlyphs FGlyphs;
   TPoint FPen;
   std::string FBody;
 };

@@ -7,10 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// Characters that drawText and a laid-out line place differently.
-bool IsPlain(const QString& Text) {
+bool IsPlainText(const QString& Text) {
   for (const QChar Char : Text) {
     if (Char.unicode() < 0x20 || Char.unicode() == 0x7F) return false;
     switch (Char.direction()) {
@@ -33,6 +30,8 @@ bool IsPlain(const QString& Text) {
   }
   return true;
 }
+
+namespace {
 
 // The hash of a text: short texts, which formulas are made of, packed into
 // two words and mixed without a call; longer ones by std::hash.
@@ -128,7 +127,7 @@ TGlyphCache::TShaped& TGlyphCache::Shape(const std::string& Text) {
   if (Item.Shaped.Shaped) return Item.Shaped;
   const QString String = QString::fromStdString(Text);
   Item.Shaped.Shaped = true;
-  Item.Shaped.Plain = IsPlain(String);
+  Item.Shaped.Plain = IsPlainText(String);
   if (Item.Shaped.Plain) {
     QTextLayout Layout(String, FFont);
     QTextOption Option;

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// Whether a laid-out line draws Text as QPainter::drawText does, its glyphs one
+// after the other from the left: false for control characters (tabs expand
+// differently) and for right-to-left or embedding characters.
+bool IsPlainText(const QString& Text);
+
 // Texts shaped in one font, kept by least recent use within a memory budget:
 // each text's advance, which measuring asks for, and once the text has been
 // drawn its glyph runs, so that drawing it again shapes nothing. Shaping with
@@ -19,9 +24,8 @@ class TGlyphCache {
   struct TShaped {
     std::int32_t Advance = 0;
     bool Shaped = false;  // Runs and Plain are set
-    // Whether the runs draw the text exactly as QPainter::drawText does: false
-    // for texts with control bytes (tabs expand differently) or with
-    // right-to-left or embedding characters; those are drawn with drawText.
+    // IsPlainText: whether the runs draw the text exactly as QPainter::drawText
+    // does; other texts are drawn with drawText.
     bool Plain = false;
     QList<QGlyphRun> Runs;  // glyph positions relative to the baseline's left end
   };

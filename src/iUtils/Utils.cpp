@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <stdexcept>
@@ -150,8 +151,6 @@ std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
 
 namespace {
 
-constexpr const char* ReplacementCharacter = "\xEF\xBF\xBD";
-
 // The code point of the well-formed UTF-8 character of Length bytes at Bytes[At].
 std::uint32_t Utf8Code(const std::string& Bytes, std::size_t At, std::size_t Length) {
   static constexpr unsigned char LeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
@@ -168,45 +167,25 @@ bool IsControlOrSeparator(std::uint32_t Code) {
 
 }  // namespace
 
-std::string PrintableLine(const std::string& Text) {
-  const std::string Line = Text.substr(0, Text.find_first_of("\r\n"));
-  std::string Out;
-  Out.reserve(Line.size());
-  for (std::size_t At = 0; At < Line.size();) {
-    const std::size_t Length = Utf8CharLength(Line, At);
-    if (Length == 0 || IsControlOrSeparator(Utf8Code(Line, At, Length))) {
-      Out += ReplacementCharacter;
-      At += Length == 0 ? 1 : Length;
-    } else {
-      Out.append(Line, At, Length);
-      At += Length;
-    }
-  }
-  return Out;
-}
-
 std::string QuotedName(const std::string& Name) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string Out = "\"";
   for (std::size_t At = 0; At < Name.size();) {
     const std::size_t Length = Utf8CharLength(Name, At);
-    const std::uint32_t Code = Length == 0 ? 0 : Utf8Code(Name, At, Length);
-    if (Length == 0 || Code < 0x20 || Code == 0x7F) {
-      const auto Byte = static_cast<unsigned char>(Name[At]);
-      Out += "\\x";
-      Out += Hex[Byte >> 4];
-      Out += Hex[Byte & 0xF];
-      ++At;
+    if (Length == 0 || IsControlOrSeparator(Utf8Code(Name, At, Length))) {
+      for (std::size_t I = 0; I < std::max<std::size_t>(Length, 1); ++I) {
+        const auto Byte = static_cast<unsigned char>(Name[At + I]);
+        Out += "\\x";
+        Out += Hex[Byte >> 4];
+        Out += Hex[Byte & 0xF];
+      }
+      At += std::max<std::size_t>(Length, 1);
       continue;
     }
-    if (IsControlOrSeparator(Code)) {
-      Out += "\\u";
-      for (int Shift = 12; Shift >= 0; Shift -= 4) Out += Hex[(Code >> Shift) & 0xF];
-    } else if (Code == '\\') {
+    if (Name[At] == '\\')
       Out += "\\\\";
-    } else {
+    else
       Out.append(Name, At, Length);
-    }
     At += Length;
   }
   return Out + "\"";

@@ -45,14 +45,9 @@ std::string FormatByteSize(std::int64_t Bytes, const std::string& DecimalSeparat
 // At must lie inside Bytes.
 std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At);
 
-// Text as one line that is safe to show or print, as a formula read from a file of
-// unknown origin must be: cut at its first line break (CR or LF); each byte that
-// starts no UTF-8 character, each C0 and C1 control character (the tab among them),
-// DEL, and the line and paragraph separators U+2028 and U+2029 become U+FFFD.
-std::string PrintableLine(const std::string& Text);
-
 // Name in double quotes for a message, with what a terminal or a text box would take
-// as more than text written out: C0 controls, DEL and each byte that starts no UTF-8
-// character as \xHH, C1 controls and U+2028 and U+2029 as \uHHHH, and a backslash
-// doubled, so that the escapes read unambiguously. Any other name stands as it is.
+// as more than text written out: each byte of a C0 or C1 control character, DEL,
+// U+2028 or U+2029, and each byte that starts no UTF-8 character, as \xHH; a
+// backslash doubled, so that the escapes read unambiguously. Any other name stands
+// as it is.
 std::string QuotedName(const std::string& Name);

@@ -21,17 +21,18 @@ const char* const UsageText =
     "  --mathml            print each formula as one line of MathML (likewise)\n"
     "  --box               print each formula's box as \"W H\", or \"none\"\n"
     "  --ops               print each drawing operation, then \"end W H\" or \"end none\"\n"
-    "  -o FILE.png|FILE.svg  save each formula's picture; with several formulas FILE\n"
-    "                      holds %d, replaced by the formula's number from 1; \"-\"\n"
-    "                      writes one picture to standard output\n"
-    "  --format png|svg    the pictures' format (default: by FILE's suffix; PNG for -)\n"
+    "  -o FILE.png|FILE.svg|FILE.pdf  save each formula's picture; with several\n"
+    "                      formulas FILE holds %d, replaced by the formula's number\n"
+    "                      from 1; \"-\" writes one picture to standard output\n"
+    "  --format png|svg|pdf  the pictures' format (default: by FILE's suffix; PNG\n"
+    "                      for -)\n"
     "  --scale S           device pixels per layout pixel, 1 to 8 (default 1)\n"
     "  --background COLOR  the picture's background, #rrggbb, a colour name or\n"
     "                      \"transparent\" (default white)\n"
     "  --color COLOR       the colour of the texts (default black)\n"
-    "  --embed-source      keep the formula inside each PNG (SVGs always keep it)\n"
-    "  --source FILE       print the formula kept inside a picture made by Quorvel, as\n"
-    "                      one line with control characters replaced by U+FFFD\n"
+    "  --embed-source      keep the formula inside each PNG (SVGs and PDFs always\n"
+    "                      keep it)\n"
+    "  --source FILE       print the formula kept inside a picture made by Quorvel\n"
     "  --help              show this help\n"
     "  --version           print the version\n"
     "Without --latex, --mathml, --box, --ops or -o the linear text is printed.\n"
@@ -151,7 +152,7 @@ TRequest ParseOptions(const std::vector<std::string>& Arguments, TOptions& O) {
     } else if (Arg == "--format") {
       const std::string Name = Value();
       O.Format = PictureFormatNamed(Name);
-      if (!O.Format) throw TUsageError{"--format wants png or svg, got \"" + Name + "\""};
+      if (!O.Format) throw TUsageError{"--format wants png, svg or pdf, got \"" + Name + "\""};
     } else if (Arg == "--scale") {
       O.Style.Scale = ParseScale(Value());
     } else if (Arg == "--background") {
@@ -182,7 +183,7 @@ std::string CheckOptions(TOptions& Options) {
   if (!Options.Output.empty()) {
     const std::optional<TPictureFormat> Format = OutputFormat(Options.Output, Options.Format);
     if (!Format) {
-      return "-o wants a name ending in .png or .svg, or --format png|svg, got \"" +
+      return "-o wants a name ending in .png, .svg or .pdf, or --format png|svg|pdf, got \"" +
              Options.Output + "\"";
     }
     Options.Format = Format;

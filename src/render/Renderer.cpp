@@ -14,6 +14,7 @@
 #include "Layout.h"
 #include "MarkupText.h"
 #include "OpsPrinter.h"
+#include "PdfPicture.h"
 #include "Render.h"
 #include "ScaledCanvas.h"
 
@@ -80,18 +81,21 @@ void TRenderer::Print(const std::string& Text) {
   if (FOptions.Ops) std::cout << Ops.str() << "end " << Box << '\n';
 }
 
-// The picture as the copy button takes it, or its SVG.
+// The picture as the copy button takes it, or its SVG or PDF.
 void TRenderer::SavePicture(const std::string& Text, const std::string& File, std::size_t Number) {
-  if (FOptions.Format == TPictureFormat::Svg) {
+  if (FOptions.Format == TPictureFormat::Svg || FOptions.Format == TPictureFormat::Pdf) {
     TRect Box;
-    const std::optional<std::string> Svg =
-        FormulaSvg(Text, FOptions.Font, FOptions.Style, FOptions.Params, &Box);
-    if (!Svg) return Fail(Number, "no formula to draw");
+    std::string Why = "no formula to draw";
+    const std::optional<std::string> Bytes =
+        FOptions.Format == TPictureFormat::Svg
+            ? FormulaSvg(Text, FOptions.Font, FOptions.Style, FOptions.Params, &Box)
+            : FormulaPdf(Text, FOptions.Font, FOptions.Style, FOptions.Params, &Box, &Why);
+    if (!Bytes) return Fail(Number, Why);
     if (RectWidth(Box) <= 0 || RectHeight(Box) <= 0) return Fail(Number, "the picture is empty");
     TPendingPicture Document;
     Document.Number = Number;
     Document.File = File;
-    Document.Bytes = QByteArray(Svg->data(), qsizetype(Svg->size()));
+    Document.Bytes = QByteArray(Bytes->data(), qsizetype(Bytes->size()));
     return FDelivery.Add(std::move(Document));
   }
   TPicture Picture = RenderPicture(*FSurface, Text, FOptions.Style, FOptions.Params);

@@ -10,16 +10,7 @@
 namespace {
 
 std::string WhyUnread(const TPictureFileFormula& Read) {
-  switch (Read.Read.Error) {
-    case EINVAL:
-      return "is no regular file (a FIFO, a device or a socket)";
-    case EFBIG:
-      return "is " + FormatByteSize(static_cast<std::int64_t>(Read.Size)) +
-             ", larger than any picture of Quorvel (" +
-             FormatByteSize(static_cast<std::int64_t>(MaxPictureFileBytes)) + ")";
-    default:
-      return std::strerror(Read.Read.Error);
-  }
+  return Read.Read.Error == EINVAL ? "not a regular file" : std::strerror(Read.Read.Error);
 }
 
 }  // namespace
@@ -31,6 +22,11 @@ int PrintSource(const std::string& File, std::ostream& Out, std::ostream& Err) {
     Read = ReadPictureFormula(File);
   } catch (const std::bad_alloc&) {
     Err << "quorvel-render: cannot read " << Name << ": not enough memory\n";
+    return 1;
+  }
+  if (Read.Read.Error == EFBIG) {
+    Err << "quorvel-render: " << Name << " is " << Read.Size
+        << " bytes, larger than any picture of ours\n";
     return 1;
   }
   if (!Read.Read.Ok()) {
@@ -48,6 +44,6 @@ int PrintSource(const std::string& File, std::ostream& Out, std::ostream& Err) {
     case TPictureSource::Damaged:
       break;
   }
-  Err << "quorvel-render: " << Name << " is no PNG or SVG picture, or a damaged one\n";
+  Err << "quorvel-render: " << Name << " is no PNG, SVG or PDF picture, or a damaged one\n";
   return 1;
 }

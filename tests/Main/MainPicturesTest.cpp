@@ -200,10 +200,12 @@ TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   Type("x^2");
   Entry("Transparent")->trigger();
   Form->SystemMenu()->findChild<QAction*>("Scale3")->trigger();
-  const std::string Png = Folder / "f.png", Svg = Folder / "f.svg";
+  const std::string Png = Folder / "f.png", Svg = Folder / "f.svg", Pdf = Folder / "f.pdf";
   ASSERT_TRUE(Form->Pictures->SavePicture(Png, TPictureFormat::Png));
   ASSERT_TRUE(Form->Pictures->SavePicture(Svg, TPictureFormat::Svg));
-  for (const std::string& File : {Png, Svg}) {
+  ASSERT_TRUE(Form->Pictures->SavePicture(Pdf, TPictureFormat::Pdf));
+  EXPECT_EQ(ReadAll(Pdf).compare(0, 5, "%PDF-"), 0);
+  for (const std::string& File : {Png, Svg, Pdf}) {
     std::string Formula;
     EXPECT_EQ(PictureFormula(ReadAll(File), Formula), TPictureSource::Found) << File;
     EXPECT_EQ(Formula, "x^2");
@@ -217,11 +219,37 @@ TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   Type("(");
   EXPECT_FALSE(Form->Pictures->SavePicture(Folder / "none.png", TPictureFormat::Png));
   EXPECT_FALSE(fs::exists(Folder / "none.png"));
+  EXPECT_FALSE(Form->Pictures->SavePicture(Folder / "none.pdf", TPictureFormat::Pdf));
+  EXPECT_FALSE(fs::exists(Folder / "none.pdf"));
   // An unwritable place: an error, and no file.
   fs::create_directories(Folder / "taken.png");
   Type("x");
   EXPECT_THROW(Form->Pictures->SavePicture(Folder / "taken.png", TPictureFormat::Png), std::runtime_error);
   EXPECT_TRUE(fs::is_empty(Folder / "taken.png"));
+}
+
+// "画像を保存…" offers PDF beside PNG and SVG: a name without a suffix gets ".pdf".
+TEST_F(TMainPicturesTest, TheSaveDialogOffersPdf) {
+  Start();
+  Type("x^2");
+  Form->Pictures->Choices.SaveFolder = Folder.Path();
+  QStringList Filters;
+  QTimer::singleShot(0, [&] {
+    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dialog, nullptr);
+    Filters = Dialog->nameFilters();
+    Dialog->selectNameFilter("PDF (*.pdf)");
+    emit Dialog->filterSelected("PDF (*.pdf)");
+    Dialog->selectFile("chosen");
+    QMetaObject::invokeMethod(Dialog, "accept", Qt::DirectConnection);
+    if (Dialog->isVisible()) Dialog->reject();
+  });
+  Form->Pictures->SavePictureClick();
+  EXPECT_EQ(Filters, QStringList({"PNG (*.png)", "SVG (*.svg)", "PDF (*.pdf)"}));
+  std::string Formula;
+  EXPECT_EQ(PictureFormula(ReadAll(Folder / "chosen.pdf"), Formula), TPictureSource::Found);
+  EXPECT_EQ(Formula, "x^2");
+  EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
@@ -274,11 +302,30 @@ TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   EXPECT_FALSE(Form->Pictures->MimeData());
 }
 
+// A drop reads regular files alone, never blocking: a FIFO and a device add nothing
+// and the window goes on; a hostile picture's formula comes in as one clean line.
+TEST_F(TMainPicturesTest, DropsReadRegularFilesAloneAndCleanTheirFormula) {
+  Start();
+  const std::string Fifo = Folder / "fifo.png";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  std::ofstream(Folder / "hostile.pdf", std::ios::binary)
+      << "%PDF-1.4\n<quorvel:formula>a&#x1b;[31mb&#10;c\xc2\x85"
+         "d\xe2\x80\xa8"
+         "e</quorvel:formula>\n";
+  Type("x", 1);
+  Drop({Fifo, "/dev/zero", Folder / "hostile.pdf"}, Form->PB1);
+  const std::string R = "\xEF\xBF\xBD";
+  EXPECT_EQ(Form->Mem1->toPlainText().toStdString(),
+            "x\na" + R + "[31mb" + R + "c" + R + "d" + R + "e");
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(TMainPicturesTest, DropOfOurPictureAddsItsLine) {
   Start();
   Type("-b/(2*a)");
   ASSERT_TRUE(Form->Pictures->SavePicture(Folder / "ours.png", TPictureFormat::Png));
   ASSERT_TRUE(Form->Pictures->SavePicture(Folder / "ours.svg", TPictureFormat::Svg));
+  ASSERT_TRUE(Form->Pictures->SavePicture(Folder / "ours.pdf", TPictureFormat::Pdf));
   std::ofstream(Folder / "other.png") << "no picture";
   QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(Folder / "plain.png"));
   Type("x\ny\nz", 1);
@@ -293,7 +340,7 @@ TEST_F(TMainPicturesTest, DropOfOurPictureAddsItsLine) {
   EXPECT_EQ(Form->Mem1->toPlainText(), "x\ny\n-b/(2*a)\nz");
   EXPECT_EQ(CaretLineIndex(*Form->Mem1), 2);
   EXPECT_EQ(Form->Mem2->toPlainText(), "-b/(2*a)");
-  Drop({Folder / "ours.svg", Folder / "other.png", Folder / "ours.png"}, Form->PB1);
+  Drop({Folder / "ours.svg", Folder / "other.png", Folder / "ours.pdf"}, Form->PB1);
   EXPECT_EQ(Form->Mem1->toPlainText(), "x\ny\n-b/(2*a)\n-b/(2*a)\n-b/(2*a)\nz");
   EXPECT_TRUE(Errors.empty());
   // Named on the command line, our picture adds nothing.
@@ -406,15 +453,16 @@ TEST_F(TMainPicturesTest, ADropReadsOnlyRegularFilesAndNeverBlocks) {
 TEST_F(TMainPicturesTest, AFormulaReadBackIsOnePrintableLine) {
   Start();
   const std::string Png = PngBytes(QImage(4, 4, QImage::Format_RGB32), 1, std::nullopt).toStdString();
+  static constexpr char Hostile[] = "a\x1B]0;t\x07+b\0\vc\xC2\x85" "d\nnext";
   WriteBytes(Folder / "hostile.png",
-             AddPngText(Png, FormulaKeyword, std::string("a\x1B]0;t\x07+b\0\vc\xC2\x85" "d\nnext", 17)));
+             AddPngText(Png, FormulaKeyword, std::string(Hostile, sizeof Hostile - 1)));
   WriteBytes(Folder / "hostile.svg",
              "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc id=\"quorvel-formula\">"
              "e&#9;f\xE2\x80\xA8g\xE2\x80\xA9h\xFFi</desc></svg>");
   Type("x");
   Drop({Folder / "hostile.png", Folder / "hostile.svg"}, Form->Mem1->viewport());
   EXPECT_EQ(Form->Mem1->toPlainText(),
-            QString::fromUtf8("x\na\uFFFD]0;t\uFFFD+b\uFFFD\uFFFDc\uFFFDd\ne\uFFFDf\uFFFDg\uFFFDh\uFFFDi"));
+            QString::fromUtf8("x\na\uFFFD]0;t\uFFFD+b\uFFFD\uFFFDc\uFFFDd\uFFFDnext\ne\uFFFDf\uFFFDg\uFFFDh\uFFFDi"));
   EXPECT_EQ(Form->Mem1->document()->blockCount(), 3);
 }
 

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTextLayout>
+#include <QXmlStreamReader>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -15,6 +17,8 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "Picture.h"
+#include "PngText.h"
+#include "QtFont.h"
 #include "Render.h"
 
 namespace {
@@ -53,6 +57,58 @@ bool DarkNear(const QImage& Image, int X, int Y, int Limit) {
     }
   }
   return false;
+}
+
+// A text of an SVG as a reader places it: each glyph cluster at its x.
+struct TSvgText {
+  double X = 0;
+  bool Fitted = false;  // stretched to a width (textLength)
+  std::vector<std::pair<double, QString>> Clusters;
+  QString Text() const {
+    QString All;
+    for (const auto& Cluster : Clusters) All += Cluster.second;
+    return All;
+  }
+};
+
+std::vector<TSvgText> SvgTexts(const std::string& Svg) {
+  std::vector<TSvgText> Texts;
+  QXmlStreamReader Reader(QByteArray::fromStdString(Svg));
+  bool InText = false;
+  while (!Reader.atEnd()) {
+    Reader.readNext();
+    if (Reader.isStartElement() && Reader.name() == u"text") {
+      InText = true;
+      TSvgText& Text = Texts.emplace_back();
+      Text.X = Reader.attributes().value("x").toDouble();
+      Text.Fitted = Reader.attributes().hasAttribute("textLength");
+    } else if (Reader.isEndElement() && Reader.name() == u"text") {
+      InText = false;
+    } else if (InText && Reader.isStartElement() && Reader.name() == u"tspan") {
+      const double X = Reader.attributes().value("x").toDouble();
+      Texts.back().Clusters.emplace_back(X, Reader.readElementText());
+    } else if (InText && Reader.isCharacters()) {
+      Texts.back().Clusters.emplace_back(Texts.back().X, Reader.text().toString());
+    }
+  }
+  EXPECT_FALSE(Reader.hasError()) << Reader.errorString().toStdString();
+  return Texts;
+}
+
+// Where the bitmap's glyph runs set each glyph of Text, from its left end.
+std::vector<double> DrawnGlyphs(const QString& Text, const TFont& Font) {
+  QTextLayout Layout(Text, ToQFont(Font));
+  QTextOption Option;
+  Option.setWrapMode(QTextOption::NoWrap);
+  Layout.setTextOption(Option);
+  Layout.beginLayout();
+  QTextLine Line = Layout.createLine();
+  Line.setLineWidth(0);
+  Layout.endLayout();
+  std::vector<double> Xs;
+  for (const QGlyphRun& Run : Line.glyphRuns())
+    for (const QPointF& Position : Run.positions()) Xs.push_back(Position.x());
+  return Xs;
 }
 
 class TPictureTest : public ::testing::Test {
@@ -117,6 +173,60 @@ TEST_F(TPictureTest, SvgReadBackMatchesThePng) {
       EXPECT_GT(Dark, 0) << Text;
     }
   }
+}
+
+// The bitmap's glyphs advance by whole pixels (at 13 pixels IPAGothic's own
+// bitmap strikes), a reader's outlines by other widths: each glyph cluster of the
+// SVG stands where the picture draws its glyph, and is not stretched again.
+TEST_F(TPictureTest, SvgGlyphsStandWhereThePictureHasThem) {
+  const char* const Lines[] = {"aαx bab c  3.14?n 3.14x", "aαx bab/c  3.14?n+3.14x^2",
+                               "数式の長い名前ABCabc+ｘｙｚ123/(ΣΩ1 2 3 4)",
+                               "W𝑥iWi mm ll/ii+\u00e9t\u00e9x"};
+  std::vector<TFont> Fonts;
+  for (const std::int32_t Height : {13, 8, 11, 16, 20, 24, 31}) {
+    TFont Font;
+    Font.Height = Height;
+    Fonts.push_back(Font);
+  }
+  TFont Bold, Mono;
+  Bold.Bold = true;
+  Mono.Name = "Courier New";
+  Mono.Height = 17;
+  Fonts.push_back(Bold);
+  Fonts.push_back(Mono);
+  // At a scale the picture draws each text from its scaled place in the font of the
+  // scaled height.
+  for (const double Scale : {1.0, 2.0, 3.0}) {
+    TPictureStyle Style;
+    Style.Scale = Scale;
+    for (const TFont& Font : Fonts) {
+      for (const char* Line : Lines) {
+        TRect Box;
+        const std::optional<std::string> Svg = FormulaSvg(Line, Font, Style, TLayoutParams{}, &Box);
+        ASSERT_TRUE(Svg) << Line;
+        const QImage Png = Render(Line, Style, Font).Image;
+        EXPECT_EQ(QSvgRenderer(QByteArray::fromStdString(*Svg)).defaultSize(), Png.size());
+        int Long = 0;
+        for (const TSvgText& Text : SvgTexts(*Svg)) {
+          const std::vector<double> Drawn = DrawnGlyphs(Text.Text(), ScaledFont(Font, Scale));
+          ASSERT_EQ(Drawn.size(), Text.Clusters.size()) << Text.Text().toStdString();
+          if (Text.Clusters.size() < 2) continue;
+          ++Long;
+          EXPECT_FALSE(Text.Fitted) << Text.Text().toStdString();
+          const double Left = static_cast<double>(ScaledLength(std::lround(Text.X), Scale));
+          for (std::size_t I = 0; I < Drawn.size(); ++I) {
+            EXPECT_NEAR(Text.Clusters[I].first * Scale, Left + Drawn[I], 0.5)
+                << Line << " at " << Font.Height << " x " << Scale << ": "
+                << Text.Clusters[I].second.toStdString();
+          }
+        }
+        EXPECT_GT(Long, 0) << Line;
+      }
+    }
+  }
+  // A single glyph keeps the bitmap's advance as its width.
+  EXPECT_THAT(*FormulaSvg("x", TFont{}, TPictureStyle{}, TLayoutParams{}),
+              HasSubstr("textLength=\"7\" lengthAdjust=\"spacingAndGlyphs\""));
 }
 
 TEST_F(TPictureTest, SvgIsStandaloneAndKeepsItsStyle) {
@@ -283,6 +393,24 @@ TEST_F(TPictureTest, ResolutionAndFormulaInsideThePng) {
   EXPECT_EQ(PictureFormula("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", Back),
             TPictureSource::Missing);
   EXPECT_EQ(PictureFormula("GIF89a", Back), TPictureSource::Damaged);
+  // A hostile picture's formula comes back as one line without control characters.
+  const std::string R = "\xEF\xBF\xBD";
+  const std::string Hostile =
+      "a\x1b]0;t\x07\tb\xe2\x80\xa8"
+      "c";
+  const std::string Clean = "a" + R + "]0;t" + R + R + "b" + R + "c";
+  EXPECT_EQ(PictureFormula(
+                AddPngText(PngBytes(Image, 1, std::nullopt).toStdString(), FormulaKeyword, Hostile),
+                Back),
+            TPictureSource::Found);
+  EXPECT_EQ(Back, Clean);
+  EXPECT_EQ(PictureFormula("<svg><desc id=\"quorvel-formula\">a&#9;&#x1b;b</desc></svg>", Back),
+            TPictureSource::Damaged);  // the SVG reader takes only the references it writes
+  EXPECT_EQ(PictureFormula("<svg><desc id=\"quorvel-formula\">a&#9;\x1b"
+                           "b\xc2\x85</desc></svg>",
+                           Back),
+            TPictureSource::Found);
+  EXPECT_EQ(Back, "a" + R + R + "b" + R);
 }
 
 // Many pictures encoded at once on several threads: each future holds the bytes
@@ -322,11 +450,17 @@ TEST(TPictureFormatTest, OneTableForEveryOutput) {
       {"f%d.png", {}, F::Png},   {"-", {}, F::Png},         {"-", F::Svg, F::Svg},
       {"x.jpg", {}, {}},         {"x.jpg", F::Png, F::Png}, {"x", {}, {}},
       {"x.png", F::Svg, F::Svg}, {"x.svg.txt", {}, {}},     {".png", {}, F::Png},
+      {"x.pdf", {}, F::Pdf},     {"X.PDF", {}, F::Pdf},     {"x.svg", F::Pdf, F::Pdf},
+      {"-", F::Pdf, F::Pdf},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(OutputFormat(Case.Name, Case.Forced), Case.Want) << Case.Name;
   EXPECT_EQ(PictureFormatNamed("svg"), F::Svg);
+  EXPECT_EQ(PictureFormatNamed("pdf"), F::Pdf);
   EXPECT_EQ(PictureFormatNamed("PNG"), std::nullopt);
+  EXPECT_EQ(FormatSuffix(F::Png), ".png");
+  EXPECT_EQ(FormatSuffix(F::Svg), ".svg");
+  EXPECT_EQ(FormatSuffix(F::Pdf), ".pdf");
 }
 
 TEST(TPictureFormatTest, Colours) {

@@ -105,6 +105,33 @@ TEST(TSvgCanvasTest, MarksAtTheBitmapsPlaces) {
   EXPECT_THAT(Svg, HasSubstr("d=\"M10.5 0.5C0.5 0.5 0.5 16.5 10.5 16.5\""));
 }
 
+TEST(TSvgCanvasTest, EachGlyphClusterAtItsOwnPlace) {
+  TFakeCanvas Measure;
+  // Clusters of "ae\u0301<x" (an e with a combining accent) at
+  // 0, 6.5 and 13.25 from the text's left end.
+  const TSvgGlyphs Glyphs = [](const TFont&, const std::string& Text) {
+    return Text.size() < 2 ? std::vector<TSvgGlyph>{}
+                           : std::vector<TSvgGlyph>{{0, 0}, {1, 6.5}, {4, 13.25}};
+  };
+  TSvgCanvas Canvas(
+      Measure,
+      [](const TFont&) {
+        return TSvgFace{"'Face'", 11};
+      },
+      Glyphs);
+  Canvas.Font.Height = 13;
+  Canvas.TextOut(3, 4, "ae\xCC\x81<x");
+  Canvas.TextOut(3, 20, "b");
+  const std::string Svg = Canvas.Document(TRect{0, 0, 40, 40}, {});
+  // Placed glyph by glyph, nothing stretched.
+  EXPECT_THAT(Svg, HasSubstr("<text x=\"3\" y=\"15\" font-family=\"'Face'\" font-size=\"13\" "
+                             "fill=\"#000000\"><tspan x=\"3\">a</tspan><tspan x=\"9.5\">"
+                             "e\xCC\x81</tspan><tspan x=\"16.25\">&lt;x</tspan></text>\n"));
+  // Without clusters the text is fitted to its width.
+  EXPECT_THAT(Svg, HasSubstr("textLength=\"7\" lengthAdjust=\"spacingAndGlyphs\" "
+                             "fill=\"#000000\">b</text>"));
+}
+
 TEST(TSvgCanvasTest, DocumentBoxScaleBackgroundAndFormula) {
   TSvgStyle Style;
   Style.Scale = 2.5;

@@ -237,32 +237,6 @@ TEST(Utf8CharLength, MeasuresWellFormedCharactersOnly) {
   EXPECT_EQ(Utf8CharLength("a\xC3\xA9", 1), 2u);
 }
 
-// What a formula read from a file of unknown origin may hold, and the one printable
-// line that is shown of it.
-TEST(PrintableLine, KeepsOneLineWithoutControlsOrSeparators) {
-  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
-  const struct {
-    const char* Name;
-    std::string Text;
-    std::string Line;
-  } Cases[] = {
-      {"plain text and Japanese", "x^2/(\xE3\x81\x82+1)", "x^2/(\xE3\x81\x82+1)"},
-      {"a terminal's title sequence", "a\x1B]0;t\x07+b", "a" + R + "]0;t" + R + "+b"},
-      {"a colour sequence", "\x1B[31mred", R + "[31mred"},
-      {"NUL, VT, tab and DEL", std::string("a\0b\vc\td\x7F", 8), "a" + R + "b" + R + "c" + R + "d" + R},
-      {"C1: NEL and CSI", "a\xC2\x85" "b\xC2\x9B" "c", "a" + R + "b" + R + "c"},
-      {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a" + R + "b" + R + "c"},
-      {"invalid UTF-8, byte by byte", "a\xFF\xC3(b\xE3\x81", "a" + R + R + "(b" + R + R},
-      {"cut at the first line break", "a+b\r\nc\nd", "a+b"},
-      {"a line feed first", "\nrest", ""},
-      {"U+00A0 and U+2027 are no controls", "\xC2\xA0\xE2\x80\xA7", "\xC2\xA0\xE2\x80\xA7"},
-  };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    EXPECT_EQ(PrintableLine(Case.Text), Case.Line);
-  }
-}
-
 TEST(QuotedName, WritesOutWhatATerminalWouldObey) {
   const struct {
     std::string Name;
@@ -272,7 +246,7 @@ TEST(QuotedName, WritesOutWhatATerminalWouldObey) {
       {"\xE6\x95\xB0\xE5\xBC\x8F.png", "\"\xE6\x95\xB0\xE5\xBC\x8F.png\""},
       {"\x1B]0;owned\x07.png", "\"\\x1B]0;owned\\x07.png\""},
       {"a\nb\tc\x7F", "\"a\\x0Ab\\x09c\\x7F\""},
-      {"a\xC2\x85" "b\xE2\x80\xA8", "\"a\\u0085b\\u2028\""},
+      {"a\xC2\x85" "b\xE2\x80\xA8", "\"a\\xC2\\x85b\\xE2\\x80\\xA8\""},
       {"bad\xFF", "\"bad\\xFF\""},
       {"back\\slash", "\"back\\\\slash\""},
   };

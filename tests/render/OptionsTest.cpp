@@ -100,7 +100,7 @@ const TUsageCase UsageCases[] = {
     {{"--scale", "9"}, "--scale wants a number from 1 to 8, got \"9\""},
     {{"--scale", "0.5"}, "--scale wants a number from 1 to 8, got \"0.5\""},
     {{"--scale", "nan"}, "--scale wants a number from 1 to 8, got \"nan\""},
-    {{"--format", "gif"}, "--format wants png or svg, got \"gif\""},
+    {{"--format", "gif"}, "--format wants png, svg or pdf, got \"gif\""},
     {{"--background", "#12"}, "--background wants #rrggbb, #rgb or a colour name, got \"#12\""},
     {{"--color", "nope"}, "--color wants #rrggbb, #rgb or a colour name, got \"nope\""},
     {{"--linear=1"}, "--linear takes no value"},
@@ -112,7 +112,7 @@ const TUsageCase UsageCases[] = {
     {{"--settings="}, "--settings= wants a file name"},
     {{"--source", "x.png", "a"}, "--source takes no formulas"},
     {{"-o", "x.txt", "a"},
-     "-o wants a name ending in .png or .svg, or --format png|svg, got \"x.txt\""},
+     "-o wants a name ending in .png, .svg or .pdf, or --format png|svg|pdf, got \"x.txt\""},
     {{"-o", "-", "a", "b"}, "-o - takes one formula"},
     {{"-o", "-", "--box", "a"},
      "-o - leaves standard output to the picture: no --linear, --latex, --mathml, --box or "

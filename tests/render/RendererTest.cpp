@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -452,6 +453,9 @@ TEST_F(TRendererTest, OutputFormatTable) {
       {{"-o", "X.SVG"}, "<?xml"},
       {{"--format", "svg", "-o", "x.png"}, "<?xml"},
       {{"--format=png", "-o", "x.jpg"}, "\x89PNG"},
+      {{"-o", "x.pdf"}, "%PDF-"},
+      {{"-o", "X.PDF"}, "%PDF-"},
+      {{"--format", "pdf", "-o", "x.png"}, "%PDF-"},
   };
   for (const auto& Case : Cases) {
     std::vector<std::string> Args = Case.Args;
@@ -471,6 +475,9 @@ TEST_F(TRendererTest, OutputFormatTable) {
   R = Run({"--format", "svg", "-o", "-"}, "a/b\n");
   EXPECT_EQ(R.Code, 0) << R.Err;
   EXPECT_EQ(R.Out.substr(0, 5), "<?xml");
+  R = Run({"--format", "pdf", "-o", "-"}, "a/b\n");
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out.substr(0, 5), "%PDF-");
 }
 
 TEST_F(TRendererTest, UnusablePictureOptionsNameTheOption) {
@@ -571,7 +578,7 @@ TEST_F(TRendererTest, ScaleOneAndDefaultOptionsChangeNoByte) {
   }
 }
 
-TEST_F(TRendererTest, FormulaRoundTripsThroughPngAndSvg) {
+TEST_F(TRendererTest, FormulaRoundTripsThroughPngSvgAndPdf) {
   for (const std::string Formula : {"a/b", "x<y&z",
                                     "\xE2\x88\x9A"
                                     "(x^2)+\xCE\xB1"}) {
@@ -579,7 +586,8 @@ TEST_F(TRendererTest, FormulaRoundTripsThroughPngAndSvg) {
          {std::vector<std::string>{"--embed-source", "-o", "f.png"},
           std::vector<std::string>{"--scale", "2", "--background", "transparent", "--embed-source",
                                    "-o", "f.png"},
-          std::vector<std::string>{"-o", "f.svg"}}) {
+          std::vector<std::string>{"-o", "f.svg"}, std::vector<std::string>{"-o", "f.pdf"},
+          std::vector<std::string>{"--scale", "3", "--color", "red", "-o", "f.pdf"}}) {
       std::vector<std::string> Args = Options;
       const fs::path File = Dir / Args.back();
       Args.back() = File.string();
@@ -631,11 +639,11 @@ TEST_F(TRendererTest, SourceReadsOnlyARegularFileOfAPicturesSize) {
     std::string Why;
   } Cases[] = {
       {Dir.string(), "cannot read \"" + Dir.string() + "\": Is a directory"},
-      {(Dir / "fifo.png").string(), "cannot read \"" + (Dir / "fifo.png").string() +
-                                        "\": is no regular file (a FIFO, a device or a socket)"},
-      {"/dev/zero", "cannot read \"/dev/zero\": is no regular file (a FIFO, a device or a socket)"},
-      {(Dir / "large.png").string(), "cannot read \"" + (Dir / "large.png").string() +
-                                         "\": is 2.0GB, larger than any picture of Quorvel (64.0MB)"},
+      {(Dir / "fifo.png").string(),
+       "cannot read \"" + (Dir / "fifo.png").string() + "\": not a regular file"},
+      {"/dev/zero", "cannot read \"/dev/zero\": not a regular file"},
+      {(Dir / "large.png").string(),
+       "\"" + (Dir / "large.png").string() + "\" is 2147483648 bytes, larger than any picture of ours"},
   };
   for (const auto& Case : Cases) {
     const TResult R = Run({"--source", Case.File});
@@ -677,7 +685,7 @@ TEST_F(TRendererTest, SourcePrintsNothingATerminalWouldObey) {
   TResult R = Run({"--source", Named.string()});
   EXPECT_EQ(R.Code, 0) << R.Err;
   const std::string U = "\xEF\xBF\xBD";
-  EXPECT_EQ(R.Out, U + "]0;owned" + U + U + "[31mred" + U + U + "x" + U + "y" + U + "z\n");
+  EXPECT_EQ(R.Out, U + "]0;owned" + U + U + "[31mred" + U + U + "x" + U + "y" + U + "z" + U + "next\n");
   R = Run({"--source", (Dir / "\x1B[2Jnone\x07.png").string()});
   EXPECT_EQ(R.Code, 1);
   EXPECT_EQ(R.Err, "quorvel-render: cannot read \"" + Dir.string() +
@@ -713,6 +721,41 @@ TEST_F(TRendererTest, SettingsGiveTheWindowsParameters) {
     EXPECT_EQ(R.Code, 2);
     EXPECT_THAT(R.Err, StartsWith("quorvel-render: --settings: cannot read \"" + Unread + "\": "));
   }
+}
+
+// --source reads outside files: regular ones alone, of a picture's size, without
+// blocking; what it prints and says holds no control character.
+TEST_F(TRendererTest, SourceReadsOutsideFilesSafely) {
+  const fs::path Fifo = Dir / "fifo.pdf", Big = Dir / "big.png";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  std::ofstream(Big, std::ios::binary) << "\x89PNG";
+  fs::resize_file(Big, std::uintmax_t{65} << 20);
+  const struct {
+    std::string File, Says;
+  } Refused[] = {
+      {Fifo.string(), "cannot read \"" + Fifo.string() + "\": not a regular file"},
+      {"/dev/zero", "cannot read \"/dev/zero\": not a regular file"},
+      {Dir.string(), "cannot read \"" + Dir.string() + "\": Is a directory"},
+      {Big.string(), "\"" + Big.string() + "\" is 68157440 bytes, larger than any picture"},
+      {(Dir / "x\x1b]0;t\x07\xc2\x85y").string(),
+       "cannot read \"" + (Dir / "x\\x1B]0;t\\x07\\xC2\\x85y").string() + "\": No such file"},
+  };
+  for (const auto& Case : Refused) {
+    const TResult R = Run({"--source", Case.File});
+    EXPECT_EQ(R.Code, 1) << Case.File;
+    EXPECT_THAT(R.Err, HasSubstr(Case.Says));
+    EXPECT_EQ(R.Out, "");
+  }
+  // A hostile picture's formula: one line, each control character U+FFFD.
+  const fs::path Hostile = Dir / "hostile.pdf";
+  std::ofstream(Hostile, std::ios::binary)
+      << "%PDF-1.4\n<quorvel:formula>a&#x1b;]0;t&#7;b&#10;c\x1b[31m\xc2\x9b"
+         "d\xe2\x80\xa9"
+         "e</quorvel:formula>\n";
+  const std::string R3 = "\xEF\xBF\xBD";
+  const TResult R = Run({"--source", Hostile.string()});
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out, "a" + R3 + "]0;t" + R3 + "b" + R3 + "c" + R3 + "[31m" + R3 + "d" + R3 + "e\n");
 }
 
 TEST_F(TRendererTest, TransparentPictureHasAlpha) {

@@ -257,18 +257,30 @@ void TBaseForm::FormCreate() {
 }
 
 void TBaseForm::FormShow() {
-  RestoreSettings();
+  {
+    const THeldSettings Held(IniFile.get());
+    RestoreSettings();
+    RestoreOwnSettings();
+  }
   ReadCommandLine();
 }
 
 void TBaseForm::FormDestroy() {
-  SaveSettings();
+  {
+    const THeldSettings Held(IniFile.get());
+    SaveSettings();
+    SaveOwnSettings();
+  }
   IniFile.reset();
   FileList.clear();
   FolderList.clear();
   setAcceptDrops(false);
   qApp->removeEventFilter(this);
 }
+
+void TBaseForm::RestoreOwnSettings() {}
+
+void TBaseForm::SaveOwnSettings() {}
 
 void TBaseForm::FormKeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
   if (CloseOnEscape && Key == Qt::Key_Escape) close();

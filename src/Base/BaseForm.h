@@ -127,6 +127,12 @@ class TBaseForm : public QWidget {
   // Runs on every show of the window.
   virtual void FormShow();
   virtual void FormDestroy();
+  // The window's own settings beyond its geometry and kept controls: read at show
+  // after RestoreSettings, written at close after SaveSettings, through IniFile
+  // (which may be null), within the one read and the one write of the settings
+  // file that show and close make. The base reads and writes nothing.
+  virtual void RestoreOwnSettings();
+  virtual void SaveOwnSettings();
   // Sees every key pressed in the window before the focused control does.
   // Key is a Qt::Key; setting it to 0 keeps the key from the control.
   virtual void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);

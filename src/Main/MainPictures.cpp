@@ -17,12 +17,13 @@
 
 #include "ErrorBox.h"
 #include "Graph.h"
+#include "KeptFont.h"
 #include "Messages.h"
 #include "Utils.h"
 
 namespace {
 
-const std::string Section = "Pictures";
+const std::string Section = PicturesSection;
 // Files larger than this are no pictures of ours.
 constexpr qint64 MaxPictureFileBytes = qint64{64} << 20;
 
@@ -84,14 +85,19 @@ void TMainPictures::AddMenuItems(QMenu& Menu, QAction* Before) {
     Choices.HighDensity = FView.HighDensity = On;
     FRerender();
   });
-  connect(&Menu, &QMenu::aboutToShow, this, [this, Transparent, HighDensity] {
+  QAction* KeepFont = Add("KeepFont", "フォントを記憶する");
+  KeepFont->setCheckable(true);
+  connect(KeepFont, &QAction::toggled, this, [this](bool On) { Choices.KeepFont = On; });
+  connect(&Menu, &QMenu::aboutToShow, this, [this, Transparent, HighDensity, KeepFont] {
     Transparent->setChecked(Choices.Transparent);
     HighDensity->setChecked(Choices.HighDensity);
+    KeepFont->setChecked(Choices.KeepFont);
   });
 }
 
 void TMainPictures::ReadChoices(TIniFile* Settings) {
   TPictureChoices Read;
+  std::optional<TFont> Kept;
   try {
     if (Settings) {
       const std::string Scale = Settings->ReadString(Section, "Scale", "1");
@@ -99,25 +105,47 @@ void TMainPictures::ReadChoices(TIniFile* Settings) {
       Read.Transparent = Settings->ReadBool(Section, "Transparent", false);
       Read.HighDensity = Settings->ReadBool(Section, "HighDensity", false);
       Read.SaveFolder = Settings->ReadString(Section, "SaveFolder", "");
+      Read.KeepFont = Settings->ReadBool(Section, KeepFontKey, false);
+      Kept = ReadKeptFont(*Settings);
     }
   } catch (const std::exception&) {
     Read = TPictureChoices{};
+    Kept.reset();
   }
-  FStoredChoices = Read;
+  FShownChoices = Read;
   Choices = Read;
   FView.HighDensity = Choices.HighDensity;
+  if (Kept && FView.Surface) FView.Surface->Canvas().Font = *Kept;
+  if (FView.Surface) FShownFont = FFont = FView.Surface->Canvas().Font;
 }
 
+void TMainPictures::FontChosen() { FFont = FView.Surface->Canvas().Font; }
+
 void TMainPictures::WriteChoices(TIniFile* Settings) {
-  if (!Settings || (Choices == TPictureChoices{} && FStoredChoices == TPictureChoices{})) return;
+  if (!Settings) return;
+  // Each key on its own: one that cannot be written leaves the others to be tried.
+  const auto Write = [&](bool Changed, const char* Key, const std::string& Value) {
+    if (!Changed) return;
+    try {
+      Settings->WriteString(Section, Key, Value);
+    } catch (const std::exception&) {
+    }
+  };
+  const TPictureChoices& Shown = FShownChoices;
+  Write(Choices.Scale != Shown.Scale, "Scale", ScaleText(Choices.Scale));
+  Write(Choices.Transparent != Shown.Transparent, "Transparent", Choices.Transparent ? "1" : "0");
+  Write(Choices.HighDensity != Shown.HighDensity, "HighDensity", Choices.HighDensity ? "1" : "0");
+  Write(Choices.SaveFolder != Shown.SaveFolder, "SaveFolder", Choices.SaveFolder);
+  Write(Choices.KeepFont != Shown.KeepFont, KeepFontKey, Choices.KeepFont ? "1" : "0");
   try {
-    Settings->WriteString(Section, "Scale", ScaleText(Choices.Scale));
-    Settings->WriteBool(Section, "Transparent", Choices.Transparent);
-    Settings->WriteBool(Section, "HighDensity", Choices.HighDensity);
-    Settings->WriteString(Section, "SaveFolder", Choices.SaveFolder);
-    FStoredChoices = Choices;
+    if (Choices.KeepFont && (!Shown.KeepFont || FFont != FShownFont))
+      WriteKeptFont(*Settings, FFont);
+    else if (!Choices.KeepFont && Shown.KeepFont)
+      ForgetKeptFont(*Settings);
   } catch (const std::exception&) {
   }
+  FShownChoices = Choices;
+  FShownFont = FFont;
 }
 
 TPictureStyle TMainPictures::ChosenStyle(bool Opaque) const {

@@ -27,13 +27,18 @@ class QWidget;
 // copy, or for a save when Saving: too large, or no memory for it.
 std::string PictureErrorText(const TPicture& Picture, double Scale, bool Saving = false);
 
-// The choices of the window menu's picture entries, kept in the settings section
-// "Pictures" once one differs from its default.
+// The choices of the window menu's picture entries and of the kept font, kept in
+// the settings section "Pictures". A key there is written only when its choice
+// differs at close from what the show took, so that a value the window cannot
+// read stays as it is, byte for byte, unless the user chooses anew.
 struct TPictureChoices {
   double Scale = 1;          // of copies, drags and saves: 1, 2, 3 or 4
   bool Transparent = false;  // the background of saves, drags and SVG copies
   bool HighDensity = false;  // the paint box shows the formula at the screen's pixel ratio
   std::string SaveFolder;    // where the last picture was saved
+  // "フォントを記憶する": the font the dialog sets comes back at the next show
+  // (KeptFont.h); off, every start begins with the window's font.
+  bool KeepFont = false;
   friend bool operator==(const TPictureChoices&, const TPictureChoices&) = default;
 };
 
@@ -51,9 +56,15 @@ class TMainPictures : public QObject {
   // The picture entries, in front of Before (none: at the end), with a
   // separator of their own first.
   void AddMenuItems(QMenu& Menu, QAction* Before);
+  // Takes the choices from Settings (none: the defaults), and the kept font, when
+  // KeepFont is on and one is kept, into the view's Surface.
   void ReadChoices(TIniFile* Settings);
-  // A session that changed no choice leaves the settings file as it was.
+  // Writes the choices changed since ReadChoices; a session that changed none
+  // leaves the settings file as it was. With KeepFont on, the font the dialog set
+  // (or Surface's, when KeepFont was turned on) is kept; turned off, it is forgotten.
   void WriteChoices(TIniFile* Settings);
+  // The font dialog set Surface's font.
+  void FontChosen();
 
   // "コピー": the caret line's picture on the clipboard, on white at the chosen
   // scale; at 1x the FormulaRect part of the view's Surface. Nothing for an
@@ -89,7 +100,9 @@ class TMainPictures : public QObject {
   TFormulaView& FView;
   std::function<std::string()> FCurrentLine;
   std::function<void()> FRerender;
-  TPictureChoices FStoredChoices;  // as the settings file held them
+  TPictureChoices FShownChoices;  // as ReadChoices took them
+  TFont FFont;                    // Surface's font, as the font dialog last set it
+  TFont FShownFont;               // as ReadChoices left it
   std::unique_ptr<QTemporaryDir> FDragFolder;
   int FDragCount = 0;
   bool FDragging = false;

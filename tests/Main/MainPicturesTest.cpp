@@ -80,6 +80,7 @@ TEST_F(TMainPicturesTest, EntriesStandBeforeTheAboutEntry) {
                          "倍率",
                          "透明な背景",
                          "高精細表示",
+                         "フォントを記憶する",
                          "-",
                          "バージョン情報",
                          "インストールフォルダ"};

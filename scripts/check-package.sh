@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Checks a Debian package of Quorvel: its control data, its file list, stripped
-# programs that run, a valid desktop entry and metainfo, and, where the machine
-# allows (root), that it installs into a scratch root and is removed from it
-# leaving nothing behind.
+# Checks a Debian package of Quorvel: its control data, its file list, its changelog,
+# hardened and stripped programs that run, manual pages that read without a warning
+# in the C locale, a valid desktop entry and metainfo, lintian's verdict where lintian
+# is installed, and, where the machine allows (root), that it installs into a scratch
+# root and is removed from it leaving nothing behind.
 #   scripts/check-package.sh quorvel_VERSION_ARCH.deb
 set -euo pipefail
+
+# The lintian tags the package may carry, each with the reason it is kept; any other
+# tag fails the check. None today.
+lintian_allowed=(
+)
 
 deb=$1
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,6 +37,7 @@ diff -u - <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort) <<'LIST' ||
 ./usr/bin/quorvel
 ./usr/bin/quorvel-render
 ./usr/share/applications/org.quorvel.Quorvel.desktop
+./usr/share/doc/quorvel/changelog.gz
 ./usr/share/doc/quorvel/copyright
 ./usr/share/icons/hicolor/64x64/apps/quorvel.png
 ./usr/share/icons/hicolor/scalable/apps/quorvel.svg
@@ -40,12 +47,51 @@ diff -u - <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort) <<'LIST' ||
 LIST
 [ "$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)" = root/root ] || fail "files not owned by root"
 
+# Stripped as Debian strips, and built with its hardening flags: position-independent,
+# full RELRO with immediate binding, a stack protector and fortified functions.
 for program in quorvel quorvel-render; do
-  ! readelf -S -W "$work/tree/usr/bin/$program" | grep -qE '\.symtab|\.debug_' ||
-    fail "$program is not stripped"
+  file=$work/tree/usr/bin/$program
+  sections=$(readelf -S -W "$file") dynamic=$(readelf -d "$file")
+  segments=$(readelf -l -W "$file") symbols=$(readelf --dyn-syms -W "$file")
+  ! grep -qE '\.symtab|\.debug_|\.comment|\.note ' <<<"$sections" || fail "$program is not stripped"
+  grep -qE 'FLAGS_1.*\<NOW\>.*\<PIE\>' <<<"$dynamic" || fail "$program: not PIE with immediate binding"
+  grep -q GNU_RELRO <<<"$segments" || fail "$program: no RELRO"
+  grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program: no stack protector"
+  grep -qE ' __[a-z_]+_chk\>' <<<"$symbols" || fail "$program: no fortified functions"
 done
 [ "$("$work/tree/usr/bin/quorvel-render" --linear '(a)/b')" = a/b ] || fail "quorvel-render does not run"
 cmp -s "$work/tree/usr/share/doc/quorvel/copyright" "$root/LICENSE" || fail "copyright is not LICENSE"
+zcat "$work/tree/usr/share/doc/quorvel/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$(field Version)" ] ||
+  fail "the changelog's newest entry is not version $(field Version)"
+
+# The manual pages read without a troff warning on a UTF-8 terminal and in the C
+# locale of a minimal system, where the Japanese labels have no glyphs.
+for page in "$work"/tree/usr/share/man/man1/*.1.gz; do
+  for device in utf8 ascii; do
+    zcat "$page" | preconv -e UTF-8 | LC_ALL=C groff -ww -b -z -man -T"$device" 2>"$work/groff.log" ||
+      { cat "$work/groff.log"; fail "$(basename "$page"): groff -T$device failed"; }
+    [ ! -s "$work/groff.log" ] || { cat "$work/groff.log"; fail "$(basename "$page"): warnings with -T$device"; }
+  done
+  if command -v man >/dev/null; then
+    for locale in C C.UTF-8; do
+      LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.log" >/dev/null ||
+        { cat "$work/man.log"; fail "$(basename "$page"): man failed in $locale"; }
+      [ ! -s "$work/man.log" ] || { cat "$work/man.log"; fail "$(basename "$page"): warnings in $locale"; }
+    done
+  fi
+done
+
+if command -v lintian >/dev/null; then
+  lintian --pedantic -I --fail-on none --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian did not run"; }
+  unexpected=$(awk -v allowed="${lintian_allowed[*]}" '
+    BEGIN { n = split(allowed, tag, " "); for (i = 1; i <= n; i++) kept[tag[i]] = 1 }
+    /^[A-Z]: / && !($3 in kept)' "$work/lintian.log")
+  [ -z "$unexpected" ] || { echo "$unexpected"; fail "lintian tags"; }
+else
+  echo "check-package: lintian is not installed, its check skipped"
+fi
 desktop-file-validate "$work/tree/usr/share/applications/org.quorvel.Quorvel.desktop" ||
   fail "desktop entry"
 appstreamcli validate --no-net "$work/tree/usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml" \

@@ -21,6 +21,7 @@ packages=(
   xvfb openbox x11-utils
   desktop-file-utils appstream groff-base  # desktop entry, metainfo, manual pages checked
   dpkg-dev  # dpkg-shlibdeps: the package's library dependencies
+  lintian  # Debian's policy checks of the package, in scripts/check-package.sh
   # typing into the program's window on a display of its own, for the tests labelled xvfb
   xdotool
   qt6-translations-l10n  # Qt's own texts (edit box menus, standard dialogs) in the user's language
@@ -88,9 +89,17 @@ run_fuzzers() {
 }
 
 
-# The Debian package, from a build made for installation; prints its path.
+# The Debian package, from a build made for installation, its programs built with
+# Debian's hardening flags (fortified functions, stack protector, full RELRO with
+# immediate binding, position-independent executables); prints its path.
 package() {
-  configure build-deb -DQUORVEL_INSTALLED_BUILD=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+  local flag; local -A flags  # CFLAGS are left out: the project has no C sources
+  for flag in CPPFLAGS CXXFLAGS LDFLAGS; do
+    flags[$flag]=$(cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $flag)
+  done
+  configure build-deb -DQUORVEL_INSTALLED_BUILD=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS=${flags[CPPFLAGS]} ${flags[CXXFLAGS]}" \
+    "-DCMAKE_EXE_LINKER_FLAGS=${flags[LDFLAGS]}" "-DCMAKE_SHARED_LINKER_FLAGS=${flags[LDFLAGS]}"
   build build-deb >&2
   rm -f "$root"/build-deb/quorvel_*.deb
   (cd "$root/build-deb" && cpack -G DEB >/dev/null)

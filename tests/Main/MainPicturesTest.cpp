@@ -27,6 +27,8 @@
 #include "MainForm.h"
 #include "Messages.h"
 #include "Picture.h"
+#include "Render.h"
+#include "SettingsText.h"
 #include "QtFont.h"
 #include "MainWindowFixture.h"
 #include "TestFolder.h"
@@ -217,6 +219,155 @@ TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   Form.reset();
   Start();
   EXPECT_EQ(Form->Pictures->Choices, TPictureChoices{});
+}
+
+// A session in which the user changed no choice leaves every line of the section
+// Pictures and of the sections not the window's byte for byte, values it cannot
+// read among them; those read as the defaults meanwhile.
+TEST_F(TMainPicturesTest, AnUntouchedSessionLeavesEveryValueOfItsOwnSectionsAsItWas) {
+  const std::string LongFolder = "/" + std::string(2999, 'f');
+  const std::string Before = "; kept\r\n[Pictures]\r\nScale=2.5\r\nTransparent=abc\r\n"
+                             "HighDensity=99999999999\r\nSaveFolder=" + LongFolder +
+                             "\r\nKeepFont=1\r\nFontName=IPAGothic\r\nFontHeight=abc\r\n"
+                             "FontStyle=Bold\r\nFontColor=#102030\r\n[Other]\r\nA = 1 \r\n";
+  WriteBytes(SettingsFile(), Before);
+  Start();
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 1);
+  EXPECT_FALSE(Form->Pictures->Choices.Transparent);
+  EXPECT_FALSE(Form->Pictures->Choices.HighDensity);
+  EXPECT_TRUE(Form->Pictures->Choices.KeepFont);
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});  // no whole font is kept
+  // A copy with the choices as they are changes none.
+  Type("a+b");
+  Form->BitBtn3Click();
+  Form.reset();
+  const std::string After = ReadAll(SettingsFile());
+  ASSERT_TRUE(After.starts_with(Before)) << After;
+  EXPECT_EQ(KeysOf(After.substr(Before.size()), "MainForm").size(), 14u);
+  EXPECT_TRUE(Errors.empty());
+}
+
+// Show reads the settings file once, and close reads it once (what others wrote
+// meanwhile stays) and writes it once, however many sections and choices there
+// are to read and write.
+TEST_F(TMainPicturesTest, OneReadAtShowAndOneWriteAtClose) {
+  std::string Many;
+  for (int I = 0; I < 200; ++I) Many += "[S" + std::to_string(I) + "]\nK=" + std::to_string(I) + "\n";
+  WriteBytes(SettingsFile(), Many + "[Pictures]\nScale=2\n");
+  int Reads = 0, Writes = 0;
+  const TIniFile::TAccessHook Previous =
+      TIniFile::SetAccessHook([&](const std::string& Name, TIniFile::TAccess Access) {
+        if (Name == SettingsFile()) ++(Access == TIniFile::TAccess::Read ? Reads : Writes);
+      });
+  Start();
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 2);
+  EXPECT_EQ(Reads, 1);
+  EXPECT_EQ(Writes, 0);
+  Entry("Scale3")->trigger();
+  Entry("Transparent")->trigger();
+  Entry("KeepFont")->trigger();
+  Form->FontDialog1->Runner = [](TFont& Font) {
+    Font.Height = 20;
+    return true;
+  };
+  Form->BitBtn2Click();
+  Form->hide();
+  Form->show();  // a second show reads again, once
+  EXPECT_EQ(Reads, 2);
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 2);  // set back to the stored choice
+  Entry("Scale4")->trigger();
+  Form.reset();
+  EXPECT_EQ(Reads, 3);
+  EXPECT_EQ(Writes, 1);
+  TIniFile::SetAccessHook(Previous);
+  const std::string After = ReadAll(SettingsFile());
+  EXPECT_TRUE(After.starts_with(Many + "[Pictures]\nScale=4\n")) << After;
+}
+
+// "フォントを記憶する" on: the font the dialog sets comes back after a restart, each
+// key written only when it changed; turned off, the font is forgotten.
+TEST_F(TMainPicturesTest, AKeptFontComesBackAfterARestart) {
+  TFont Chosen;
+  Chosen.Name = "IPAGothic";
+  Chosen.Height = 24;
+  Chosen.Bold = Chosen.Italic = true;
+  Chosen.Color = 0x1a2b3c;
+  Start();
+  EXPECT_FALSE(Form->Pictures->Choices.KeepFont);
+  Entry("KeepFont")->trigger();
+  Form->FontDialog1->Runner = [&](TFont& Font) {
+    Font = Chosen;
+    return true;
+  };
+  Form->BitBtn2Click();
+  Form.reset();
+  const std::string Kept = ReadAll(SettingsFile());
+  for (const char* Line : {"KeepFont=1\n", "FontName=IPAGothic\n", "FontHeight=24\n",
+                           "FontStyle=Bold Italic\n", "FontColor=#1a2b3c\n"})
+    EXPECT_NE(Kept.find(Line), std::string::npos) << Line << Kept;
+
+  Start();
+  EXPECT_TRUE(Form->Pictures->Choices.KeepFont);
+  EXPECT_EQ(Form->Surface->Canvas().Font, Chosen);
+  Form->Mem1->setPlainText("x^2");
+  Form->RenderCurrentLine();
+  EXPECT_EQ(Form->FormulaRect, *TypesetFormula("x^2", Form->Surface->Canvas(), Form->View.Params));
+  // Another face only: the other keys keep their lines, in their own spelling.
+  std::string Respelled = Kept;
+  Respelled.replace(Respelled.find("FontHeight=24"), 13, "FontHeight=024");
+  Respelled.replace(Respelled.find("FontStyle=Bold Italic"), 21, "FontStyle=italic bold");
+  Form.reset();
+  WriteBytes(SettingsFile(), Respelled);
+  Start();
+  Form->FontDialog1->Runner = [](TFont& Font) {
+    Font.Name = "IPAPGothic";
+    return true;
+  };
+  Form->BitBtn2Click();
+  Form.reset();
+  std::string Expected = Respelled;
+  Expected.replace(Expected.find("FontName=IPAGothic"), 18, "FontName=IPAPGothic");
+  const std::string After = ReadAll(SettingsFile());
+  EXPECT_EQ(After.substr(After.find("[Pictures]")), Expected.substr(Expected.find("[Pictures]")));
+
+  // Off: forgotten, and the next start begins with the window's font.
+  Start();
+  Form->SystemMenu()->popup(QPoint(0, 0));  // the check marks follow the choices
+  EXPECT_TRUE(Entry("KeepFont")->isChecked());
+  Form->SystemMenu()->hide();
+  Entry("KeepFont")->trigger();
+  EXPECT_FALSE(Form->Pictures->Choices.KeepFont);
+  Form.reset();
+  const std::string Forgotten = ReadAll(SettingsFile());
+  EXPECT_NE(Forgotten.find("KeepFont=0\n"), std::string::npos);
+  for (const char* Key : {"FontName", "FontHeight", "FontStyle", "FontColor"})
+    EXPECT_EQ(Forgotten.find(Key), std::string::npos) << Key << Forgotten;
+  Start();
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});
+}
+
+// Off (the default), a font chosen with the dialog lasts for the session only, as
+// ever: the settings file is what a session without the dialog leaves.
+TEST_F(TMainPicturesTest, WithoutKeepingTheFontEveryStartBeginsWithTheWindowsFont) {
+  Start();
+  Form.reset();
+  const std::string Plain = ReadAll(SettingsFile());
+  Start();
+  Form->FontDialog1->Runner = [](TFont& Font) {
+    Font.Height = 30;
+    Font.Underline = true;
+    return true;
+  };
+  Form->BitBtn2Click();
+  EXPECT_EQ(Form->Surface->Canvas().Font.Height, 30);
+  // Turned on and off again: no choice changed.
+  Entry("KeepFont")->trigger();
+  Entry("KeepFont")->trigger();
+  Form.reset();
+  EXPECT_EQ(ReadAll(SettingsFile()), Plain);
+  EXPECT_EQ(Plain.find("[Pictures]"), std::string::npos);
+  Start();
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});
 }
 
 TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -66,6 +67,34 @@ TEST_F(TMainMenuTest, TheWindowsPanelsAndBackgroundOpenItsMenu) {
   }
   // The formula box keeps its own menu of editing commands on the right button.
   EXPECT_FALSE(OpensTheMenu(Form->Mem1->viewport()));
+}
+
+// "メニュー" beside "コピー" opens the same menu under itself, by click and by the
+// keyboard; it comes after "コピー" in the tab order, and its tooltip names the
+// menu key.
+TEST_F(TMainMenuTest, TheMenuButtonOpensTheMenuUnderItself) {
+  QPushButton* Button = Form->BitBtn4;
+  EXPECT_EQ(Button->objectName(), "BitBtn4");
+  EXPECT_EQ(Button->parentWidget(), Form->Pnl1);
+  EXPECT_EQ(Button->text(), "メニュー");
+  EXPECT_EQ(Button->geometry(), QRect(168, 8, 75, 25));
+  EXPECT_TRUE(Button->toolTip().contains("Menu")) << Button->toolTip().toStdString();
+  EXPECT_EQ(Form->BitBtn2->nextInFocusChain(), Form->BitBtn3);
+  EXPECT_EQ(Form->BitBtn3->nextInFocusChain(), Button);
+  QMenu* Menu = Form->SystemMenu();
+  QTest::mouseClick(Button, Qt::LeftButton);
+  QTRY_VERIFY(Menu->isVisible());
+  const QPoint Under = Button->mapToGlobal(QPoint(0, Button->height()));
+  // Right under the button, or above it where the screen has no room below.
+  EXPECT_EQ(Menu->geometry().left(), Under.x());
+  const QRect Place = Menu->geometry();
+  EXPECT_TRUE(Place.top() == Under.y() || Place.bottom() < Button->mapToGlobal(QPoint(0, 0)).y())
+      << Place.top() << " " << Under.y();
+  Menu->hide();
+  Button->setFocus();
+  QTest::keyClick(Button, Qt::Key_Space);
+  QTRY_VERIFY(Menu->isVisible());
+  Menu->hide();
 }
 
 TEST_F(TMainMenuTest, TheMenuKeyOpensItWhereverTheFocusIs) {

@@ -38,7 +38,13 @@ std::string PictureErrorText(const TPicture& Picture, double Scale, bool Saving)
   const std::int64_t Width = ScaledLength(RectWidth(Picture.Box), Scale);
   const std::int64_t Height = ScaledLength(RectHeight(Picture.Box), Scale);
   if (TBitmap::AllowsPicture(Width, Height)) return NoMemoryForPictureText(Width, Height);
-  return Saving ? PictureTooLargeToSaveText(Width, Height) : PictureTooLargeText(Width, Height);
+  return Saving ? PictureTooLargeToSaveText(Width, Height, Scale)
+                : PictureTooLargeText(Width, Height, Scale);
+}
+
+bool PictureTooLarge(const TPicture& Picture, double Scale) {
+  return !TBitmap::AllowsPicture(ScaledLength(RectWidth(Picture.Box), Scale),
+                                 ScaledLength(RectHeight(Picture.Box), Scale));
 }
 
 TMainPictures::TMainPictures(QWidget& Window, TFormulaView& View,
@@ -175,7 +181,9 @@ void TMainPictures::CopyPicture() {
   if (Picture.Image.isNull()) {
     // A surface lost to a picture it could not grow for is made again first.
     if (FView.Surface->Image().isNull()) FRerender();
-    return ShowErrorBox(PictureErrorText(Picture, Choices.Scale));
+    const std::string Message = PictureErrorText(Picture, Choices.Scale);
+    return PictureTooLarge(Picture, Choices.Scale) ? ShowWarningBox(Message)
+                                                   : ShowErrorBox(Message);
   }
   QApplication::clipboard()->setImage(Picture.Image);
 }
@@ -214,6 +222,8 @@ void TMainPictures::SavePictureClick() {
   }
   try {
     SavePicture(Name.toStdString(), *Format);
+  } catch (const TPictureTooLargeError& Error) {
+    ShowWarningBox(Error.what());
   } catch (const std::exception& Error) {
     ShowErrorBox(Error.what());
   }
@@ -231,6 +241,8 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
     Drawing.Canvas().Font = Line.Font();
     const TPicture Picture = RenderPicture(Drawing, Line, ChosenStyle(false));
     if (!Picture.HasFormula) return false;
+    if (Picture.Image.isNull() && PictureTooLarge(Picture, Choices.Scale))
+      throw TPictureTooLargeError(PictureErrorText(Picture, Choices.Scale, true));
     if (Picture.Image.isNull())
       throw std::runtime_error(PictureErrorText(Picture, Choices.Scale, true));
     Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text());

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ class QWidget;
 // The message for a picture of the window that could not be made at Scale for a
 // copy, or for a save when Saving: too large, or no memory for it.
 std::string PictureErrorText(const TPicture& Picture, double Scale, bool Saving = false);
+// Whether the picture could not be made at Scale because it would be too large.
+bool PictureTooLarge(const TPicture& Picture, double Scale);
+
+// A save refused as too large: the user may choose a smaller scale or font.
+class TPictureTooLargeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The choices of the window menu's picture entries and of the kept font, kept in
 // the settings section "Pictures". A key there is written only when its choice

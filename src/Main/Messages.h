@@ -18,10 +18,11 @@ std::string NoHomeFolderText();
 std::string TextSavedToText(const std::string& FileName);
 // After a failed save at close: the rescue failed too.
 std::string TextNotSavedText(const std::string& Reason);
-// The copy of a formula whose picture would exceed the largest picture.
-std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height);
-// The save of a formula whose picture would exceed the largest picture.
-std::string PictureTooLargeToSaveText(std::int64_t Width, std::int64_t Height);
+// The copy of a formula whose picture, Width x Height pixels at Scale, would
+// exceed the largest picture: the size asked for, the limits and what to do.
+std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height, double Scale);
+// The same for a save.
+std::string PictureTooLargeToSaveText(std::int64_t Width, std::int64_t Height, double Scale);
 // The memory for a picture could not be had.
 std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height);
 // A data file that another program changed since show is not replaced at close.
@@ -34,5 +35,7 @@ std::string UnsafeLinkText(const std::string& FileName);
 std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder);
 std::string RestoreJournalText();
 std::string KeepJournalAsideText();
+// "インストールフォルダ" could not open Folder.
+std::string CannotOpenFolderText(const std::string& Folder);
 // Message, then that the window stays open as the text could be saved nowhere.
 std::string StaysOpenText(const std::string& Message);

@@ -127,16 +127,52 @@ TEST_F(TMainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
   Form->SystemMenu()->findChild<QAction*>("Scale4")->trigger();
   Form->BitBtn3Click();
   ASSERT_EQ(Errors.size(), 1u);
-  EXPECT_EQ(Errors[0], PictureTooLargeText(4 * Width, 4 * Height));
+  EXPECT_EQ(Errors[0], PictureTooLargeText(4 * Width, 4 * Height, 4));
   EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
   // A save is told as a save, not as a copy.
   try {
     Form->Pictures->SavePicture(Folder / "wide.png", TPictureFormat::Png);
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& Error) {
-    EXPECT_EQ(Error.what(), PictureTooLargeToSaveText(4 * Width, 4 * Height));
+    EXPECT_EQ(Error.what(), PictureTooLargeToSaveText(4 * Width, 4 * Height, 4));
   }
   EXPECT_FALSE(fs::exists(Folder / "wide.png"));
+
+  // The box itself: a warning, which the user can put right.
+  const TErrorBox Recorder = SetErrorBox({});
+  QString Shown;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QTimer Closer;
+  QObject::connect(&Closer, &QTimer::timeout, [&] {
+    if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Shown = Box->text();
+      Icon = Box->icon();
+      Box->accept();
+    }
+  });
+  Closer.start(10);
+  Form->BitBtn3Click();
+  Closer.stop();
+  SetErrorBox(Recorder);
+  EXPECT_EQ(Icon, QMessageBox::Warning);
+  EXPECT_EQ(Shown.toStdString(), PictureTooLargeText(4 * Width, 4 * Height, 4));
+}
+
+// The size asked for at the chosen scale, with its digits grouped, the limits, and
+// what to do about it.
+TEST_F(TMainPicturesTest, TheTooLargeMessageSaysTheSizeTheLimitAndWhatToDo) {
+  const std::string Text = PictureTooLargeText(1234567, 890, 4);
+  for (const char* Part : {"コピーしません", "倍率 4× では 1,234,567 × 890 ピクセル",
+                           "全体で 1,098,764,630 ピクセル", "一辺 32,767 ピクセル",
+                           "全体で 67,108,864 ピクセルまで", "倍率を下げるか、小さいフォントを選んで"})
+    EXPECT_NE(Text.find(Part), std::string::npos) << Part << "\n" << Text;
+  EXPECT_NE(PictureTooLargeToSaveText(40000, 12, 1).find("保存しません"), std::string::npos);
+  EXPECT_NE(PictureTooLargeText(40000, 12, 1).find("倍率 1× では 40,000 × 12 ピクセル"),
+            std::string::npos);
+  // A size whose count would not fit a number is given by its sides alone.
+  const std::string Huge = PictureTooLargeText(INT64_MAX / 2, 4, 8);
+  EXPECT_NE(Huge.find("4,611,686,018,427,387,903 × 4 ピクセルになります"), std::string::npos)
+      << Huge;
 }
 
 // A name typed without a suffix is saved with the chosen format's: the dialog asks

@@ -24,6 +24,7 @@
 #include "Bitmap.h"
 #include "Graph.h"
 #include "Layout.h"
+#include "MarkRecorder.h"
 #include "QtFont.h"
 #include "Render.h"
 
@@ -69,39 +70,6 @@ void BM_Render(benchmark::State& State, const std::vector<std::string>& Formulas
   State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(Formulas.size()));
 }
 
-// One mark of a render, as the typesetter asked for it.
-struct TMark {
-  enum TKind { Text, Line, Bezier } Kind;
-  TPoint P[4];
-  std::string S;
-};
-
-// Passes the measures on and keeps the marks.
-class TMarkRecorder : public TCanvas {
- public:
-  explicit TMarkRecorder(TCanvas& Real) : FReal(Real) { Font = Real.Font; }
-  std::int32_t TextWidth(const std::string& T) override { return FReal.TextWidth(T); }
-  std::int32_t TextHeight(const std::string& T) override { return FReal.TextHeight(T); }
-  void TextOut(std::int32_t X, std::int32_t Y, const std::string& T) override {
-    Marks.push_back({TMark::Text, {{X, Y}}, T});
-  }
-  void MoveTo(std::int32_t X, std::int32_t Y) override { FPen = {X, Y}; }
-  void LineTo(std::int32_t X, std::int32_t Y) override {
-    Marks.push_back({TMark::Line, {FPen, {X, Y}}, {}});
-    FPen = {X, Y};
-  }
-  void PolyBezier(const TPoint (&P)[4]) override {
-    Marks.push_back({TMark::Bezier, {P[0], P[1], P[2], P[3]}, {}});
-  }
-  void FillRect(const TRect&) override {}
-  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
-  std::vector<TMark> Marks;
-
- private:
-  TCanvas& FReal;
-  TPoint FPen;
-};
-
 void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formulas) {
   TSurfaces& S = Surfaces();
   TCanvas& Canvas = S.Surface->Canvas();
@@ -121,14 +89,17 @@ void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formul
       for (const TMark& M : Render) {
         switch (M.Kind) {
           case TMark::Text:
-            Canvas.TextOut(M.P[0].X, M.P[0].Y, M.S);
+            Canvas.TextOut(M.X1, M.Y1, M.S);
             break;
           case TMark::Line:
-            DrawSegment(Canvas, M.P[0], M.P[1]);
+            DrawSegment(Canvas, {M.X1, M.Y1}, {M.X2, M.Y2});
             break;
           case TMark::Bezier:
-            Canvas.PolyBezier({M.P[0], M.P[1], M.P[2], M.P[3]});
+            Canvas.PolyBezier({{M.X1, M.Y1}, {M.X2, M.Y2}, {M.X3, M.Y3}, {M.X4, M.Y4}});
             break;
+          case TMark::Fill:
+          case TMark::Copy:
+            break;  // a render asks for neither
         }
       }
       CopyCanvasRect(Canvas, S.PaintBox.Canvas(), PaintBox, 0, 0);
@@ -141,24 +112,12 @@ void BM_Baseline(benchmark::State& State, const std::vector<std::string>& Formul
   State.counters["marks"] = static_cast<double>(Count) / static_cast<double>(Formulas.size());
 }
 
-// Passes the measures on and draws nothing.
-class TMeasureOnly : public TMeasureOnlyCanvas {
- public:
-  explicit TMeasureOnly(TCanvas& Real) : FReal(Real) { Font = Real.Font; }
-  std::int32_t TextWidth(const std::string& T) override { return FReal.TextWidth(T); }
-  std::int32_t TextHeight(const std::string& T) override { return FReal.TextHeight(T); }
-  // The surface's, so that the walk leaves out what a render leaves out.
-  std::optional<TRect> Bounds() const override { return FReal.Bounds(); }
-
- private:
-  TCanvas& FReal;
-};
-
 // What a render costs beyond its pixels: parse, linear text, layout and the
 // drawing walk, on a canvas that measures as the surface does and draws nothing.
 void BM_Typeset(benchmark::State& State, const std::vector<std::string>& Formulas) {
   TSurfaces& S = Surfaces();
-  TMeasureOnly Canvas(S.Surface->Canvas());
+  // The surface's bounds, so that the walk leaves out what a render leaves out.
+  TMeasuringCanvas Canvas(S.Surface->Canvas(), TForwardedStyle::Targets);
   std::string Linear;
   TRect Rect;
   for (const std::string& Formula : Formulas) RenderFormula(Formula, Linear, Canvas, Rect);

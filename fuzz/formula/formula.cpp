@@ -281,14 +281,14 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
     }
     if (!tree) {
       Check(rect == preset && linear == "preset", "no tree leaves the outputs");
-      Check(canvas.Ops.empty(), "no tree draws nothing");
+      Check(canvas.Marks.empty(), "no tree draws nothing");
       continue;
     }
     const TLayoutTree layout(tree.get(), canvas, params);
     Check(linear == NodeToText(tree.get()), "linear text of the tree");
     Check(rect == (TRect{0, 0, layout.Width(), layout.Height()}), "box is the root's measures");
     TMarkCount drawn;
-    for (const TFakeOp& op : canvas.Ops) {
+    for (const TFakeOp& op : canvas.Marks) {
       drawn.Texts += op.Kind == TFakeOp::Text;
       drawn.Lines += op.Kind == TFakeOp::Line;
       drawn.Curves += op.Kind == TFakeOp::Bezier;
@@ -307,10 +307,10 @@ void CheckLayout(const std::string& line, const std::uint8_t* data, std::size_t 
       }
     }
     // Drawing is pure: the same marks again.
-    const std::vector<TFakeOp> first = canvas.Ops;
-    canvas.Ops.clear();
+    const std::vector<TFakeOp> first = canvas.Marks;
+    canvas.Marks.clear();
     DrawLayout(layout, canvas, 0, 0);
-    Check(canvas.Ops == first, "drawing again gives the same marks");
+    Check(canvas.Marks == first, "drawing again gives the same marks");
   }
 }
 

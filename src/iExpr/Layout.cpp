@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ForwardingCanvas.h"
 #include "Kinds.h"
 #include "Saturate.h"
 
@@ -14,39 +15,31 @@ namespace {
 // The text measures of one layout, short texts remembered: a layout asks for
 // the same operands and signs again and again, and each question costs the
 // canvas a look-up or a shaping. The canvas's font does not change during a
-// layout, so a text's measures do not either.
-class TMemoCanvas : public TCanvas {
+// layout, so a text's measures do not either: they are the canvas's own, in its
+// style.
+class TMemoCanvas : public TForwardingCanvas {
  public:
   // The slots of one thread, kept from layout to layout; a slot filled by an
   // earlier layout counts as empty.
-  explicit TMemoCanvas(TCanvas& Real) : FReal(Real), FSlots(Slots()), FLayout(++Layouts()) {}
+  explicit TMemoCanvas(TCanvas& Real)
+      : TForwardingCanvas(Real, TForwardedStyle::Targets), FSlots(Slots()), FLayout(++Layouts()) {}
   std::int32_t TextWidth(const std::string& Text) override {
     TSlot* Slot = SlotOf(Text);
-    if (!Slot) return FReal.TextWidth(Text);
+    if (!Slot) return TForwardingCanvas::TextWidth(Text);
     if (!Slot->HasWidth) {
-      Slot->Width = FReal.TextWidth(Text);
+      Slot->Width = TForwardingCanvas::TextWidth(Text);
       Slot->HasWidth = true;
     }
     return Slot->Width;
   }
   std::int32_t TextHeight(const std::string& Text) override {
     TSlot* Slot = SlotOf(Text);
-    if (!Slot) return FReal.TextHeight(Text);
+    if (!Slot) return TForwardingCanvas::TextHeight(Text);
     if (!Slot->HasHeight) {
-      Slot->Height = FReal.TextHeight(Text);
+      Slot->Height = TForwardingCanvas::TextHeight(Text);
       Slot->HasHeight = true;
     }
     return Slot->Height;
-  }
-  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
-    FReal.TextOut(X, Y, Text);
-  }
-  void MoveTo(std::int32_t X, std::int32_t Y) override { FReal.MoveTo(X, Y); }
-  void LineTo(std::int32_t X, std::int32_t Y) override { FReal.LineTo(X, Y); }
-  void PolyBezier(const TPoint (&Points)[4]) override { FReal.PolyBezier(Points); }
-  void FillRect(const TRect& Rect) override { FReal.FillRect(Rect); }
-  void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override {
-    FReal.CopyRect(Dest, Source, SourceRect);
   }
 
  private:
@@ -93,7 +86,6 @@ class TMemoCanvas : public TCanvas {
     }
     return &Slot;
   }
-  TCanvas& FReal;
   TSlots& FSlots;
   const std::uint64_t FLayout;
 };

@@ -16,61 +16,62 @@ constexpr std::size_t MaxKept = std::size_t{128} << 20;
 
 // Enough for the vectors that one call uses at once (a measure's entries and
 // the drawing walk's stack, a fresh measure inside a walk over the entries).
-// Trivially destructible, so that the thread's room is reached without a
-// guard; TRoomCleanup gives its blocks back when the thread ends.
-struct TRoom {
+// Trivially destructible, so that the thread's blocks are reached without a
+// guard; TKeptBlocksCleanup gives its blocks back when the thread ends.
+struct TThreadBlocks {
   std::array<TKeptBlock, 4> Kept;
   // The place LargestFree named last: what a new scratch asks for next.
   TKeptBlock* Largest = nullptr;
   bool Ended = false;  // the thread is ending: nothing is kept any more
 };
 
-constinit thread_local TRoom Room;
+constinit thread_local TThreadBlocks Blocks;
 
 void Release(TKeptBlock& Place) noexcept {
   ::operator delete(Place.Block);
   Place = TKeptBlock{};
 }
 
-struct TRoomCleanup {
-  ~TRoomCleanup() {
-    Room.Ended = true;
-    for (TKeptBlock& Place : Room.Kept) {
+struct TKeptBlocksCleanup {
+  ~TKeptBlocksCleanup() {
+    Blocks.Ended = true;
+    for (TKeptBlock& Place : Blocks.Kept) {
       if (Place.Block && !Place.InUse) Release(Place);
     }
   }
 };
 
 // Called whenever a block is kept, so that the cleanup is set up before the
-// room first holds one.
+// first block is kept.
 void CleanUpAtThreadEnd() {
-  thread_local TRoomCleanup Cleanup;
+  thread_local TKeptBlocksCleanup Cleanup;
   (void)Cleanup;
 }
 
 }  // namespace
 
-std::size_t TScratchRoom::LargestFree() {
-  Room.Largest = nullptr;
-  for (TKeptBlock& Place : Room.Kept) {
-    if (Place.Block && !Place.InUse && (!Room.Largest || Place.Bytes > Room.Largest->Bytes))
-      Room.Largest = &Place;
+std::size_t TKeptScratchBlocks::LargestFree() {
+  Blocks.Largest = nullptr;
+  for (TKeptBlock& Place : Blocks.Kept) {
+    if (Place.Block && !Place.InUse && (!Blocks.Largest || Place.Bytes > Blocks.Largest->Bytes))
+      Blocks.Largest = &Place;
   }
-  return Room.Largest ? Room.Largest->Bytes : 0;
+  return Blocks.Largest ? Blocks.Largest->Bytes : 0;
 }
 
-void* TScratchRoom::Allocate(std::size_t Bytes) {
+void* TKeptScratchBlocks::Allocate(std::size_t Bytes) {
   TKeptBlock* Best = nullptr;
-  if (Room.Largest && Room.Largest->Block && !Room.Largest->InUse && Room.Largest->Bytes >= Bytes) {
-    Best = Room.Largest;
+  if (Blocks.Largest && Blocks.Largest->Block && !Blocks.Largest->InUse &&
+      Blocks.Largest->Bytes >= Bytes) {
+    Best = Blocks.Largest;
   } else {
-    for (TKeptBlock& Place : Room.Kept) {
+    for (TKeptBlock& Place : Blocks.Kept) {
       if (Place.Block && !Place.InUse && Place.Bytes >= Bytes &&
           (!Best || Place.Bytes < Best->Bytes))
         Best = &Place;
     }
   }
-  Room.Largest = nullptr;
+  Blocks.Largest = nullptr;
   if (Best) {
     Best->InUse = true;
     Best->Outgrown = false;
@@ -79,7 +80,7 @@ void* TScratchRoom::Allocate(std::size_t Bytes) {
   void* Fresh = ::operator new(Bytes);
   // Smaller kept blocks would only stand beside this one: free ones go now,
   // those in use when they come back.
-  for (TKeptBlock& Place : Room.Kept) {
+  for (TKeptBlock& Place : Blocks.Kept) {
     if (!Place.Block || Place.Bytes >= Bytes) continue;
     if (Place.InUse) {
       Place.Outgrown = true;
@@ -90,10 +91,10 @@ void* TScratchRoom::Allocate(std::size_t Bytes) {
   return Fresh;
 }
 
-void TScratchRoom::Free(void* Block, std::size_t Bytes) noexcept {
-  for (TKeptBlock& Place : Room.Kept) {
+void TKeptScratchBlocks::Free(void* Block, std::size_t Bytes) noexcept {
+  for (TKeptBlock& Place : Blocks.Kept) {
     if (Place.Block != Block) continue;
-    if (Place.Outgrown || Room.Ended) {
+    if (Place.Outgrown || Blocks.Ended) {
       Release(Place);
     } else {
       Place.InUse = false;
@@ -102,8 +103,8 @@ void TScratchRoom::Free(void* Block, std::size_t Bytes) noexcept {
   }
   // Kept in an empty place, else instead of the smallest free block smaller than it.
   TKeptBlock* Target = nullptr;
-  if (Bytes <= MaxKept && !Room.Ended) {
-    for (TKeptBlock& Place : Room.Kept) {
+  if (Bytes <= MaxKept && !Blocks.Ended) {
+    for (TKeptBlock& Place : Blocks.Kept) {
       if (!Place.Block) {
         Target = &Place;
         break;

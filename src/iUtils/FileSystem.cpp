@@ -310,6 +310,15 @@ TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Byt
   return TFileResult{Error, FileName};
 }
 
+TFileResult WriteToDevice(const std::string& FileName, const std::string& Bytes) {
+  const int Fd = ::open(FileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (Fd < 0) return Failure(errno, FileName);
+  TFd File(Fd);
+  int Error = WriteAll(File.Get(), Bytes);
+  if (File.Close() != 0 && Error == 0) Error = errno;
+  return TFileResult{Error, FileName};
+}
+
 TFileResult WriteNewFile(const std::string& Stem, const std::string& Suffix,
                          const std::string& Bytes, std::string& Name) {
   for (int Number = 0;; ++Number) {

@@ -74,6 +74,12 @@ class TAtomicWrites {
 // leave a part. Flushed to the disk.
 TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes);
 
+// Writes Bytes to FileName, which is no regular file (a device, a pipe, a terminal),
+// as a stream: opened for writing (truncated where that means anything), which
+// waits for the reader of a pipe, written whole and closed, with no flush to the
+// disk. Creates nothing.
+TFileResult WriteToDevice(const std::string& FileName, const std::string& Bytes);
+
 // Writes Bytes to a new file, never replacing one, named Stem + Suffix, or
 // Stem + "." + n + Suffix for the first free n, with mode 0600, flushed to the disk.
 // Name := the name it got. A link in the name's place counts as taken.

@@ -44,9 +44,9 @@ class TLayoutTest : public ::testing::Test {
   int Width(const TNode* Node) const { return TLayoutTree(Node, Canvas, Params).Width(); }
   int Height(const TNode* Node) const { return TLayoutTree(Node, Canvas, Params).Height(); }
   std::vector<TFakeOp> Draw(const TTree& Tree, int X = 0, int Y = 0) {
-    Canvas.Ops.clear();
+    Canvas.Marks.clear();
     DrawLayout(Measure(Tree), Canvas, X, Y);
-    return Canvas.Ops;
+    return Canvas.Marks;
   }
   mutable TFakeCanvas Canvas;
   TLayoutParams Params;
@@ -345,9 +345,9 @@ TEST_F(TLayoutTest, SignCentredByTheHeightOfItsDrawnGlyph) {
 TEST_F(TLayoutTest, ParenShapes) {
   DrawParen(Canvas, TRect{10, 20, 30, 60}, psOpen);
   DrawParen(Canvas, TRect{10, 20, 30, 60}, psClose);
-  ASSERT_EQ(Canvas.Ops.size(), 2u);
-  EXPECT_EQ(Canvas.Ops[0], (TFakeOp{TFakeOp::Bezier, 30, 20, 10, 20, 10, 60, 30, 60, {}}));
-  EXPECT_EQ(Canvas.Ops[1], (TFakeOp{TFakeOp::Bezier, 10, 20, 30, 20, 30, 60, 10, 60, {}}));
+  ASSERT_EQ(Canvas.Marks.size(), 2u);
+  EXPECT_EQ(Canvas.Marks[0], (TFakeOp{TFakeOp::Bezier, 30, 20, 10, 20, 10, 60, 30, 60, {}}));
+  EXPECT_EQ(Canvas.Marks[1], (TFakeOp{TFakeOp::Bezier, 10, 20, 30, 20, 30, 60, 10, 60, {}}));
 }
 
 TEST_F(TLayoutTest, PlaceholderRootDrawsNothing) {
@@ -388,7 +388,7 @@ TEST_F(TLayoutTest, MeasuringChangesNeitherTheTreeNorTheCanvas) {
   const TLayoutTree First = Measure(Tree);
   const TLayoutTree Second = Measure(Tree);
   EXPECT_EQ(quorvel_test::TreeNotation(Tree.get(), true), Before);
-  EXPECT_TRUE(Canvas.Ops.empty());
+  EXPECT_TRUE(Canvas.Marks.empty());
   ASSERT_EQ(First.Entries().size(), Second.Entries().size());
   for (std::size_t I = 0; I < First.Entries().size(); ++I) {
     EXPECT_EQ(First.Entries()[I].Width, Second.Entries()[I].Width);
@@ -559,11 +559,11 @@ TEST_F(TLayoutEntryTest, MeasureAndDrawOnCurrentCanvasWithLayoutParams) {
   DrawParen(TRect{1, 2, 3, 4}, psClose);
   DrawLayout(Layout, Expected, 3, 4);
   DrawParen(Expected, TRect{1, 2, 3, 4}, psClose);
-  EXPECT_EQ(Canvas.Ops, Expected.Ops);
-  EXPECT_FALSE(Canvas.Ops.empty());
+  EXPECT_EQ(Canvas.Marks, Expected.Marks);
+  EXPECT_FALSE(Canvas.Marks.empty());
   DrawNode(nullptr, 0, 0);
   DrawNode(Leaf("", nkEmpty).get(), 0, 0);
-  EXPECT_EQ(Canvas.Ops, Expected.Ops);
+  EXPECT_EQ(Canvas.Marks, Expected.Marks);
 }
 
 TEST_F(TLayoutEntryTest, WithoutACanvasTextsMeasureZeroAndNothingIsDrawn) {

@@ -262,7 +262,7 @@ TDrawnMarks DrawnMarks(const TNode* Tree) {
   DrawNode(Tree, 0, 0);
   CurrentCanvas = nullptr;
   TDrawnMarks Marks;
-  for (const TFakeOp& Op : Canvas.Ops) {
+  for (const TFakeOp& Op : Canvas.Marks) {
     Marks.Lines += Op.Kind == TFakeOp::Line;
     Marks.Curves += Op.Kind == TFakeOp::Bezier;
   }

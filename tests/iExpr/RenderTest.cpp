@@ -24,7 +24,7 @@ class TRenderTest : public ::testing::Test {
   // whose box is then in Rect.
   bool Render(const std::string& Text) {
     Linear = "preset";
-    Canvas.Ops.clear();
+    Canvas.Marks.clear();
     const std::optional<TRect> Box = TypesetFormula(Text, Canvas, Params, &Linear);
     Rect = Box.value_or(Preset);
     return Box.has_value();
@@ -40,7 +40,7 @@ TEST_F(TRenderTest, NoTreeLeavesTheOutputsAndDrawsNothing) {
   for (const std::string Text : {"", "   ", "(", " ( ( "}) {
     EXPECT_FALSE(Render(Text)) << '"' << Text << '"';
     EXPECT_EQ(Linear, "preset");
-    EXPECT_TRUE(Canvas.Ops.empty());
+    EXPECT_TRUE(Canvas.Marks.empty());
   }
 }
 
@@ -48,7 +48,7 @@ TEST_F(TRenderTest, SumAtTheCanvasOrigin) {
   ASSERT_TRUE(Render("a+b"));
   EXPECT_EQ(Rect, (TRect{0, 0, WA + WSign + WA + 2 * P.OperatorGap, H}));
   EXPECT_EQ(Linear, "a+b");
-  EXPECT_THAT(Canvas.Ops,
+  EXPECT_THAT(Canvas.Marks,
               ::testing::ElementsAre(FakeText(0, 0, "a"), FakeText(WA + P.OperatorGap, 0, "\uFF0B"),
                                      FakeText(WA + WSign + 2 * P.OperatorGap, 0, "b")));
 }
@@ -79,9 +79,9 @@ TEST_F(TRenderTest, ATypesetFormulaDrawsWhatATypesettingMakes) {
     const TTypesetFormula Formula(Text, Measure, Params, &Out);
     Formula.Draw(First);
     Formula.Draw(Second);
-    EXPECT_TRUE(Measure.Ops.empty());
-    EXPECT_EQ(First.Ops, Canvas.Ops) << '"' << Text << '"';
-    EXPECT_EQ(Second.Ops, Canvas.Ops) << '"' << Text << '"';
+    EXPECT_TRUE(Measure.Marks.empty());
+    EXPECT_EQ(First.Marks, Canvas.Marks) << '"' << Text << '"';
+    EXPECT_EQ(Second.Marks, Canvas.Marks) << '"' << Text << '"';
     EXPECT_EQ(Formula.Box(), Text == "" || Text == "(" ? std::nullopt : std::optional(Rect));
     EXPECT_EQ(Out, Linear);
   }
@@ -91,31 +91,31 @@ TEST_F(TRenderTest, LeadingInfixSignGetsAQuestionMark) {
   ASSERT_TRUE(Render("*a"));
   EXPECT_EQ(Linear, "?*a");
   EXPECT_EQ(Rect, (TRect{0, 0, WA + WTimes + WA + 2 * P.OperatorGap, H}));
-  EXPECT_THAT(Canvas.Ops,
+  EXPECT_THAT(Canvas.Marks,
               ::testing::ElementsAre(FakeText(0, 0, "?"), FakeText(WA + P.OperatorGap, 0, "\u00D7"),
                                      FakeText(WA + WTimes + 2 * P.OperatorGap, 0, "a")));
   ASSERT_TRUE(Render("/b"));
   EXPECT_EQ(Linear, "?/b");
-  EXPECT_THAT(Canvas.Ops,
+  EXPECT_THAT(Canvas.Marks,
               ::testing::ElementsAre(
                   FakeText(P.FractionOverhang, 0, "?"),
                   FakeText(P.FractionOverhang, H + 2 * P.FractionGap, "b"),
                   FakeLine(0, H + P.FractionGap, WA + 2 * P.FractionOverhang, H + P.FractionGap)));
   ASSERT_TRUE(Render("^2"));
   EXPECT_EQ(Linear, "?^2");
-  EXPECT_THAT(Canvas.Ops, ::testing::ElementsAre(FakeText(0, H / 2, "?"), FakeText(WA, 0, "2")));
+  EXPECT_THAT(Canvas.Marks, ::testing::ElementsAre(FakeText(0, H / 2, "?"), FakeText(WA, 0, "2")));
 }
 
 TEST_F(TRenderTest, OnlyTheVeryFirstByteCounts) {
   for (const std::string Text : {" *a", "+a", "-a", "=a", "|a", "a*b", "(*a"}) {
     ASSERT_TRUE(Render(Text)) << Text;
-    for (const TFakeOp& Op : Canvas.Ops) EXPECT_NE(Op.S, "?") << Text;
+    for (const TFakeOp& Op : Canvas.Marks) EXPECT_NE(Op.S, "?") << Text;
   }
 }
 
 TEST_F(TRenderTest, DrawsOverWhatTheCanvasHolds) {
   ASSERT_TRUE(Render("x"));
-  for (const TFakeOp& Op : Canvas.Ops) EXPECT_NE(Op.Kind, TFakeOp::Fill);
+  for (const TFakeOp& Op : Canvas.Marks) EXPECT_NE(Op.Kind, TFakeOp::Fill);
 }
 
 TEST_F(TRenderTest, DeepLinesOnASmallStack) {
@@ -160,7 +160,7 @@ TEST_F(TRenderEntryTest, DrawsWithLayoutParams) {
   TRect Rect, ExpectedRect;
   RenderFormula("(a+b)/c^2", Linear, Canvas, Rect);
   RenderFormula("(a+b)/c^2", ExpectedLinear, Expected, ExpectedRect, LayoutParams);
-  EXPECT_EQ(Canvas.Ops, Expected.Ops);
+  EXPECT_EQ(Canvas.Marks, Expected.Marks);
   EXPECT_EQ(Rect, ExpectedRect);
   EXPECT_EQ(Linear, ExpectedLinear);
   RenderFormula("a+b", Linear, Canvas, Rect);
@@ -176,7 +176,7 @@ TEST_F(TRenderEntryTest, WithoutALinearTextTheSameMarksAndBox) {
     RenderFormula(Text, Canvas, Rect);
     EXPECT_EQ(CurrentCanvas, &Canvas) << '"' << Text << '"';
     RenderFormula(Text, Linear, Expected, ExpectedRect);
-    EXPECT_EQ(Canvas.Ops, Expected.Ops) << '"' << Text << '"';
+    EXPECT_EQ(Canvas.Marks, Expected.Marks) << '"' << Text << '"';
     EXPECT_EQ(Rect, ExpectedRect) << '"' << Text << '"';
   }
 }

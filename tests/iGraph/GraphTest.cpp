@@ -26,32 +26,32 @@ TEST(RectTest, SizesAndCorners) {
 TEST(SurfaceTest, DrawSegmentMovesThenDraws) {
   TFakeCanvas Canvas;
   DrawSegment(Canvas, TPoint{1, 2}, TPoint{30, 40});
-  ASSERT_EQ(Canvas.Ops.size(), 1u);
-  EXPECT_EQ(Canvas.Ops[0], FakeLine(1, 2, 30, 40));
+  ASSERT_EQ(Canvas.Marks.size(), 1u);
+  EXPECT_EQ(Canvas.Marks[0], FakeLine(1, 2, 30, 40));
   EXPECT_EQ(Canvas.Pen, (TPoint{30, 40}));
 }
 
 TEST(SurfaceTest, ClearUsesOnlyTheSize) {
   TFakeCanvas Canvas;
   ClearCanvasRect(Canvas, TRect{100, 50, 300, 150});
-  ASSERT_EQ(Canvas.Ops.size(), 1u);
-  EXPECT_EQ(Canvas.Ops[0], (TFakeOp{TFakeOp::Fill, 0, 0, 200, 100, 0, 0, 0, 0, {}}));
+  ASSERT_EQ(Canvas.Marks.size(), 1u);
+  EXPECT_EQ(Canvas.Marks[0], (TFakeOp{TFakeOp::Fill, 0, 0, 200, 100, 0, 0, 0, 0, {}}));
 }
 
 TEST(SurfaceTest, CopyTakesTheBlockAtTheSourceOrigin) {
   TFakeCanvas Source, Dest;
   CopyCanvasRect(Source, Dest, TRect{10, 20, 110, 70}, 5, 0);
-  ASSERT_EQ(Dest.Ops.size(), 1u);
-  EXPECT_TRUE(Source.Ops.empty());
-  EXPECT_EQ(Dest.Ops[0], (TFakeOp{TFakeOp::Copy, 15, 20, 115, 70, 0, 0, 100, 50, {}}));
+  ASSERT_EQ(Dest.Marks.size(), 1u);
+  EXPECT_TRUE(Source.Marks.empty());
+  EXPECT_EQ(Dest.Marks[0], (TFakeOp{TFakeOp::Copy, 15, 20, 115, 70, 0, 0, 100, 50, {}}));
 }
 
 TEST(SurfaceTest, CopyAtTheLimitsSaturates) {
   TFakeCanvas Source, Dest;
   CopyCanvasRect(Source, Dest, TRect{INT32_MAX - 1, 0, INT32_MAX, 1}, INT32_MAX, INT32_MIN);
-  ASSERT_EQ(Dest.Ops.size(), 1u);
+  ASSERT_EQ(Dest.Marks.size(), 1u);
   EXPECT_EQ(
-      Dest.Ops[0],
+      Dest.Marks[0],
       (TFakeOp{TFakeOp::Copy, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN + 1, 0, 0, 1, 1, {}}));
 }
 

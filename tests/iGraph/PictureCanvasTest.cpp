@@ -32,7 +32,7 @@ TEST(TScaledCanvasTest, MeasuresAt1xAndDrawsEveryPlaceScaled) {
   Measure.CharWidth = 7;
   Device.CharWidth = 1000;  // the device's own measures never reach the layout
   for (const double Scale : {2.0, 3.0, 1.5}) {
-    Device.Ops.clear();
+    Device.Marks.clear();
     TScaledCanvas Canvas(Measure, Device, Scale);
     Canvas.Font.Height = 13;
     EXPECT_EQ(Canvas.TextWidth("ab"), 14) << Scale;
@@ -47,7 +47,7 @@ TEST(TScaledCanvasTest, MeasuresAt1xAndDrawsEveryPlaceScaled) {
                                     FakeLine(S(1), S(2), S(11), S(2)),
                                     {TFakeOp::Bezier, S(10), 0, 0, 0, 0, S(16), S(10), S(16), {}},
                                     {TFakeOp::Fill, S(1), S(1), S(3), S(5), 0, 0, 0, 0, {}}};
-    EXPECT_EQ(Device.Ops, Want) << Scale;
+    EXPECT_EQ(Device.Marks, Want) << Scale;
     EXPECT_EQ(Device.FontHeights.back(), S(13)) << Scale;
     EXPECT_EQ(Device.PenWidths.back(), S(1)) << Scale;
   }
@@ -61,14 +61,14 @@ TEST(TScaledCanvasTest, OneIsTheLayoutItself) {
   Canvas.TextOut(-7, 2147483647, "x");
   Canvas.MoveTo(0, 0);
   Canvas.LineTo(5, 5);
-  EXPECT_EQ(Device.Ops,
+  EXPECT_EQ(Device.Marks,
             (std::vector<TFakeOp>{FakeText(-7, 2147483647, "x"), FakeLine(0, 0, 5, 5)}));
   EXPECT_EQ(Device.FontHeights, std::vector<std::int32_t>{13});
   EXPECT_EQ(Device.PenWidths, std::vector<std::int32_t>{1});
   // Far places saturate rather than wrap.
   TScaledCanvas Big(Measure, Device, 8);
   Big.TextOut(-2147483647, 2147483647, "x");
-  EXPECT_EQ(Device.Ops.back(), FakeText(-2147483647 - 1, 2147483647, "x"));
+  EXPECT_EQ(Device.Marks.back(), FakeText(-2147483647 - 1, 2147483647, "x"));
 }
 
 std::string SvgOf(const std::function<void(TSvgCanvas&)>& Draw, const TSvgStyle& Style = {}) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Bitmap.h"
 #include "Draw.h"
+#include "ForwardingCanvas.h"
 #include "Graph.h"
 #include "Layout.h"
 #include "Render.h"
@@ -15,22 +17,10 @@ namespace {
 
 // Passes every call on to a bitmap's canvas, but has no bounds: every mark
 // reaches the bitmap.
-class TUnboundedCanvas : public TCanvas {
+class TUnboundedCanvas : public TForwardingCanvas {
  public:
-  explicit TUnboundedCanvas(TCanvas& Real) : FReal(Real) { Font = Real.Font; }
-  std::int32_t TextWidth(const std::string& T) override { return FReal.TextWidth(T); }
-  std::int32_t TextHeight(const std::string& T) override { return FReal.TextHeight(T); }
-  void TextOut(std::int32_t X, std::int32_t Y, const std::string& T) override {
-    FReal.TextOut(X, Y, T);
-  }
-  void MoveTo(std::int32_t X, std::int32_t Y) override { FReal.MoveTo(X, Y); }
-  void LineTo(std::int32_t X, std::int32_t Y) override { FReal.LineTo(X, Y); }
-  void PolyBezier(const TPoint (&P)[4]) override { FReal.PolyBezier(P); }
-  void FillRect(const TRect& R) override { FReal.FillRect(R); }
-  void CopyRect(const TRect& D, TCanvas& S, const TRect& R) override { FReal.CopyRect(D, S, R); }
-
- private:
-  TCanvas& FReal;
+  using TForwardingCanvas::TForwardingCanvas;
+  std::optional<TRect> Bounds() const override { return std::nullopt; }
 };
 
 std::string Repeat(const std::string& Piece, int Times) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileSystem.h"
@@ -323,6 +324,24 @@ TEST_F(TFileSystemTest, MakesEveryMissingFolderOnTheWay) {
     EXPECT_EQ(Refused.Error, EACCES);
     EXPECT_EQ(Refused.Path, Folder / "x");
   }
+}
+
+TEST_F(TFileSystemTest, AWriteToADeviceStreamsTheBytesAndCreatesNothing) {
+  ASSERT_EQ(::mkfifo(Name.c_str(), 0600), 0);
+  std::string Read;
+  std::thread Reader([&] { Read = ReadBytes(Name); });
+  const std::string Bytes(200000, 'x');  // more than a pipe holds
+  const TFileResult Written = WriteToDevice(Name, Bytes);
+  Reader.join();
+  EXPECT_TRUE(Written.Ok());
+  EXPECT_EQ(Read, Bytes);
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(WriteToDevice("/dev/full", "x").Error, ENOSPC);
+  }
+  const TFileResult Missing = WriteToDevice(Folder / "missing", "x");
+  EXPECT_EQ(Missing.Error, ENOENT);
+  EXPECT_EQ(Missing.Path, Folder / "missing");
+  EXPECT_FALSE(fs::exists(Folder / "missing"));
 }
 
 TEST(UserFolders, FollowTheXdgVariablesWhenAbsoluteElseTheHomeFolder) {

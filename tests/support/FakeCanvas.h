@@ -1,7 +1,7 @@
 #pragma once
 
-// A TCanvas with fixed metrics that records every mark it is asked for, with
-// exact coordinates. Needs neither Qt nor GoogleTest (the fuzz target uses it).
+// A mark recorder with fixed metrics. Needs neither Qt nor GoogleTest (the fuzz
+// target uses it).
 
 #include <cstdint>
 #include <map>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "MarkRecorder.h"
 #include "Saturate.h"
 
 // The metrics of TFakeCanvas, for the tests' expectations: a text is CharWidth
@@ -25,16 +26,8 @@ struct TFakeMetrics {
   static constexpr std::int32_t Times = 2 * CharWidth;
 };
 
-struct TFakeOp {
-  enum TKind { Text, Line, Bezier, Fill, Copy };
-  TKind Kind = Text;
-  // Text: the cell's top-left (X1, Y1) and S. Line: from (X1, Y1) to (X2, Y2).
-  // Bezier: the four points. Fill: the rectangle (X1, Y1)-(X2, Y2).
-  // Copy: destination (X1, Y1)-(X2, Y2), source (X3, Y3)-(X4, Y4).
-  std::int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0, X4 = 0, Y4 = 0;
-  std::string S;
-  friend bool operator==(const TFakeOp&, const TFakeOp&) = default;
-};
+// The marks the tests expect, as TFakeCanvas records them.
+using TFakeOp = TMark;
 
 inline TFakeOp FakeText(std::int32_t X, std::int32_t Y, std::string Text) {
   return {TFakeOp::Text, X, Y, 0, 0, 0, 0, 0, 0, std::move(Text)};
@@ -62,7 +55,7 @@ inline std::ostream& operator<<(std::ostream& Out, const TFakeOp& Op) {
   return Out;
 }
 
-class TFakeCanvas : public TCanvas {
+class TFakeCanvas : public TMarkRecorder {
  public:
   // A text not in Widths is CharWidth per byte wide; one not in Heights is
   // Height high.
@@ -70,12 +63,8 @@ class TFakeCanvas : public TCanvas {
   std::int32_t Height = TFakeMetrics::Height;
   std::map<std::string, std::int32_t> Widths;
   std::map<std::string, std::int32_t> Heights;
-  bool Recording = true;
   std::optional<TRect> Limits;  // what Bounds answers
-
-  std::vector<TFakeOp> Ops;
-  std::int64_t Measures = 0;  // text measures asked for
-  TPoint Pen;
+  std::int64_t Measures = 0;    // text measures asked for
 
   std::int32_t TextWidth(const std::string& Text) override {
     ++Measures;
@@ -88,36 +77,5 @@ class TFakeCanvas : public TCanvas {
     const auto Found = Heights.find(Text);
     return Found != Heights.end() ? Found->second : Height;
   }
-  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
-    if (Recording) Ops.push_back(FakeText(X, Y, Text));
-  }
-  void MoveTo(std::int32_t X, std::int32_t Y) override { Pen = {X, Y}; }
-  void LineTo(std::int32_t X, std::int32_t Y) override {
-    if (Recording) Ops.push_back(FakeLine(Pen.X, Pen.Y, X, Y));
-    Pen = {X, Y};
-  }
-  void PolyBezier(const TPoint (&P)[4]) override {
-    if (Recording) {
-      Ops.push_back(
-          {TFakeOp::Bezier, P[0].X, P[0].Y, P[1].X, P[1].Y, P[2].X, P[2].Y, P[3].X, P[3].Y, {}});
-    }
-  }
-  void FillRect(const TRect& R) override {
-    if (Recording) Ops.push_back({TFakeOp::Fill, R.Left, R.Top, R.Right, R.Bottom, 0, 0, 0, 0, {}});
-  }
   std::optional<TRect> Bounds() const override { return Limits; }
-  void CopyRect(const TRect& Dest, TCanvas&, const TRect& Source) override {
-    if (Recording) {
-      Ops.push_back({TFakeOp::Copy,
-                     Dest.Left,
-                     Dest.Top,
-                     Dest.Right,
-                     Dest.Bottom,
-                     Source.Left,
-                     Source.Top,
-                     Source.Right,
-                     Source.Bottom,
-                     {}});
-    }
-  }
 };

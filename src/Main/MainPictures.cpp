@@ -10,14 +10,18 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "ErrorBox.h"
 #include "Graph.h"
 #include "KeptFont.h"
+#include "LinearText.h"
+#include "Render.h"
 #include "Messages.h"
 #include "Utils.h"
 
@@ -30,6 +34,28 @@ constexpr qint64 MaxPictureFileBytes = qint64{64} << 20;
 std::string ScaleText(double Scale) {
   const std::string Text = std::to_string(Scale);
   return Scale == std::floor(Scale) ? std::to_string(static_cast<int>(Scale)) : Text;
+}
+
+// The picture shown under the pointer while Drag runs: Picture, drawn at Scale, as
+// large as the formula shows (smaller where that is large), held where Start, the
+// press in the paint box, lies in the formula the box shows from its corner.
+void SetDragPicture(QDrag& Drag, const QImage& Picture, double Scale, QPoint Start) {
+  if (Picture.isNull()) return;
+  constexpr int MaxWidth = 480, MaxHeight = 320;
+  QSizeF Shown = QSizeF(Picture.size()) / Scale;
+  if (Shown.width() > MaxWidth || Shown.height() > MaxHeight)
+    Shown.scale(MaxWidth, MaxHeight, Qt::KeepAspectRatio);
+  const QSize Size = Shown.toSize().expandedTo(QSize(1, 1));
+  const qreal Ratio = Drag.source() && Drag.source()->isWidgetType()
+                          ? static_cast<QWidget*>(Drag.source())->devicePixelRatioF()
+                          : 1;
+  QPixmap Pixmap = QPixmap::fromImage(
+      Picture.scaled(Size * Ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  Pixmap.setDevicePixelRatio(Ratio);
+  Drag.setPixmap(Pixmap);
+  const double Shrink = Shown.width() * Scale / Picture.width();
+  Drag.setHotSpot(QPoint(std::clamp(static_cast<int>(Start.x() * Shrink), 0, Size.width() - 1),
+                         std::clamp(static_cast<int>(Start.y() * Shrink), 0, Size.height() - 1)));
 }
 
 }  // namespace
@@ -53,7 +79,20 @@ TMainPictures::TMainPictures(QWidget& Window, TFormulaView& View,
     : FWindow(Window),
       FView(View),
       FCurrentLine(std::move(CurrentLine)),
-      FRerender(std::move(Rerender)) {}
+      FRerender(std::move(Rerender)) {
+  // Sees the drags over every control of the window before the control does.
+  qApp->installEventFilter(this);
+}
+
+bool TMainPictures::eventFilter(QObject* Watched, QEvent* Event) {
+  const QEvent::Type Type = Event->type();
+  if (!FDragging || (Type != QEvent::DragEnter && Type != QEvent::DragMove && Type != QEvent::Drop))
+    return false;
+  auto* Target = qobject_cast<QWidget*>(Watched);
+  if (!Target || Target->window() != &FWindow) return false;
+  static_cast<QDropEvent*>(Event)->ignore();
+  return true;
+}
 
 void TMainPictures::AddMenuItems(QMenu& Menu, QAction* Before) {
   const auto Add = [&](const char* Name, const char* Text) {
@@ -255,7 +294,7 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
   return true;
 }
 
-std::unique_ptr<QMimeData> TMainPictures::MimeData() {
+std::unique_ptr<QMimeData> TMainPictures::MimeData(QImage* Image) {
   const std::string Text = FCurrentLine();
   if (Text.empty()) return nullptr;
   const TTypesetLine Line = Typeset(Text);
@@ -273,6 +312,9 @@ std::unique_ptr<QMimeData> TMainPictures::MimeData() {
   auto Data = std::make_unique<QMimeData>();
   Data->setData("image/png", Png);
   Data->setData("image/svg+xml", QByteArray::fromStdString(*Svg));
+  if (const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text))
+    Data->setText(QString::fromStdString(NodeToText(Tree.get())));
+  if (Image) *Image = Picture.Image;
   if (FDragFolder) {
     const QString Path = FDragFolder->filePath("formula-" + QString::number(++FDragCount) + ".png");
     QSaveFile File(Path);
@@ -292,11 +334,14 @@ bool TMainPictures::PaintBoxEvent(QObject* Box, QEvent* Event) {
     if ((Mouse->position().toPoint() - FDragStart).manhattanLength() <
         QApplication::startDragDistance())
       return false;
+    const QPoint Start = FDragStart;
     FDragStart = QPoint(-1, -1);
-    std::unique_ptr<QMimeData> Data = MimeData();
+    QImage Picture;
+    std::unique_ptr<QMimeData> Data = MimeData(&Picture);
     if (!Data) return false;
     auto* Drag = new QDrag(Box);
     Drag->setMimeData(Data.release());
+    SetDragPicture(*Drag, Picture, Choices.Scale, Start);
     FDragging = true;
     Drag->exec(Qt::CopyAction);
     FDragging = false;

@@ -19,6 +19,7 @@
 #include "Picture.h"
 
 class QAction;
+class QImage;
 class QEvent;
 class QMenu;
 class QMimeData;
@@ -87,18 +88,25 @@ class TMainPictures : public QObject {
   // through a temporary file renamed over it; throws when it cannot be written.
   // False when the line holds no formula.
   bool SavePicture(const std::string& FileName, TPictureFormat Format);
-  // What a drag out of the paint box carries: image/png, image/svg+xml and the
-  // text/uri-list of the PNG written to a private folder (mode 0700, removed with
-  // the window); null when the caret line holds no formula.
-  std::unique_ptr<QMimeData> MimeData();
+  // What a drag out of the paint box carries: image/png, image/svg+xml, the
+  // formula's linear text as text/plain (for a text field) and the text/uri-list
+  // of the PNG written to a private folder (mode 0700, removed with the window);
+  // null when the caret line holds no formula. Picture, where given, gets the PNG's
+  // picture.
+  std::unique_ptr<QMimeData> MimeData(QImage* Picture = nullptr);
 
   // The mouse events of Box, the paint box: a left button pressed and moved
   // starts a drag out of it. True when the event was taken.
   bool PaintBoxEvent(QObject* Box, QEvent* Event);
-  // A drag out of the paint box is under way.
+  // A drag out of the paint box is under way. Meanwhile the window takes no drop
+  // of it: a drop of text is refused, one of files adds nothing (the window's
+  // FilesReceived asks).
   bool Dragging() const { return FDragging; }
   // The formulas kept in the pictures of ours among Paths, the first line of each.
   static std::vector<std::string> FormulasIn(const std::vector<std::string>& Paths);
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   TPictureStyle ChosenStyle(bool Opaque) const;

@@ -408,17 +408,20 @@ TEST_F(TMainPicturesTest, WithoutKeepingTheFontEveryStartBeginsWithTheWindowsFon
 
 TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   Start();
-  Type("a+b");
+  Type("((a))+b");
   std::unique_ptr<QMimeData> Data = Form->Pictures->MimeData();
   ASSERT_TRUE(Data);
   EXPECT_TRUE(Data->hasFormat("image/png"));
   EXPECT_TRUE(Data->hasFormat("image/svg+xml"));
+  // A text field takes the formula's linear text.
+  EXPECT_TRUE(Data->hasText());
+  EXPECT_EQ(Data->text(), "a+b");
   ASSERT_EQ(Data->urls().size(), 1);
   const std::string File = Data->urls()[0].toLocalFile().toStdString();
   EXPECT_EQ(ReadAll(File), Data->data("image/png").toStdString());
   std::string Formula;
   EXPECT_EQ(PictureFormula(ReadAll(File), Formula), TPictureSource::Found);
-  EXPECT_EQ(Formula, "a+b");
+  EXPECT_EQ(Formula, "((a))+b");
   struct stat Info {};
   const std::string Private = fs::path(File).parent_path();
   ASSERT_EQ(::stat(Private.c_str(), &Info), 0);

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "FileSystem.h"
+#include "ShellOpen.h"
 #include "SysCommand.h"
 #include "Utils.h"
 #include "WindowPlacement.h"
@@ -472,11 +473,14 @@ void TBaseForm::ShowAboutBox() {
   FAboutBox->exec();
 }
 
-namespace {
+void TBaseForm::OpenProgramFolder() {
+  const std::string Folder = ExeFolder();
+  ShellOpen(Folder, "", *this, [this, Folder](bool Opened) {
+    if (!Opened) ProgramFolderNotOpened(Folder);
+  });
+}
 
-void OpenProgramFolder() { ShellOpen(ExeFolder(), ""); }
-
-}  // namespace
+void TBaseForm::ProgramFolderNotOpened(const std::string& /*Folder*/) {}
 
 // Other desktops let a program add to the title bar's window menu; ours do not,
 // so the window has a menu of its own with the usual window commands, opened by

@@ -133,6 +133,10 @@ class TBaseForm : public QWidget {
   // file that show and close make. The base reads and writes nothing.
   virtual void RestoreOwnSettings();
   virtual void SaveOwnSettings();
+  // cmOpenFolder could not open Folder, the program's: the desktop refused it, or
+  // its opener could not be started or ended with a failure (told later, on the
+  // event loop). The base says nothing.
+  virtual void ProgramFolderNotOpened(const std::string& Folder);
   // Sees every key pressed in the window before the focused control does.
   // Key is a Qt::Key; setting it to 0 keeps the key from the control.
   virtual void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
@@ -141,6 +145,9 @@ class TBaseForm : public QWidget {
   // About box modally, cmOpenFolder opens the program's folder; then, for every
   // command, QWidget::event's handling, whose result it returns.
   bool WMSysCommand(TSysCommandEvent* Message);
+  // Opens the program's folder (cmOpenFolder), then ProgramFolderNotOpened where
+  // that fails.
+  void OpenProgramFolder();
   // The application-wide hook for the commands that come through the event queue,
   // whatever object they were posted to: acts on cmAbout and cmOpenFolder and sets
   // Handled, so that they are not delivered; leaves every other event alone.

@@ -387,6 +387,10 @@ void TMainForm::RestoreOwnSettings() { Pictures->ReadChoices(IniFile.get()); }
 
 void TMainForm::SaveOwnSettings() { Pictures->WriteChoices(IniFile.get()); }
 
+void TMainForm::ProgramFolderNotOpened(const std::string& Folder) {
+  ShowErrorBox(CannotOpenFolderText(Folder));
+}
+
 void TMainForm::FilesReceived() { TakeDroppedPictures(); }
 
 void TMainForm::TakeDroppedPictures() {

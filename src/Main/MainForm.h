@@ -109,6 +109,8 @@ class TMainForm : public TBaseForm {
   // The picture entries' choices and the kept font, in the section "Pictures".
   void RestoreOwnSettings() override;
   void SaveOwnSettings() override;
+  // Says so in a box.
+  void ProgramFolderNotOpened(const std::string& Folder) override;
   void FilesReceived() override;
   // A close that would leave the text safe nowhere is refused (SaveText).
   void closeEvent(QCloseEvent* Event) override;

@@ -2,6 +2,9 @@
 
 #include <QUrl>
 #include <functional>
+#include <string>
+
+class QObject;
 
 // What ShellOpen hands its address to; the desktop's open action
 // (QDesktopServices::openUrl) unless replaced. True when the request was taken.
@@ -10,3 +13,13 @@ using TUrlOpener = std::function<bool(const QUrl&)>;
 // Replaces the opener (an empty one restores the desktop's) and returns the
 // one it replaces. For tests.
 TUrlOpener SetUrlOpener(TUrlOpener Opener);
+
+// ShellOpen, and then Done, on the event loop while Context exists, with whether
+// the opening succeeded: false when the address was refused (ShellOpen's false),
+// or when the program that opens it could not be started or ended with a failure.
+// Where the desktop's open action is the program xdg-open (as Qt's own is on X11
+// and Wayland outside a sandbox), it is run here, so that its exit status is
+// known: Qt's action tells success once xdg-open has started. It is left running
+// when Context ends. The result is ShellOpen's, false only for a refusal.
+bool ShellOpen(const std::string& FileName, const std::string& Parameters, QObject& Context,
+               std::function<void(bool Opened)> Done);

@@ -11,13 +11,18 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "AboutBox.h"
+#include "ErrorBox.h"
 #include "MainForm.h"
+#include "Messages.h"
 #include "QtFont.h"
+#include "ShellOpen.h"
 #include "SysCommand.h"
 #include "TestFolder.h"
 #include "Utils.h"
@@ -185,6 +190,26 @@ TEST_F(TMainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
   Entry(Form->SystemMenu(), "LaTeX としてコピー")->trigger();
   Entry(Form->SystemMenu(), "MathML としてコピー")->trigger();
   EXPECT_EQ(Clipboard->text(), "kept");
+}
+
+// "インストールフォルダ" where the desktop cannot open the folder says so in a box
+// that names the folder.
+TEST_F(TMainMenuTest, AProgramFolderThatCannotBeOpenedIsToldInABox) {
+  std::vector<std::string> Shown;
+  const TErrorBox PreviousBox =
+      SetErrorBox([&](const std::string& Message) { Shown.push_back(Message); });
+  std::vector<QUrl> Asked;
+  const TUrlOpener PreviousOpener = SetUrlOpener([&](const QUrl& Url) {
+    Asked.push_back(Url);
+    return false;
+  });
+  Form->SystemMenu()->findChild<QAction*>("FolderItem")->trigger();
+  QTRY_COMPARE(Shown.size(), 1u);
+  EXPECT_EQ(Asked, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(ExeFolder()))});
+  EXPECT_EQ(Shown[0], CannotOpenFolderText(ExeFolder()));
+  EXPECT_NE(Shown[0].find("\"" + ExeFolder() + "\""), std::string::npos) << Shown[0];
+  SetUrlOpener(PreviousOpener);
+  SetErrorBox(PreviousBox);
 }
 
 // The manual page of the window names every entry that the program adds to the

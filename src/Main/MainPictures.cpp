@@ -21,8 +21,8 @@
 #include "Graph.h"
 #include "KeptFont.h"
 #include "LinearText.h"
-#include "Render.h"
 #include "Messages.h"
+#include "Render.h"
 #include "Utils.h"
 
 namespace {

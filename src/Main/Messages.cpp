@@ -63,8 +63,9 @@ std::string TooLargeText(const std::string& Refused, std::int64_t Width, std::in
   const std::string Whole =
       Countable ? " (全体で " + Grouped(Width * Height) + " ピクセル)" : std::string();
   return "数式の画像が大きすぎるので" + Refused + "。\n\n倍率 " + ScaleText(Scale) + "× では " +
-         Grouped(Width) + " × " + Grouped(Height) + " ピクセル" + Whole + "になりますが、画像は一辺 " +
-         Grouped(TBitmap::MaxSide) + " ピクセル、全体で " + Grouped(TBitmap::MaxPixels) +
+         Grouped(Width) + " × " + Grouped(Height) + " ピクセル" + Whole +
+         "になりますが、画像は一辺 " + Grouped(TBitmap::MaxSide) + " ピクセル、全体で " +
+         Grouped(TBitmap::MaxPixels) +
          " ピクセルまでです。\n\n倍率を下げるか、小さいフォントを選んでください。";
 }
 

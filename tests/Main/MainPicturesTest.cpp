@@ -25,12 +25,12 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "MainForm.h"
+#include "MainWindowFixture.h"
 #include "Messages.h"
 #include "Picture.h"
+#include "QtFont.h"
 #include "Render.h"
 #include "SettingsText.h"
-#include "QtFont.h"
-#include "MainWindowFixture.h"
 #include "TestFolder.h"
 
 namespace {
@@ -162,9 +162,10 @@ TEST_F(TMainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
 // what to do about it.
 TEST_F(TMainPicturesTest, TheTooLargeMessageSaysTheSizeTheLimitAndWhatToDo) {
   const std::string Text = PictureTooLargeText(1234567, 890, 4);
-  for (const char* Part : {"コピーしません", "倍率 4× では 1,234,567 × 890 ピクセル",
-                           "全体で 1,098,764,630 ピクセル", "一辺 32,767 ピクセル",
-                           "全体で 67,108,864 ピクセルまで", "倍率を下げるか、小さいフォントを選んで"})
+  for (const char* Part :
+       {"コピーしません", "倍率 4× では 1,234,567 × 890 ピクセル", "全体で 1,098,764,630 ピクセル",
+        "一辺 32,767 ピクセル", "全体で 67,108,864 ピクセルまで",
+        "倍率を下げるか、小さいフォントを選んで"})
     EXPECT_NE(Text.find(Part), std::string::npos) << Part << "\n" << Text;
   EXPECT_NE(PictureTooLargeToSaveText(40000, 12, 1).find("保存しません"), std::string::npos);
   EXPECT_NE(PictureTooLargeText(40000, 12, 1).find("倍率 1× では 40,000 × 12 ピクセル"),
@@ -228,7 +229,8 @@ TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   // An unwritable place: an error, and no file.
   fs::create_directories(Folder / "taken.png");
   Type("x");
-  EXPECT_THROW(Form->Pictures->SavePicture(Folder / "taken.png", TPictureFormat::Png), std::runtime_error);
+  EXPECT_THROW(Form->Pictures->SavePicture(Folder / "taken.png", TPictureFormat::Png),
+               std::runtime_error);
   EXPECT_TRUE(fs::is_empty(Folder / "taken.png"));
 }
 
@@ -262,10 +264,12 @@ TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
 // read among them; those read as the defaults meanwhile.
 TEST_F(TMainPicturesTest, AnUntouchedSessionLeavesEveryValueOfItsOwnSectionsAsItWas) {
   const std::string LongFolder = "/" + std::string(2999, 'f');
-  const std::string Before = "; kept\r\n[Pictures]\r\nScale=2.5\r\nTransparent=abc\r\n"
-                             "HighDensity=99999999999\r\nSaveFolder=" + LongFolder +
-                             "\r\nKeepFont=1\r\nFontName=IPAGothic\r\nFontHeight=abc\r\n"
-                             "FontStyle=Bold\r\nFontColor=#102030\r\n[Other]\r\nA = 1 \r\n";
+  const std::string Before =
+      "; kept\r\n[Pictures]\r\nScale=2.5\r\nTransparent=abc\r\n"
+      "HighDensity=99999999999\r\nSaveFolder=" +
+      LongFolder +
+      "\r\nKeepFont=1\r\nFontName=IPAGothic\r\nFontHeight=abc\r\n"
+      "FontStyle=Bold\r\nFontColor=#102030\r\n[Other]\r\nA = 1 \r\n";
   WriteBytes(SettingsFile(), Before);
   Start();
   EXPECT_EQ(Form->Pictures->Choices.Scale, 1);
@@ -288,7 +292,8 @@ TEST_F(TMainPicturesTest, AnUntouchedSessionLeavesEveryValueOfItsOwnSectionsAsIt
 // are to read and write.
 TEST_F(TMainPicturesTest, OneReadAtShowAndOneWriteAtClose) {
   std::string Many;
-  for (int I = 0; I < 200; ++I) Many += "[S" + std::to_string(I) + "]\nK=" + std::to_string(I) + "\n";
+  for (int I = 0; I < 200; ++I)
+    Many += "[S" + std::to_string(I) + "]\nK=" + std::to_string(I) + "\n";
   WriteBytes(SettingsFile(), Many + "[Pictures]\nScale=2\n");
   int Reads = 0, Writes = 0;
   const TIniFile::TAccessHook Previous =

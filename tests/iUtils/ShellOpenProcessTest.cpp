@@ -32,13 +32,15 @@ class TShellOpenProcessTest : public ::testing::Test {
   void Opener(const std::string& Shebang, const std::string& Body) {
     const fs::path Script = Root / "bin/xdg-open";
     std::ofstream(Script) << Shebang << "\nprintf '%s\\n' \"$@\" > '" << (Root / "args").string()
-                          << "'\n" << Body << "\n";
+                          << "'\n"
+                          << Body << "\n";
     ::chmod(Script.c_str(), 0755);
   }
   // Opens the folder and waits (bounded) for the end to be told.
   std::optional<bool> Open() {
     std::optional<bool> Told;
-    EXPECT_TRUE(ShellOpen((Root / "folder").string(), "", Context, [&](bool Opened) { Told = Opened; }));
+    EXPECT_TRUE(
+        ShellOpen((Root / "folder").string(), "", Context, [&](bool Opened) { Told = Opened; }));
     [&] { QTRY_VERIFY_WITH_TIMEOUT(Told.has_value(), 30000); }();
     return Told;
   }
@@ -82,7 +84,8 @@ TEST_F(TShellOpenProcessTest, TheOpenersExitStatusTellsTheEnd) {
 TEST_F(TShellOpenProcessTest, ARefusedAddressIsToldAsAFailure) {
   Opener("#!/bin/sh", "exit 0");
   std::optional<bool> Told;
-  EXPECT_FALSE(ShellOpen((Root / "missing").string(), "", Context, [&](bool Opened) { Told = Opened; }));
+  EXPECT_FALSE(
+      ShellOpen((Root / "missing").string(), "", Context, [&](bool Opened) { Told = Opened; }));
   QTRY_VERIFY(Told.has_value());
   EXPECT_FALSE(*Told);
   EXPECT_FALSE(fs::exists(Root / "args"));

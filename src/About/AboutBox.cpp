@@ -13,6 +13,7 @@
 #include <string>
 
 #include "MemoryStatus.h"
+#include "ShellOpen.h"
 #include "Utils.h"
 
 namespace {

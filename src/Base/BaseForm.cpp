@@ -39,17 +39,6 @@ QStringList& CommandLineOverride() {
 
 std::string ToBytes(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
-// True when a file may be put into Folder (by this process, as it is now).
-bool CanCreateIn(const std::string& Folder) {
-  return !Folder.empty() && ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-// True when something, also a link, bears the name.
-bool Exists(const std::string& FileName) {
-  struct stat Info {};
-  return ::lstat(FileName.c_str(), &Info) == 0;
-}
-
 // Holds Form's settings file for one restore or save: read once at its start and
 // written once at its end when changed. Every error is swallowed, as the wrappers'.
 class THeldSettings {
@@ -203,16 +192,6 @@ const bool TBaseForm::InstalledBuild = QUORVEL_INSTALLED_BUILD;
 std::string TBaseForm::SettingsFileName() {
   if (!SettingsFileOverride().empty()) return SettingsFileOverride();
   return SettingsFileFor(ExeFullPath(), InstalledBuild);
-}
-
-// A read-only file beside the program is the user's frozen layout: it is read and
-// never moved aside. An installed program must not write into its own folder.
-std::string TBaseForm::SettingsFileFor(const std::string& ProgramPath, bool Installed) {
-  const std::string Beside = ChangeFileExt(ProgramPath, ".ini");
-  if (!Installed && (Exists(Beside) || CanCreateIn(ExtractFolder(Beside)))) return Beside;
-  const std::string Config = UserFolder(TUserFolder::Config);
-  if (Config.empty()) return Installed ? std::string() : Beside;
-  return Config + "/quorvel/" + ExtractFileName(Beside);
 }
 
 void TBaseForm::SetSettingsFileName(const std::string& FileName) {

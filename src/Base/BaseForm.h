@@ -68,16 +68,9 @@ class TBaseForm : public QWidget {
 
   // Whether this is a build made for installation (CMake QUORVEL_INSTALLED_BUILD).
   static const bool InstalledBuild;
-  // The settings file: SettingsFileFor the program, as this build is; an override,
-  // when set, wins.
+  // The settings file: SettingsFileFor (IniFile.h) the program, as this build is;
+  // an override, when set, wins.
   static std::string SettingsFileName();
-  // The settings file of a program at ProgramPath. Run where it was built, the
-  // program keeps it beside itself (its path with the extension ".ini") whenever that
-  // file exists or its folder can be written, else in the user's configuration
-  // folder: $XDG_CONFIG_HOME (else ~/.config) + "/quorvel/" + that file's name. An
-  // installed program never uses its own folder, only the latter ("" when the user
-  // has no home folder).
-  static std::string SettingsFileFor(const std::string& ProgramPath, bool Installed);
   // Replaces the settings file of windows created afterwards; "" restores the rule.
   static void SetSettingsFileName(const std::string& FileName);
   // Replaces the command-line arguments that ReadCommandLine takes in (index 0 is

@@ -1,5 +1,9 @@
 #include "IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include <utility>
 
 #include "FileSystem.h"
+#include "Utils.h"
 
 namespace {
 
@@ -347,4 +352,29 @@ void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
 
 TIniFile::TAccessHook TIniFile::SetAccessHook(TAccessHook Hook) {
   return std::exchange(AccessHook(), std::move(Hook));
+}
+
+namespace {
+
+// True when a file may be put into Folder (by this process, as it is now).
+bool CanCreateIn(const std::string& Folder) {
+  return !Folder.empty() && ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// True when something, also a link, bears the name.
+bool Exists(const std::string& FileName) {
+  struct stat Info {};
+  return ::lstat(FileName.c_str(), &Info) == 0;
+}
+
+}  // namespace
+
+// A read-only file beside the program is the user's frozen layout: it is read and
+// never moved aside. An installed program must not write into its own folder.
+std::string SettingsFileFor(const std::string& ProgramPath, bool Installed) {
+  const std::string Beside = ChangeFileExt(ProgramPath, ".ini");
+  if (!Installed && (Exists(Beside) || CanCreateIn(ExtractFolder(Beside)))) return Beside;
+  const std::string Config = UserFolder(TUserFolder::Config);
+  if (Config.empty()) return Installed ? std::string() : Beside;
+  return Config + "/quorvel/" + ExtractFileName(Beside);
 }

@@ -128,3 +128,11 @@ class TIniFile {
   std::optional<TIniText> FHeld;  // the update's text; none when it could not be read
   bool FHeldChanged = false;
 };
+
+// The settings file of a program at ProgramPath. Run where it was built, the program
+// keeps it beside itself (its path with the extension ".ini") whenever that file
+// exists or its folder can be written, else in the user's configuration folder:
+// $XDG_CONFIG_HOME (else ~/.config) + "/quorvel/" + that file's name. An installed
+// program never uses its own folder, only the latter ("" when the user has no home
+// folder).
+std::string SettingsFileFor(const std::string& ProgramPath, bool Installed);

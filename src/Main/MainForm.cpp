@@ -243,16 +243,17 @@ void TMainForm::ConnectHandlers() {
   PB1->installEventFilter(FPB1Hook);
   // Every change of Mem2's text; the window's own, by the render, clears it again.
   connect(Mem2->document(), &QTextDocument::contentsChanged, this, [this] { FMem2Edited = true; });
-  // A second after the last change, so that typing is not slowed by writing.
+  // Paced by the text keeper: soon after a pause, and within a bound however the
+  // typing goes on.
   FJournalTimer = new QTimer(this);
   FJournalTimer->setSingleShot(true);
-  FJournalTimer->setInterval(1000);
-  connect(Mem1->document(), &QTextDocument::contentsChanged, FJournalTimer,
-          qOverload<>(&QTimer::start));
+  connect(Mem1->document(), &QTextDocument::contentsChanged, this,
+          [this] { FJournalTimer->start(FTextKeeper.JournalDelay()); });
   connect(FJournalTimer, &QTimer::timeout, this, [this] {
     // A text that a close left safe (in a rescue file, say) needs no journal.
     if (const std::string Text = Mem1Text(); Text != FTextSafeAtClose)
-      FTextKeeper.UpdateJournal(Text);
+      if (const std::string Message = FTextKeeper.UpdateJournal(Text); !Message.empty())
+        ShowErrorBox(Message);
   });
 }
 
@@ -328,6 +329,8 @@ void TMainForm::FormShow() {
       Mem1->SetText(QString::fromStdString(*Text));
   } catch (const std::exception& Error) {
     ShowErrorBox(Error.what());
+    // What a crash left is offered all the same, before typing could replace it.
+    OfferJournal();
     return;
   }
   OfferJournal();
@@ -342,13 +345,26 @@ void TMainForm::OfferJournal() {
     Folder = UserDataFolder(false);
   } catch (const TFileError&) {
   }
-  if (ShowQuestionBox(JournalOfferText(FTextKeeper.Journal().DataFilePath(), Folder),
-                      RestoreJournalText(), KeepJournalAsideText())) {
-    Mem1->SetText(QString::fromStdString(*Left));
-    FTextKeeper.Restored(*Left);
-  } else if (const std::string Message = FTextKeeper.KeepAside(*Left); !Message.empty()) {
-    ShowErrorBox(Message);
+  FAskingAboutJournal = true;
+  const bool Restore = ShowQuestionBox(
+      JournalOfferText(FTextKeeper.Journal().DataFilePath(), Folder,
+                       FTextKeeper.DataFileChangedSinceJournal(), FTextKeeper.JournalsKeptAside()),
+      RestoreJournalText(), KeepJournalAsideText());
+  FAskingAboutJournal = false;
+  if (FCloseAfterQuestion) {
+    // A signal closed the box: no answer was given, the journal stays for the next
+    // start, and the window closes as at any other time.
+    QTimer::singleShot(0, this, [this] { close(); });
+    return;
   }
+  std::string Message;
+  if (Restore) {
+    Mem1->SetText(QString::fromStdString(*Left));
+    Message = FTextKeeper.Restored(*Left);
+  } else {
+    Message = FTextKeeper.KeepAside(*Left);
+  }
+  if (!Message.empty()) ShowErrorBox(Message);
 }
 
 TTextSafety TMainForm::SaveText(bool CanStayOpen) {
@@ -367,6 +383,13 @@ TTextSafety TMainForm::SaveText(bool CanStayOpen) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
+  // Only a signal closes the window while the question, modal, is open
+  // (TSignalCloser closes the box first): the window closes once the box has gone.
+  if (FAskingAboutJournal) {
+    FCloseAfterQuestion = true;
+    Event->ignore();
+    return;
+  }
   if (FTextSafeAtClose != Mem1Text() && SaveText(true) == TTextSafety::Nowhere) {
     Event->ignore();
     return;

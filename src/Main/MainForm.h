@@ -143,6 +143,9 @@ class TMainForm : public TBaseForm {
   TTextKeeper FTextKeeper;
   // Restarted by every change of Mem1's text; when it runs out, the journal is written.
   QTimer* FJournalTimer = nullptr;
+  // The journal's question is open; a close was asked for meanwhile.
+  bool FAskingAboutJournal = false;
+  bool FCloseAfterQuestion = false;
   // The text that the window's close left safe; the destruction saves it no more.
   std::optional<std::string> FTextSafeAtClose;
   // What the window last set into Mem2, and whether Mem2's text has changed since

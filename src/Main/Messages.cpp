@@ -13,32 +13,6 @@ std::string Size(std::int64_t Width, std::int64_t Height) {
   return std::to_string(Width) + " × " + std::to_string(Height);
 }
 
-}  // namespace
-
-std::string CannotReadText(const std::string& FileName, const std::string& Reason) {
-  return Quoted(FileName) + " を読めません: " + Reason;
-}
-
-std::string CannotWriteText(const std::string& FileName, const std::string& Reason) {
-  return Quoted(FileName) + " に書き込めません: " + Reason;
-}
-
-std::string CannotMakeFolderText(const std::string& Folder, const std::string& Reason) {
-  return "フォルダ " + Quoted(Folder) + " を使えません: " + Reason;
-}
-
-std::string NoHomeFolderText() { return "ホームフォルダが見つかりません"; }
-
-std::string TextSavedToText(const std::string& FileName) {
-  return "テキストは " + FileName + " に保存しました。";
-}
-
-std::string TextNotSavedText(const std::string& Reason) {
-  return "テキストはほかの場所にも保存できませんでした: " + Reason;
-}
-
-namespace {
-
 // Value with a comma between each group of three digits: 67,108,864.
 std::string Grouped(std::int64_t Value) {
   const std::string Digits = std::to_string(Value < 0 ? -Value : Value);
@@ -83,23 +57,21 @@ std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height) {
   return "数式の画像 (" + Size(Width, Height) + " ピクセル) を作るメモリが足りません";
 }
 
-std::string ChangedOnDiskText(const std::string& FileName) {
-  return Quoted(FileName) +
-         " は表示した後にほかのプログラムによって書き換えられたため、上書きしませんでした。";
-}
-
-std::string UnsafeLinkText(const std::string& FileName) {
-  return Quoted(FileName) +
-         " は、ほかのユーザーのリンクか、ほかのユーザーのフォルダを指すリンクなので、安全のためその"
-         "先には"
-         "書き込みませんでした。";
-}
-
-std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder) {
-  return "前回 Quorvel が正しく終了しなかったため、" + Quoted(DataFilePath) +
-         " に保存されていない入力内容が残っています。\n\n「" + RestoreJournalText() +
-         "」: その内容を入力欄に戻します。\n「" + KeepJournalAsideText() +
-         "」: 日付の付いたファイルとして " + Folder + " に残します。";
+std::string JournalOfferText(const std::string& DataFilePath, const std::string& Folder,
+                             bool DataFileChanged, int KeptAside) {
+  std::string Text = "前回 Quorvel が正しく終了しなかったため、" + Quoted(DataFilePath) +
+                     " に保存されていない入力内容が残っています。\n\n「" + RestoreJournalText() +
+                     "」: その内容を入力欄に戻します。\n「" + KeepJournalAsideText() +
+                     "」: 日付の付いたファイルとして " + Folder + " に残します。";
+  if (DataFileChanged)
+    Text += "\n\n" + Quoted(DataFilePath) +
+            " はその後ほかのプログラムによって書き換えられています。「" + RestoreJournalText() +
+            "」を選ぶと、ファイルの今の内容は日付の付いたファイルとして " + Folder +
+            " に残します。";
+  if (KeptAside > 0)
+    Text += "\n\nほかに残っていた入力内容 " + std::to_string(KeptAside) +
+            " 件は、日付の付いたファイルとして " + Folder + " に残しました。";
+  return Text;
 }
 
 std::string RestoreJournalText() { return "復元する"; }

@@ -55,6 +55,21 @@ int WriteAll(int Fd, const std::string& Bytes) {
   return 0;
 }
 
+// Bytes := all that is left to read; the errno value of the failure, else 0.
+int ReadAll(int Fd, std::string& Bytes) {
+  Bytes.clear();
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
+    if (Got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (Got == 0) return 0;
+    Bytes.append(Buffer, static_cast<std::size_t>(Got));
+  }
+}
+
 // Flushes to the disk and closes; the errno value of the first failure, or 0.
 int FlushClose(TFd& Fd) {
   if (::fsync(Fd.Get()) != 0) return errno;
@@ -161,7 +176,7 @@ struct TStagedWrite {
 // The steps of an atomic write up to a complete temporary file. Names holds what
 // TemporaryNamesIn found in each folder, read when a folder is new to it; without
 // Names the folder is read now.
-TFileResult StageWrite(const std::string& FileName, const std::string& Bytes,
+TFileResult StageWrite(const std::string& FileName, const std::string& Bytes, unsigned NewFileMode,
                        std::map<std::string, std::vector<std::string>>* Names,
                        std::optional<TStagedWrite>& Staged) {
   if (FileName.empty()) return Failure(ENOENT, FileName);
@@ -190,7 +205,7 @@ TFileResult StageWrite(const std::string& FileName, const std::string& Bytes,
                 "-" + std::to_string(Attempt);
     // A new file's mode is the umask's; an existing one's is set below.
     Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                Exists ? 0600 : 0666);
+                Exists ? 0600 : static_cast<mode_t>(NewFileMode));
     if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) return Failure(errno, Target);
   }
   TFd File(Fd);
@@ -246,9 +261,10 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
   return TFileResult{0, FileName};
 }
 
-TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes) {
+TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes,
+                                unsigned NewFileMode) {
   std::optional<TStagedWrite> Staged;
-  const TFileResult Result = StageWrite(FileName, Bytes, nullptr, Staged);
+  const TFileResult Result = StageWrite(FileName, Bytes, NewFileMode, nullptr, Staged);
   if (!Result.Ok()) return Result;
   const TFileResult Completed = CompleteWrite(*Staged);
   if (Completed.Ok()) FlushFolder(Staged->Folder);
@@ -273,7 +289,7 @@ std::size_t TAtomicWrites::Pending() const { return FPending.size(); }
 
 TFileResult TAtomicWrites::Write(const std::string& FileName, const std::string& Bytes) {
   std::optional<TStagedWrite> Staged;
-  const TFileResult Result = StageWrite(FileName, Bytes, &FTemporaryNames, Staged);
+  const TFileResult Result = StageWrite(FileName, Bytes, 0666, &FTemporaryNames, Staged);
   if (!Result.Ok()) return Result;
   // The disk may start on the bytes while the next files are made; Commit waits.
   ::sync_file_range(Staged->File.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -298,16 +314,40 @@ std::vector<TFileResult> TAtomicWrites::Commit() {
 }
 
 TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes) {
-  const int Fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  bool Readable = true;
+  int Fd = ::open(FileName.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0 && errno == EACCES) {
+    Readable = false;
+    Fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  }
   if (Fd < 0) return Failure(errno, FileName);
   TFd File(Fd);
   struct stat Info {};
   if (::fstat(File.Get(), &Info) != 0) return Failure(errno, FileName);
   if (!S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), FileName);
-  int Error = WriteAll(File.Get(), Bytes);
+  // The old content, to put back should the rewrite fail.
+  std::string Old;
+  if (Readable && ReadAll(File.Get(), Old) != 0) Readable = false;
+  // Room for the new content first, so that a full disk fails before anything changed.
+  if (static_cast<off_t>(Bytes.size()) > Info.st_size &&
+      ::fallocate(File.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Bytes.size())) != 0) {
+    const int Error = errno;
+    // A file system that reserves no room leaves the putting back to guard the file.
+    if ((Error != EOPNOTSUPP && Error != ENOSYS) || !Readable) return Failure(Error, FileName);
+  }
+  int Error = ::lseek(File.Get(), 0, SEEK_SET) == 0 ? WriteAll(File.Get(), Bytes) : errno;
   if (Error == 0 && ::ftruncate(File.Get(), static_cast<off_t>(Bytes.size())) != 0) Error = errno;
-  if (Error == 0) Error = WriteFlushClose(File, "");
-  return TFileResult{Error, FileName};
+  if (Error == 0 && ::fsync(File.Get()) != 0) Error = errno;
+  if (Error == 0) {
+    if (File.Close() != 0) return Failure(errno, FileName);
+    return TFileResult{0, FileName};
+  }
+  TFileResult Result = Failure(Error, FileName);
+  // The old content fits where it was: putting it back takes no new room.
+  Result.Damaged =
+      !Readable || ::lseek(File.Get(), 0, SEEK_SET) != 0 || WriteAll(File.Get(), Old) != 0 ||
+      ::ftruncate(File.Get(), static_cast<off_t>(Old.size())) != 0 || ::fsync(File.Get()) != 0;
+  return Result;
 }
 
 TFileResult WriteToDevice(const std::string& FileName, const std::string& Bytes) {

@@ -16,6 +16,9 @@
 struct TFileResult {
   int Error = 0;
   std::string Path;
+  // Only of WriteFileInPlace: the failure left the file holding neither its old content
+  // nor the new.
+  bool Damaged = false;
 
   bool Ok() const { return Error == 0; }
   // No such file (nor a folder on its way): for a read, not a failure but an absence.
@@ -33,12 +36,13 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // followed to its target, which is replaced, or made when it does not exist yet:
 // only a link of this user's own that leads into a folder of this user's own, else
 // the link is refused (EPERM, Path the link) as another user could have laid it. An
-// existing file keeps its mode; a new one gets 0666 less the umask. A file this
+// existing file keeps its mode; a new one gets NewFileMode less the umask. A file this
 // process may not write is not replaced (EACCES), nor is anything that is not a
 // regular file (EISDIR for a folder, EINVAL otherwise). On failure the old file is untouched and no temporary file is left.
 // Temporary files of earlier writes to the same file whose process has ended (killed
 // before its rename) are removed first.
-TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
+TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes,
+                                unsigned NewFileMode = 0666);
 
 // Replaces many files, each as WriteFileAtomically does, but flushes them a group at
 // a time: Write leaves a file's bytes in its temporary file, and Commit flushes every
@@ -70,8 +74,10 @@ class TAtomicWrites {
 };
 
 // Rewrites the content of the existing regular file FileName with Bytes in place, for
-// a file that may be written in a folder that may not: not atomic, so a failure can
-// leave a part. Flushed to the disk.
+// a file that may be written in a folder that may not; flushed to the disk. Not atomic,
+// but the room for Bytes is reserved first (where the file system can), and on any
+// failure the old content is put back: the file then holds it, unless Damaged (the
+// old content could not be read or put back).
 TFileResult WriteFileInPlace(const std::string& FileName, const std::string& Bytes);
 
 // Writes Bytes to FileName, which is no regular file (a device, a pipe, a terminal),

@@ -16,14 +16,6 @@ std::string PadText(const std::string& Label, std::int32_t Value, std::int32_t W
 // std::runtime_error("is not path") otherwise. Never opens the path.
 bool IsFolder(const std::string& Path);
 
-// The desktop's open action for a file, folder or web address; true when accepted.
-// An existing file or folder is opened by its absolute local-file address; any
-// other text only when it is an http, https or mailto address. Nothing goes
-// through a shell and nothing reaches the opener as an option. Parameters is
-// accepted for callers' sake and not passed on: the desktop's open action takes
-// none. Shows nothing. Built only with Qt (see ShellOpen.h for the test seam).
-bool ShellOpen(const std::string& FileName, const std::string& Parameters);
-
 // The program's full path, its folder (ending in "/"), and its file name
 // without folder and last extension.
 std::string ExeFullPath();

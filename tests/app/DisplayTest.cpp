@@ -90,6 +90,7 @@ class TDisplayTest : public ::testing::Test {
     for (std::string& Entry : Environment) Env.push_back(Entry.data());
     Env.push_back(nullptr);
     const std::string DisplayFile = Root / ("display" + std::to_string(Runs.size()));
+    fs::remove(DisplayFile);  // an earlier run's, which named a display now gone
     std::string Script = QUORVEL_WITH_XVFB;
     std::string Shell = "sh", Dash = "-c",
                 Command = "printf %s \"$DISPLAY\" > '" + DisplayFile + "' && exec \"$0\"";
@@ -250,7 +251,7 @@ TEST_F(TDisplayTest, TypedTextOutlivesAKill) {
                       "windowfocus --sync"),
               0);
     ASSERT_EQ(Xdotool(std::string("key ") + Answer), 0);
-    // A signal that came before the answer would close the box as its Esc does.
+    // A signal that came before the answer would end the program unanswered.
     ASSERT_TRUE(MainWindowAlone()) << ReadBytes(Root / "stderr");
     KillProgram(SIGTERM);
     ASSERT_EQ(WaitForEnd(), 0);
@@ -265,6 +266,39 @@ TEST_F(TDisplayTest, TypedTextOutlivesAKill) {
       EXPECT_EQ(ReadBytes(Left[0]), "a+b");
     }
   }
+}
+
+// SIGTERM or SIGHUP while the question is open ends the program as at any other time:
+// the question goes unanswered, the journal stays as it was for the next start, and
+// the process ends (and with it its lock: a new start runs).
+TEST_F(TDisplayTest, ASignalDuringTheJournalsQuestionEndsTheProgram) {
+  WriteBytes(Root / "work/quorvel.dat", "");
+  Start();
+  ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                    "mousemove --window %1 100 100 click 1 type 'a+b'"),
+            0);
+  const std::string Journal = JournalHolding("a+b");
+  ASSERT_NE(Journal, "") << ReadBytes(Root / "stderr");
+  KillProgram(SIGKILL);
+  ASSERT_NE(WaitForEnd(), -1);
+  const std::string Left = ReadBytes(Journal);
+  for (const int Signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(Signal);
+    Start();  // returns once the question box is shown
+    KillProgram(Signal);
+    ASSERT_EQ(WaitForEnd(), 0) << ReadBytes(Root / "stderr");
+    EXPECT_EQ(ReadBytes(Journal), Left);
+    EXPECT_EQ(RescueFiles(), std::vector<std::string>{Journal});
+    EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "");
+  }
+  Start();
+  ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                    "windowfocus --sync key Return"),
+            0);
+  ASSERT_TRUE(MainWindowAlone()) << ReadBytes(Root / "stderr");
+  KillProgram(SIGTERM);
+  ASSERT_EQ(WaitForEnd(), 0);
+  EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "a+b");
 }
 
 // Where the runtime folder's lock cannot be had, the user's state folder holds it: a

@@ -210,6 +210,41 @@ TEST_F(TFileSystemTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
   EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
 }
 
+TEST_F(TFileSystemTest, ANewFileCanBeMadeForItsOwnerAlone) {
+  TUmask Mask(022);
+  ASSERT_TRUE(WriteFileAtomically(Name, "private", 0600).Ok());
+  EXPECT_EQ(ModeOf(Name), 0600u);
+}
+
+// The rewrite in place fails where the file would outgrow what the disk gives it: the
+// file then holds its old content whole, not the part written before the failure.
+TEST_F(TFileSystemTest, ARewriteInPlaceThatFailsPutsTheOldContentBack) {
+  const std::string Old(100, 'o');
+  struct {
+    const char* Name;
+    rlim_t Limit;
+    std::size_t NewSize;
+  } Cases[] = {
+      {"fails within the first block", 50, 1000},
+      {"fails after whole blocks", 8192, 20000},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteBytes(Name, Old);
+    TFileResult Result;
+    {
+      TFileSizeLimit NearlyFull(std::max<rlim_t>(Case.Limit, Old.size()));
+      Result = WriteFileInPlace(Name, std::string(Case.NewSize, 'n'));
+    }
+    EXPECT_EQ(Result.Error, EFBIG);
+    EXPECT_FALSE(Result.Damaged);
+    EXPECT_EQ(ReadBytes(Name), Old);
+  }
+  // A shorter content still replaces the old one whole.
+  ASSERT_TRUE(WriteFileInPlace(Name, "short").Ok());
+  EXPECT_EQ(ReadBytes(Name), "short");
+}
+
 // A temporary file of another write in the way is left alone.
 TEST_F(TFileSystemTest, TheTemporaryNameIsHiddenAndNeverTaken) {
   const std::string Taken = Folder / (".file.tmp-" + std::to_string(::getpid()) + "-0");

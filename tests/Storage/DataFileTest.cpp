@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "DataFile.h"
-#include "Messages.h"
+#include "StorageMessages.h"
 #include "TestFolder.h"
 
 namespace {

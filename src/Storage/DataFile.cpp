@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "FileSystem.h"
-#include "Messages.h"
+#include "StorageMessages.h"
 #include "Utils.h"
 
 namespace {
@@ -176,6 +176,19 @@ std::string UserDataFolder(bool Create) {
   return Folder;
 }
 
+bool TFileIdentity::operator==(const TFileIdentity& Other) const {
+  if (Exists != Other.Exists) return false;
+  return !Exists ||
+         (Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
+          Modified.tv_sec == Other.Modified.tv_sec && Modified.tv_nsec == Other.Modified.tv_nsec);
+}
+
+TFileIdentity FileIdentity(const std::string& FileName) {
+  struct stat Info {};
+  if (::stat(FileName.c_str(), &Info) != 0) return {};
+  return {true, Info.st_dev, Info.st_ino, Info.st_size, Info.st_mtim};
+}
+
 TDataFile::TDataFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 std::optional<std::string> TDataFile::Load() {
@@ -212,8 +225,11 @@ void TDataFile::Save(const std::string& Text) {
 }
 
 void TDataFile::SaveInPlace(const std::string& Text) {
-  if (FLoadFailed || FOriginalBytes) Fail(CannotWriteText, FFileName, EACCES);
-  Check(WriteFileInPlace(FFileName, EncodeDataFile(Text)), CannotWriteText);
+  if (FLoadFailed || FOriginalBytes)
+    throw TFileError(InPlaceFailedText(FFileName, std::strerror(EACCES), true));
+  const TFileResult Written = WriteFileInPlace(FFileName, EncodeDataFile(Text));
+  if (!Written.Ok())
+    throw TFileError(InPlaceFailedText(FFileName, std::strerror(Written.Error), !Written.Damaged));
 }
 
 std::string RescueText(const std::string& Text, const std::string& DataFileName,

@@ -14,8 +14,6 @@
 #include <system_error>
 #include <utility>
 
-#include "Utils.h"
-
 namespace {
 
 TUrlOpener& Opener() {

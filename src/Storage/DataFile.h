@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +47,17 @@ class TFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file as stat sees it, to tell whether someone else changed it.
+struct TFileIdentity {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  timespec Modified{};
+  bool operator==(const TFileIdentity& Other) const;
+};
+TFileIdentity FileIdentity(const std::string& FileName);
+
 // The folder for files the program keeps for the user: $XDG_DATA_HOME/quorvel, else
 // ~/.local/share/quorvel, created (mode 0700) as needed unless Create is false.
 // Throws TFileError.
@@ -70,7 +84,8 @@ class TDataFile {
 
   // Rewrites the file's content with Text in place (WriteFileInPlace), for a file
   // that may be written in a folder that may not; never while a backup is owed (Save),
-  // as no backup can be made there. Throws TFileError.
+  // as no backup can be made there. Throws TFileError, whose message says whether the
+  // file still holds its old text.
   void SaveInPlace(const std::string& Text);
 
   // Where the last Load's original bytes were backed up; empty when they were not.

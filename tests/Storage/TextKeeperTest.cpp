@@ -1,0 +1,666 @@
+// The journal and the close's save: where the formula box's text is kept safe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "EndedCopy.h"
+#include "Journal.h"
+#include "TestFolder.h"
+#include "TextKeeper.h"
+#include "Utils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A current folder with a data file, and a rescue folder and state folder of its own
+// (the journal's folders), no runtime folder.
+class TTextKeeperTest : public ::testing::Test {
+ public:
+  TTextKeeperTest()
+      : Here(Work.Path()),
+        DataHome("XDG_DATA_HOME", Data.Path().c_str()),
+        StateHome("XDG_STATE_HOME", State.Path().c_str()),
+        Runtime("XDG_RUNTIME_DIR", nullptr) {
+    ::chmod(Data.Path().c_str(), 0777);  // also for TNoWriteAccess's user
+  }
+
+  // The files in the rescue folder, by name.
+  std::vector<std::string> Rescued() const { return FilesIn(Data / "quorvel"); }
+  static std::vector<std::string> FilesIn(const std::string& Folder) {
+    std::vector<std::string> Names;
+    std::error_code Ignored;
+    for (const auto& Entry : fs::directory_iterator(Folder, Ignored))
+      Names.push_back(Entry.path().filename());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+  // The rescue folder's files that are no journal.
+  std::vector<std::string> RescueFiles() const {
+    std::vector<std::string> Names = Rescued();
+    std::erase_if(Names, [](const std::string& Name) { return Name.ends_with(".journal"); });
+    return Names;
+  }
+
+  // Writes a journal of Text for the data file from a process that then ends.
+  static void JournalOfEndedCopy(const std::string& Text) {
+    ::JournalOfEndedCopy("quorvel.dat", Text);
+  }
+
+  TTestFolder Work, Data, State;
+  TInFolder Here;
+  TEnvironment DataHome, StateHome, Runtime;
+};
+
+// A copy's journal is its own: another copy's, also one of the same data file, is
+// offered once its writer has ended, and nothing this copy does removes it.
+TEST_F(TTextKeeperTest, AJournalIsOfferedOnlyWhenItsWriterHasEnded) {
+  TJournal Journal("quorvel.dat");
+  EXPECT_EQ(Journal.DataFilePath(), Work / "quorvel.dat");
+  EXPECT_EQ(ExtractFolder(Journal.FileName()), Data / "quorvel/");
+  EXPECT_FALSE(fs::exists(Data / "quorvel"));  // named, not made
+  Journal.Write("1+2\nx");
+  EXPECT_EQ(Rescued().size(), 1u);
+  EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);  // this process wrote it
+
+  JournalOfEndedCopy("1+2\ny");
+  EXPECT_EQ(Rescued().size(), 2u);
+  EXPECT_TRUE(ReadBytes(Journal.FileName()).ends_with("\n1+2\r\nx"));
+  EXPECT_EQ(Journal.TextLeftBehind(), "1+2\ny");
+  // Another data file has journals of its own.
+  fs::create_directory(Work / "other");
+  EXPECT_EQ(TJournal("other/quorvel.dat").TextLeftBehind(), std::nullopt);
+  EXPECT_NE(TJournal("other/quorvel.dat").FileName(), Journal.FileName());
+  Journal.Remove();
+  EXPECT_EQ(Rescued().size(), 1u);
+  EXPECT_EQ(Journal.TextLeftBehind(), "1+2\ny");
+}
+
+TEST_F(TTextKeeperTest, AJournalThatRecordsAnotherPathIsNotThisFilesJournal) {
+  JournalOfEndedCopy("text");
+  TJournal Journal("quorvel.dat");
+  const std::vector<TJournalLeft> Left = Journal.LeftBehind();
+  ASSERT_EQ(Left.size(), 1u);
+  const std::string FileName = Left[0].FileName;
+  std::string Bytes = ReadBytes(FileName);
+  const std::string Path = Journal.DataFilePath();
+  std::string Other = Path;
+  Other.back() = 'x';
+  Bytes.replace(Bytes.find(Path), Path.size(), Other);
+  WriteBytes(FileName, Bytes);
+  EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);
+  WriteBytes(FileName, "Quorvel journal 2\nnonsense");
+  EXPECT_EQ(Journal.TextLeftBehind(), std::nullopt);
+}
+
+// A journal of the first format, one per data file, left by an earlier version.
+TEST_F(TTextKeeperTest, AJournalOfTheFirstFormatIsStillOffered) {
+  TJournal Journal("quorvel.dat");
+  const std::string Name = ExtractFileName(Journal.FileName());
+  const std::string FirstName = Name.substr(0, Name.rfind('-')) + ".journal";
+  fs::create_directory(Data / "quorvel");
+  const std::string Path = Journal.DataFilePath();
+  WriteBytes(
+      Data / "quorvel/" + FirstName,
+      "Quorvel journal 1\n1 1 boot " + std::to_string(Path.size()) + "\n" + Path + "\nold\r\ntext");
+  EXPECT_EQ(Journal.TextLeftBehind(), "old\ntext");
+}
+
+TEST_F(TTextKeeperTest, TheJournalFollowsTheTextAndGoesWhenTheTextIsSaved) {
+  WriteBytes(Work / "quorvel.dat", "a\r\nb");
+  TTextKeeper Keeper("quorvel.dat");
+  ASSERT_EQ(Keeper.Load(), "a\nb");
+  Keeper.UpdateJournal("a\nb");  // what the data file holds: no journal
+  EXPECT_TRUE(Rescued().empty());
+  Keeper.UpdateJournal("a\nbc");
+  ASSERT_EQ(Rescued().size(), 1u);
+  EXPECT_TRUE(ReadBytes(Keeper.Journal().FileName()).ends_with("\na\r\nbc"));
+  Keeper.UpdateJournal("a\nb");
+  EXPECT_TRUE(Rescued().empty());
+  Keeper.UpdateJournal("q");
+  const TSaveResult Result = Keeper.Save("q");
+  EXPECT_EQ(Result.Safety, TTextSafety::InDataFile);
+  EXPECT_EQ(Result.Message, "");
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "q");
+  EXPECT_TRUE(Rescued().empty());
+}
+
+TEST_F(TTextKeeperTest, AJournalLeftBehindIsOfferedWhenItDiffersFromTheDataFile) {
+  struct {
+    const char* OnDisk;  // nullptr: no data file
+    const char* Journal;
+    bool Offered;
+  } Cases[] = {
+      {"a+b", "a+b", false},
+      {"a+b", "a+b+c", true},
+      {nullptr, "", false},
+      {nullptr, "x", true},
+  };
+  for (const auto& Case : Cases) {
+    fs::remove(Work / "quorvel.dat");
+    if (Case.OnDisk) WriteBytes(Work / "quorvel.dat", Case.OnDisk);
+    JournalOfEndedCopy(Case.Journal);
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    const std::optional<std::string> Left = Keeper.JournalLeftBehind();
+    EXPECT_EQ(Left.has_value(), Case.Offered) << Case.Journal;
+    if (Case.Offered) {
+      EXPECT_EQ(*Left, Case.Journal);
+      EXPECT_EQ(Rescued().size(), 1u);  // still there until a choice is made
+      EXPECT_EQ(Keeper.KeepAside(*Left), "");
+      const std::vector<std::string> Kept = Rescued();
+      ASSERT_EQ(Kept.size(), 1u);
+      EXPECT_EQ(Kept[0].rfind("quorvel-", 0), 0u) << Kept[0];
+      EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), Case.Journal);
+      fs::remove(Data / "quorvel/" + Kept[0]);
+    } else {
+      EXPECT_TRUE(Rescued().empty()) << "a journal the data file holds is removed";
+    }
+  }
+}
+
+TEST_F(TTextKeeperTest, ATextSafeNowhereKeepsItsJournal) {
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  Keeper.UpdateJournal("a/b");
+  ASSERT_EQ(Rescued().size(), 1u);
+  TSaveResult Result;
+  {
+    TNoWriteAccess ReadOnlyWork(Work.Path());
+    TNoWriteAccess ReadOnlyData(Data / "quorvel");
+    Result = Keeper.Save("a/b");
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::Nowhere);
+  EXPECT_NE(Result.Message.find("quorvel.dat"), std::string::npos) << Result.Message;
+  EXPECT_EQ(Rescued().size(), 1u);
+  EXPECT_FALSE(fs::exists(Work / "quorvel.dat"));
+  // Once the rescue folder takes it, the journal goes.
+  ::chmod((Data / "quorvel").c_str(), 0777);
+  {
+    TNoWriteAccess ReadOnlyWork(Work.Path());
+    Result = Keeper.Save("a/b");
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+  const std::vector<std::string> Kept = Rescued();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_NE(Result.Message.find(Kept[0]), std::string::npos) << Result.Message;
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "a/b");
+}
+
+TEST_F(TTextKeeperTest, ADataFileChangedOnTheDiskSinceLoadIsNotReplaced) {
+  struct {
+    const char* AtLoad;  // nullptr: no data file
+    const char* Later;   // nullptr: removed
+    bool Replaced;
+  } Cases[] = {
+      {"mine", "theirs, longer", false},
+      {nullptr, "theirs", false},
+      {"mine", nullptr, true},
+      {"mine", "mine", true},  // untouched
+  };
+  for (const auto& Case : Cases) {
+    fs::remove(Work / "quorvel.dat");
+    if (Case.AtLoad) WriteBytes(Work / "quorvel.dat", Case.AtLoad);
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    if (!Case.Later)
+      fs::remove(Work / "quorvel.dat");
+    else if (!Case.AtLoad || std::string(Case.Later) != Case.AtLoad)
+      WriteBytes(Work / "quorvel.dat", Case.Later);
+    const TSaveResult Result = Keeper.Save("typed");
+    if (Case.Replaced) {
+      EXPECT_EQ(Result.Safety, TTextSafety::InDataFile);
+      EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "typed");
+      EXPECT_TRUE(Rescued().empty());
+      continue;
+    }
+    EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+    EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), Case.Later);
+    const std::vector<std::string> Kept = Rescued();
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "typed");
+    EXPECT_NE(Result.Message.find(Kept[0]), std::string::npos) << Result.Message;
+    EXPECT_NE(Result.Message.find("quorvel.dat"), std::string::npos) << Result.Message;
+    fs::remove(Data / "quorvel/" + Kept[0]);
+    // The other text stays the data file's: a later close rescues again.
+    EXPECT_EQ(Keeper.Save("again").Safety, TTextSafety::Rescued);
+    fs::remove_all(Data / "quorvel");
+  }
+}
+
+TEST_F(TTextKeeperTest, InAFolderThatCannotBeWrittenAnUntouchedTextIsNotRescued) {
+  WriteBytes(Work / "quorvel.dat", "a+b");
+  ::chmod((Work / "quorvel.dat").c_str(), 0444);  // nobody's to write, as the folder
+  TTextKeeper Keeper("quorvel.dat");
+  ASSERT_EQ(Keeper.Load(), "a+b");
+  TSaveResult Result;
+  {
+    TNoWriteAccess ReadOnly(Work.Path());
+    Result = Keeper.Save("a+b");
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::InDataFile);
+  EXPECT_NE(Result.Message.find("quorvel.dat"), std::string::npos);
+  EXPECT_EQ(Result.Message.find("quorvel/"), std::string::npos) << "names no rescue file";
+  EXPECT_TRUE(Rescued().empty());
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "a+b");
+}
+
+TEST_F(TTextKeeperTest, AWritableFileInAFolderThatCannotBeWrittenIsUpdatedInPlace) {
+  WriteBytes(Work / "quorvel.dat", "old text, longer than the new");
+  ::chmod((Work / "quorvel.dat").c_str(), 0666);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  TSaveResult Result;
+  {
+    TNoWriteAccess ReadOnly(Work.Path());
+    Result = Keeper.Save("new\ntext");
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::InDataFile) << Result.Message;
+  EXPECT_EQ(Result.Message, "");
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "new\r\ntext");
+  EXPECT_TRUE(Rescued().empty()) << "the copy kept while the file was rewritten is gone";
+  // Its own write is no change by another program.
+  {
+    TNoWriteAccess ReadOnly(Work.Path());
+    EXPECT_EQ(Keeper.Save("third").Safety, TTextSafety::InDataFile);
+  }
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "third");
+}
+
+TEST_F(TTextKeeperTest, ADataFileLinkAnotherUserLaidIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  fs::create_directory(Work / "target");
+  fs::create_symlink("target/formulas.dat", Work / "quorvel.dat");
+  ASSERT_EQ(::lchown((Work / "quorvel.dat").c_str(), 65534, 65534), 0);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  const TSaveResult Result = Keeper.Save("a/b");
+  EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+  EXPECT_NE(Result.Message.find("安全のため"), std::string::npos) << Result.Message;
+  EXPECT_TRUE(fs::is_symlink(Work / "quorvel.dat"));
+  EXPECT_TRUE(fs::is_empty(Work / "target"));
+  const std::vector<std::string> Kept = Rescued();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "a/b");
+}
+
+TEST_F(TTextKeeperTest, ADataFileLinkToNothingMakesItsTarget) {
+  fs::create_directory(Work / "target");
+  fs::create_symlink("target/formulas.dat", Work / "quorvel.dat");
+  TTextKeeper Keeper("quorvel.dat");
+  EXPECT_EQ(Keeper.Load(), std::nullopt);
+  EXPECT_EQ(Keeper.Save("a/b").Safety, TTextSafety::InDataFile);
+  EXPECT_TRUE(fs::is_symlink(Work / "quorvel.dat"));
+  EXPECT_EQ(ReadBytes(Work / "target/formulas.dat"), "a/b");
+  EXPECT_TRUE(Rescued().empty());
+}
+
+// Until the user has chosen, nothing removes or overwrites the journal offered: not
+// the timer's update, not a save (the display going away while the question is up).
+TEST_F(TTextKeeperTest, AnOfferedJournalStaysUntilItIsRestoredOrKeptAside) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  JournalOfEndedCopy("a+lost");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+  const std::string Journal = Keeper.Journal().LeftBehind().at(0).FileName;
+  const std::string Left = ReadBytes(Journal);
+  Keeper.UpdateJournal("a");
+  Keeper.UpdateJournal("b");
+  EXPECT_EQ(Keeper.Save("a").Safety, TTextSafety::InDataFile);
+  EXPECT_EQ(ReadBytes(Journal), Left);
+  EXPECT_EQ(Keeper.Restored("a+lost"), "");
+  EXPECT_FALSE(fs::exists(Journal));  // this copy's own journal holds the text now
+  EXPECT_TRUE(ReadBytes(Keeper.Journal().FileName()).ends_with("\na+lost"));
+  EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::InDataFile);
+  EXPECT_TRUE(Rescued().empty());
+}
+
+// Typing with pauses shorter than the quiet second, for 13 s: a journal is written
+// within five seconds of the first change not yet journaled, and again within five
+// seconds of the next; a pause of a second writes it sooner.
+TEST_F(TTextKeeperTest, ASteadyTypistIsJournaledWithinFiveSeconds) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point Now{};
+  TTextKeeper Keeper("quorvel.dat", [&] { return Now; });
+  Keeper.Load();
+  // The window's single-shot timer, restarted with the delay at every change.
+  std::optional<std::chrono::steady_clock::time_point> Due;
+  std::vector<std::chrono::milliseconds> Written;  // since the start
+  const auto Start = Now;
+  const auto RunUntil = [&](std::chrono::steady_clock::time_point Until) {
+    if (Due && *Due <= Until) {
+      Now = *Due;
+      Due.reset();
+      Keeper.UpdateJournal("typed " + std::to_string(Written.size()));
+      Written.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Now - Start));
+    }
+    Now = Until;
+  };
+  for (auto Change = Start; Change < Start + 13s; Change += 900ms) {
+    RunUntil(Change);
+    Due = Now + Keeper.JournalDelay();
+  }
+  RunUntil(Start + 20s);
+  ASSERT_GE(Written.size(), 3u);
+  EXPECT_LE(Written[0], 5000ms);
+  for (std::size_t I = 1; I + 1 < Written.size(); ++I)
+    EXPECT_LE(Written[I] - Written[I - 1], 5900ms) << I;  // next change 900 ms at most later
+  EXPECT_EQ(Written.back(), 13500ms - 900ms + 1000ms);    // a second after the last change
+  EXPECT_EQ(Rescued().size(), 1u);
+}
+
+// The journal's first folder cannot take it: it goes to the state folder, where the
+// next start finds it; it is for the user's eyes only.
+TEST_F(TTextKeeperTest, AJournalThatCannotBeWrittenFallsBackToAFolderTheNextStartLooksIn) {
+  TJournal Own("quorvel.dat");
+  const std::string Name = ExtractFileName(Own.FileName());
+  struct {
+    const char* Case;
+    std::function<void()> Break;
+  } Cases[] = {
+      {"the rescue folder is a file", [&] { WriteBytes(Data / "quorvel", "x"); }},
+      {"the journal's name is a folder",
+       [&] { fs::create_directories(Data / ("quorvel/" + Name)); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Case);
+    fs::remove(Work / "quorvel.dat");
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(State / "quorvel");
+    Case.Break();
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    EXPECT_EQ(Keeper.UpdateJournal("a+b"), "");
+    EXPECT_EQ(ExtractFolder(Keeper.Journal().FileName()), State / "quorvel/");
+    struct stat Info {};
+    ASSERT_EQ(::stat(Keeper.Journal().FileName().c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(ReadBytes(Keeper.Journal().FileName()).ends_with("\na+b"));
+    // Another copy left one there: the next start offers it.
+    JournalOfEndedCopy("lost");
+    EXPECT_EQ(Keeper.Journal().TextLeftBehind(), "lost");
+    Keeper.Save("a+b");
+    EXPECT_FALSE(fs::exists(Keeper.Journal().FileName()));
+    EXPECT_EQ(Keeper.Journal().TextLeftBehind(), "lost");  // the other copy's stays
+  }
+}
+
+TEST_F(TTextKeeperTest, AJournalNoFolderTakesIsToldOnce) {
+  WriteBytes(Data / "quorvel", "x");
+  WriteBytes(State / "quorvel", "x");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  const std::string Message = Keeper.UpdateJournal("a");
+  EXPECT_NE(Message.find("ジャーナル"), std::string::npos) << Message;
+  EXPECT_NE(Message.find(Data / "quorvel"), std::string::npos) << Message;
+  EXPECT_EQ(Keeper.UpdateJournal("ab"), "");
+  EXPECT_EQ(Keeper.UpdateJournal("abc"), "");
+  // Once it can be written again, a later failure is told again.
+  fs::remove(State / "quorvel");
+  EXPECT_EQ(Keeper.UpdateJournal("abcd"), "");
+  fs::remove_all(State / "quorvel");
+  WriteBytes(State / "quorvel", "x");
+  EXPECT_NE(Keeper.UpdateJournal("abcde"), "");
+}
+
+// Two of the journal's folders are one (a link): a journal written there stays, and a
+// dead copy's is offered once.
+TEST_F(TTextKeeperTest, JournalFoldersThatAreOneFolderCountOnce) {
+  fs::create_directory(Data / "quorvel");
+  fs::create_directory_symlink(Data / "quorvel", State / "quorvel");
+  JournalOfEndedCopy("lost");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  EXPECT_EQ(Keeper.Journal().LeftBehind().size(), 1u);
+  Keeper.UpdateJournal("typed");
+  EXPECT_TRUE(fs::exists(Keeper.Journal().FileName()));
+  EXPECT_EQ(Keeper.JournalLeftBehind(), "lost");
+  EXPECT_EQ(Keeper.JournalsKeptAside(), 0);
+}
+
+// The journal of a text typed with a umask that lets others read.
+TEST_F(TTextKeeperTest, TheJournalIsTheUsersAlone) {
+  const mode_t Old = ::umask(022);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  Keeper.UpdateJournal("secret");
+  Keeper.UpdateJournal("secret, longer");
+  ::umask(Old);
+  struct stat Info {};
+  ASSERT_EQ(::stat(Keeper.Journal().FileName().c_str(), &Info), 0);
+  EXPECT_EQ(Info.st_mode & 0777, 0600u);
+}
+
+// Two copies in one folder (of different sessions): each journals apart, neither
+// offers, removes or overwrites the other's while it runs, and once one is killed the
+// next start offers its text.
+TEST_F(TTextKeeperTest, CopiesInOneFolderNeverTouchEachOthersJournal) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  int ToChild[2], FromChild[2];
+  ASSERT_EQ(::pipe(ToChild), 0);
+  ASSERT_EQ(::pipe(FromChild), 0);
+  const pid_t Other = ::fork();
+  if (Other == 0) {
+    ::close(ToChild[1]);
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    Keeper.UpdateJournal("a+theirs");
+    char Byte = 1;
+    (void)!::write(FromChild[1], &Byte, 1);
+    (void)!::read(ToChild[0], &Byte, 1);  // runs until told to end, then crashes
+    ::_exit(0);
+  }
+  char Byte = 0;
+  ASSERT_EQ(::read(FromChild[0], &Byte, 1), 1);
+  {
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    EXPECT_EQ(Keeper.JournalLeftBehind(), std::nullopt);
+    Keeper.UpdateJournal("a+mine");
+    EXPECT_EQ(Rescued().size(), 2u);
+    Keeper.UpdateJournal("a");  // what the data file holds: its own journal goes
+    EXPECT_EQ(Rescued().size(), 1u);
+    Keeper.UpdateJournal("a+mine");
+    EXPECT_EQ(Keeper.Save("a+mine").Safety, TTextSafety::InDataFile);
+    EXPECT_EQ(Rescued().size(), 1u);
+  }
+  ::close(ToChild[1]);
+  ::waitpid(Other, nullptr, 0);
+  TTextKeeper Next("quorvel.dat");
+  EXPECT_EQ(Next.Load(), "a+mine");
+  EXPECT_EQ(Next.JournalLeftBehind(), "a+theirs");
+  ::close(ToChild[0]);
+  ::close(FromChild[0]);
+  ::close(FromChild[1]);
+}
+
+// Every dead copy's journal survives the next start: the newest is offered, the
+// others are kept aside in the rescue folder.
+TEST_F(TTextKeeperTest, EveryDeadCopysJournalIsOfferedOrKeptAside) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  JournalOfEndedCopy("older");
+  JournalOfEndedCopy("newer");
+  // The order of their writes, whatever the clock's grain.
+  for (const TJournalLeft& Left : TJournal("quorvel.dat").LeftBehind()) {
+    const timespec When[2] = {{0, UTIME_OMIT}, {Left.Text == "older" ? 1000 : 2000, 0}};
+    ::utimensat(AT_FDCWD, Left.FileName.c_str(), When, 0);
+  }
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  EXPECT_EQ(Keeper.JournalLeftBehind(), "newer");
+  EXPECT_EQ(Keeper.JournalsKeptAside(), 1);
+  const std::vector<std::string> Kept = RescueFiles();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "older");
+  EXPECT_EQ(Rescued().size(), 2u);  // the kept file and the journal offered
+}
+
+// A crashed copy that its parent never reaped is dead: its journal is offered, and no
+// copy's journal is ever removed while its writer is believed to run.
+TEST_F(TTextKeeperTest, AZombiesJournalIsOffered) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  const pid_t Zombie = InEndedProcess([] { TJournal("quorvel.dat").Write("a+lost"); }, false);
+  EXPECT_EQ(ProcessIdentity(Zombie).find(std::to_string(Zombie) + "  "), 0u);
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  EXPECT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+  ::waitpid(Zombie, nullptr, 0);
+}
+
+// Folders whose paths are longer than the system's longest path: each has journals
+// of its own, recorded with its whole path.
+TEST_F(TTextKeeperTest, FoldersWithLongPathsKeepTheirJournalsApart) {
+  const std::string Part(200, 'p');
+  const auto Descend = [&](const std::string& Top) {
+    ASSERT_EQ(::chdir(Top.c_str()), 0);
+    for (int Level = 0; Level < 25; ++Level) {
+      ::mkdir(Part.c_str(), 0700);
+      ASSERT_EQ(::chdir(Part.c_str()), 0);
+    }
+  };
+  fs::create_directory(Work / "one");
+  fs::create_directory(Work / "two");
+  Descend(Work / "one");
+  JournalOfEndedCopy("typed in one");
+  const std::string Path = TJournal("quorvel.dat").DataFilePath();
+  EXPECT_GT(Path.size(), 4096u);
+  EXPECT_TRUE(Path.starts_with(Work / "one/"));
+  EXPECT_EQ(TJournal("quorvel.dat").TextLeftBehind(), "typed in one");
+  Descend(Work / "two");
+  EXPECT_EQ(TJournal("quorvel.dat").TextLeftBehind(), std::nullopt);
+  ASSERT_EQ(::chdir(Work.Path().c_str()), 0);
+  // Removed from the bottom up, as paths this long cannot name the deepest folders.
+  for (const char* Top : {"one", "two"}) {
+    ASSERT_EQ(::chdir((Work / Top).c_str()), 0);
+    int Depth = 0;
+    while (::chdir(Part.c_str()) == 0) ++Depth;
+    for (; Depth > 0; --Depth) {
+      ASSERT_EQ(::chdir(".."), 0);
+      ::rmdir(Part.c_str());
+    }
+  }
+  ASSERT_EQ(::chdir(Work.Path().c_str()), 0);
+}
+
+// A current folder that cannot be named (removed while in use): no journal under a
+// bare name that other such folders would share, and the user is told.
+TEST_F(TTextKeeperTest, AFolderThatCannotBeNamedIsNotJournaled) {
+  fs::create_directory(Work / "gone");
+  ASSERT_EQ(::chdir((Work / "gone").c_str()), 0);
+  ASSERT_EQ(::rmdir((Work / "gone").c_str()), 0);
+  TTextKeeper Keeper("quorvel.dat");
+  EXPECT_EQ(Keeper.Journal().DataFilePath(), "");
+  EXPECT_EQ(Keeper.Journal().FileName(), "");
+  const std::string Message = Keeper.UpdateJournal("typed");
+  EXPECT_NE(Message.find("作業フォルダ"), std::string::npos) << Message;
+  EXPECT_EQ(Keeper.Journal().TextLeftBehind(), std::nullopt);
+  ASSERT_EQ(::chdir(Work.Path().c_str()), 0);
+  EXPECT_FALSE(fs::exists(Data / "quorvel"));
+}
+
+// Another program changed the data file after the journal was written: the restore
+// keeps the file's text aside before the journal's replaces it.
+TEST_F(TTextKeeperTest, ARestoreKeepsAsideWhatAnotherProgramWroteSinceTheJournal) {
+  for (const bool Changed : {true, false}) {
+    SCOPED_TRACE(Changed);
+    fs::remove_all(Data / "quorvel");
+    WriteBytes(Work / "quorvel.dat", "a");
+    InEndedProcess([] {
+      TTextKeeper Crashed("quorvel.dat");
+      Crashed.Load();
+      Crashed.UpdateJournal("a+lost");
+    });
+    if (Changed) WriteBytes(Work / "quorvel.dat", "theirs, written meanwhile");
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+    EXPECT_EQ(Keeper.DataFileChangedSinceJournal(), Changed);
+    EXPECT_EQ(Keeper.Restored("a+lost"), "");
+    EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::InDataFile);
+    EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "a+lost");
+    const std::vector<std::string> Kept = RescueFiles();
+    if (Changed) {
+      ASSERT_EQ(Kept.size(), 1u);
+      EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "theirs, written meanwhile");
+    } else {
+      EXPECT_TRUE(Kept.empty());
+    }
+    EXPECT_EQ(Rescued().size(), Kept.size()) << "no journal is left";
+  }
+}
+
+// Where even the rescue folder cannot take the data file's text, the restore leaves
+// the file as another program wrote it, and the close rescues the box's text.
+TEST_F(TTextKeeperTest, ARestoreThatCannotKeepTheChangedFileAsideNeverReplacesIt) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  InEndedProcess([] {
+    TTextKeeper Crashed("quorvel.dat");
+    Crashed.Load();
+    Crashed.UpdateJournal("a+lost");
+  });
+  WriteBytes(Work / "quorvel.dat", "theirs");
+  TTextKeeper Keeper("quorvel.dat");
+  Keeper.Load();
+  ASSERT_EQ(Keeper.JournalLeftBehind(), "a+lost");
+  std::string Message;
+  {
+    TNoWriteAccess ReadOnly(Data / "quorvel");
+    Message = Keeper.Restored("a+lost");
+  }
+  EXPECT_NE(Message.find("上書きしません"), std::string::npos) << Message;
+  EXPECT_EQ(Keeper.Save("a+lost").Safety, TTextSafety::Rescued);
+  EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "theirs");
+}
+
+// A writable data file in a folder that cannot be written, on a full disk: the rewrite
+// in place fails before it changes anything, the file keeps its old text whole, the
+// rescue file holds the new one, and the message says both. A small file system of
+// its own is made full, which needs root; elsewhere the test is skipped.
+TEST_F(TTextKeeperTest, OnAFullDiskTheDataFileKeepsItsOldText) {
+  TTestFolder Small;
+  if (::geteuid() != 0 || ::mount("tmpfs", Small.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "making a small file system needs root";
+  struct TUnmount {
+    std::string Folder;
+    ~TUnmount() { ::umount2(Folder.c_str(), MNT_DETACH); }
+  } Unmount{Small.Path()};
+  ::chmod(Small.Path().c_str(), 0755);
+  WriteBytes(Small / "quorvel.dat", "old text");
+  ::chmod((Small / "quorvel.dat").c_str(), 0666);
+  {
+    std::ofstream Filler(Small / "filler", std::ios::binary);
+    const std::string Block(4096, 'f');
+    while (Filler.write(Block.data(), Block.size()) && Filler.flush()) {
+    }
+  }
+  TInFolder There(Small.Path());
+  TTextKeeper Keeper("quorvel.dat");
+  ASSERT_EQ(Keeper.Load(), "old text");
+  const std::string New(100000, 'n');
+  TSaveResult Result;
+  {
+    TNoWriteAccess ReadOnly(Small.Path());
+    Result = Keeper.Save(New);
+  }
+  EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+  EXPECT_EQ(ReadBytes(Small / "quorvel.dat"), "old text");
+  EXPECT_NE(Result.Message.find("元の内容のまま"), std::string::npos) << Result.Message;
+  const std::vector<std::string> Kept = RescueFiles();
+  ASSERT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), New);
+  EXPECT_NE(Result.Message.find(Kept[0]), std::string::npos) << Result.Message;
+}
+
+}  // namespace

@@ -20,3 +20,22 @@ report_artifacts() {
   done
   return $found
 }
+
+# The line the test command's summary reads for target NAME from its libFuzzer LOG:
+# "fuzz NAME: N runs".
+fuzz_result_line() {
+  local name=$1 log=$2 units
+  units=$(awk '/^stat::number_of_executed_units/ { n = $2 } END { print n + 0 }' "$log")
+  echo "fuzz $name: $units runs"
+}
+
+# What a target may take, on every run: a run that outgrows its memory, asks for a
+# block of more than malloc_limit_mb at once, or takes longer than timeout seconds
+# on one input fails.
+fuzz_limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25)
+
+# The most edges (cov:) any of the libFuzzer logs given reached.
+fuzz_edges() {
+  cat "$@" 2>/dev/null | awk '{ for (i = 1; i < NF; i++) if ($i == "cov:" && $(i + 1) > n) n = $(i + 1) }
+    END { print n + 0 }'
+}

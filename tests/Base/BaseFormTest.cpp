@@ -224,7 +224,7 @@ TEST_F(TBaseFormTest, AnUnwritableFileIsLeftAsItWas) {
   {
     auto Form = Start();
     Form->Spin1->SetValue(9);
-    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
+    TNoWriteAccess ReadOnly(Folder.Path());
     Form.reset();
   }
   EXPECT_EQ(ReadBytes(FileName), Old);
@@ -316,7 +316,7 @@ TEST_F(TBaseFormTest, AFileThatCannotBeWrittenIsStillRead) {
   const std::string Old = "[TestForm]\nSpin1=7\n";
   WriteBytes(FileName, Old);
   ::chmod(FileName.c_str(), 0444);
-  TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
+  TNoWriteAccess ReadOnly(Folder.Path());
   auto Form = Start();
   EXPECT_EQ(Form->Spin1->Value(), 7);
   Form->Spin1->SetValue(9);

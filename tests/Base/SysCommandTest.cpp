@@ -203,9 +203,10 @@ TEST_F(TSysCommandTest, AFolderThatIsNotOpenedIsToldToTheWindow) {
   Accept = false;
   PostSysCommand(Form.get(), cmOpenFolder);
   Deliver();
-  QTRY_COMPARE(Form->NotOpened, std::vector<std::string>{ExeFolder()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->NotOpened.empty(); }));
+  EXPECT_EQ(Form->NotOpened, std::vector<std::string>{ExeFolder()});
   SendSysCommand(Form.get(), cmOpenFolder);
-  QTRY_COMPARE(Form->NotOpened.size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->NotOpened.size() == 2u; }));
   EXPECT_EQ(Opened.size(), 2u);
   Accept = true;
   StartAfresh();

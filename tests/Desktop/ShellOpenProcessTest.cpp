@@ -41,7 +41,7 @@ class TShellOpenProcessTest : public ::testing::Test {
     std::optional<bool> Told;
     EXPECT_TRUE(
         ShellOpen((Root / "folder").string(), "", Context, [&](bool Opened) { Told = Opened; }));
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(Told.has_value(), 30000); }();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Told.has_value(); }, 30000));
     return Told;
   }
   std::string Arguments() {
@@ -86,7 +86,7 @@ TEST_F(TShellOpenProcessTest, ARefusedAddressIsToldAsAFailure) {
   std::optional<bool> Told;
   EXPECT_FALSE(
       ShellOpen((Root / "missing").string(), "", Context, [&](bool Opened) { Told = Opened; }));
-  QTRY_VERIFY(Told.has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Told.has_value(); }));
   EXPECT_FALSE(*Told);
   EXPECT_FALSE(fs::exists(Root / "args"));
 }

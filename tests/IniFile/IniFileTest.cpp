@@ -353,7 +353,7 @@ TEST_F(TIniFileTest, AnUpdateThatCannotWriteLeavesTheFile) {
   Ini.BeginUpdate();
   Ini.WriteInteger("S", "A", 2);
   {
-    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
+    TNoWriteAccess ReadOnly(Folder.Path());
     EXPECT_THROW(Ini.EndUpdate(), std::runtime_error);
   }
   EXPECT_EQ(ReadBytes(FileName), "[S]\nA=1\n");
@@ -404,7 +404,7 @@ TEST_F(TIniFileTest, AWriteGoesThroughALinkToItsTarget) {
 TEST_F(TIniFileTest, AReadOnlyLocationIsNotWritten) {
   WriteBytes(FileName, "[S]\nK=1\n");
   {
-    TNoWriteAccess ReadOnly(Folder.Path(), TNoWriteAccess::FolderAndFiles);
+    TNoWriteAccess ReadOnly(Folder.Path());
     EXPECT_EQ(Ini.ReadInteger("S", "K", 0), 1);
     EXPECT_THROW(Ini.WriteInteger("S", "K", 2), std::runtime_error);
     EXPECT_THROW(Ini.WriteInteger("T", "New", 2), std::runtime_error);

@@ -21,7 +21,7 @@ TEST(SettingsFile, GoesToTheUsersConfigurationFolderWhereTheProgramsCannotBeWrit
   TEnvironment Home("HOME", "/home/someone");
   std::string FromConfig, FromHome, FromRelative;
   {
-    TNoWriteAccess ReadOnly(Program.Path(), TNoWriteAccess::FolderAndFiles);
+    TNoWriteAccess ReadOnly(Program.Path());
     {
       TEnvironment Config("XDG_CONFIG_HOME", "/cfg");
       FromConfig = SettingsFileFor(Program / "quorvel", false);
@@ -70,7 +70,7 @@ TEST(SettingsFile, AFileBesideTheProgramIsUsedWheneverItExists) {
     if (!Case.FileThere) std::filesystem::rename(Program / "quorvel.ini", Program / "aside");
     std::string Found;
     if (Case.ReadOnlyFolder) {
-      TNoWriteAccess ReadOnly(Program.Path(), TNoWriteAccess::FolderAndFiles);
+      TNoWriteAccess ReadOnly(Program.Path());
       Found = SettingsFileFor(Program / "quorvel", Case.Installed);
     } else {
       Found = SettingsFileFor(Program / "quorvel", Case.Installed);

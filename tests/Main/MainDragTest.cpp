@@ -66,7 +66,7 @@ TEST_F(TMainDragTest, ADropDuringOurOwnDragAddsNothing) {
   });
   QTest::mousePress(Form->PB1, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseMove(Form->PB1, QPoint(60, 40));
-  QTRY_VERIFY(DroppedDuringTheDrag);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DroppedDuringTheDrag; }));
   EXPECT_EQ(TextAfterTheDrop, "a+b|a+b");
   // The picture goes with the pointer, as large as the paint box shows the formula.
   ASSERT_FALSE(Shown.isNull());

@@ -98,7 +98,7 @@ TEST_F(TMainFormInputTest, AReleasedKeyShowsThePictureAndPaintsNothingElse) {
   for (int Y = 0; Y < Painted.height() && !Inked; ++Y)
     for (int X = 0; X < Painted.width() && !Inked; ++X) Inked = Painted.pixel(X, Y) != qRgb(255, 255, 255);
   EXPECT_TRUE(Inked) << "the picture holds the formula";
-  QTRY_VERIFY(Mem1Paints.Paints > 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Mem1Paints.Paints > 0; }));
 }
 
 // A window that starts with a data file: the first keys typed once the window is

@@ -740,7 +740,7 @@ TEST_F(TMainFormSafetyTest, TypingIsJournaledAndACloseRemovesTheJournal) {
   WriteBytes(DataFile(), "1+2");
   Start();
   QTest::keyClicks(Form->Mem1, "x");
-  QTRY_VERIFY_WITH_TIMEOUT(fs::exists(JournalFile()), 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(JournalFile()); }, 10000));
   EXPECT_TRUE(ReadBytes(JournalFile()).ends_with("\nx1+2"));
   Form->close();
   EXPECT_FALSE(fs::exists(JournalFile()));

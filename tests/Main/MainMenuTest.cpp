@@ -88,7 +88,7 @@ TEST_F(TMainMenuTest, TheMenuButtonOpensTheMenuUnderItself) {
   EXPECT_EQ(Form->BitBtn3->nextInFocusChain(), Button);
   QMenu* Menu = Form->SystemMenu();
   QTest::mouseClick(Button, Qt::LeftButton);
-  QTRY_VERIFY(Menu->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }));
   const QPoint Under = Button->mapToGlobal(QPoint(0, Button->height()));
   // Right under the button, or above it where the screen has no room below.
   EXPECT_EQ(Menu->geometry().left(), Under.x());
@@ -98,7 +98,7 @@ TEST_F(TMainMenuTest, TheMenuButtonOpensTheMenuUnderItself) {
   Menu->hide();
   Button->setFocus();
   QTest::keyClick(Button, Qt::Key_Space);
-  QTRY_VERIFY(Menu->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }));
   Menu->hide();
 }
 
@@ -204,12 +204,14 @@ TEST_F(TMainMenuTest, AProgramFolderThatCannotBeOpenedIsToldInABox) {
     return false;
   });
   Form->SystemMenu()->findChild<QAction*>("FolderItem")->trigger();
-  QTRY_COMPARE(Shown.size(), 1u);
+  const bool Told = QTest::qWaitFor([&] { return !Shown.empty(); });
+  SetUrlOpener(PreviousOpener);
+  SetErrorBox(PreviousBox);
+  ASSERT_TRUE(Told);
+  EXPECT_EQ(Shown.size(), 1u);
   EXPECT_EQ(Asked, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(ExeFolder()))});
   EXPECT_EQ(Shown[0], CannotOpenFolderText(ExeFolder()));
   EXPECT_NE(Shown[0].find("\"" + ExeFolder() + "\""), std::string::npos) << Shown[0];
-  SetUrlOpener(PreviousOpener);
-  SetErrorBox(PreviousBox);
 }
 
 // The manual page of the window names every entry that the program adds to the

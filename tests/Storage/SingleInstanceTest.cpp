@@ -100,12 +100,16 @@ TEST(InstanceLockFolder, RefusesAFolderOthersCouldHaveMade) {
   fs::create_directory(Private);
   ::chmod(Private.c_str(), 0777);
   EXPECT_EQ(InstanceLockFolder(nullptr, Temp.Path()), "");  // open to others
+}
 
+TEST(InstanceLockFolder, RefusesAFolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a folder that another user owns";
+  TTestFolder Temp;
+  const std::string Private = Temp / ("quorvel-" + std::to_string(::getuid()));
+  fs::create_directory(Private);
   ::chmod(Private.c_str(), 0700);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(Private.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(InstanceLockFolder(nullptr, Temp.Path()), "");  // someone else's
-  }
+  ASSERT_EQ(::chown(Private.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(InstanceLockFolder(nullptr, Temp.Path()), "");
 }
 
 TEST(FallbackLockFolder, TheUsersOwnStateFolder) {
@@ -130,10 +134,16 @@ TEST(FallbackLockFolder, IsClosedToOthersAndNeverALink) {
   fs::create_directories(Home / "linked");
   fs::create_directory_symlink(Home / "real", Home / "linked/quorvel");
   EXPECT_EQ(FallbackLockFolder(Home / "linked"), "");
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(Own.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(FallbackLockFolder(Home / "state"), "");  // someone else's
-  }
+}
+
+TEST(FallbackLockFolder, RefusesAFolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a folder that another user owns";
+  TTestFolder Home;
+  const std::string Theirs = Home / "state/quorvel";
+  fs::create_directories(Theirs);
+  ::chmod(Theirs.c_str(), 0700);
+  ASSERT_EQ(::chown(Theirs.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(FallbackLockFolder(Home / "state"), "");
 }
 
 }  // namespace

@@ -58,6 +58,20 @@ class TTextKeeperTest : public ::testing::Test {
     ::JournalOfEndedCopy("quorvel.dat", Text);
   }
 
+  // Saves Text where the data file (a link) may not be followed: the text goes to the
+  // rescue folder and the link stays.
+  void ExpectRescuedForSafety(const std::string& Text) {
+    TTextKeeper Keeper("quorvel.dat");
+    Keeper.Load();
+    const TSaveResult Result = Keeper.Save(Text);
+    EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
+    EXPECT_NE(Result.Message.find("安全のため"), std::string::npos) << Result.Message;
+    EXPECT_TRUE(fs::is_symlink(Work / "quorvel.dat"));
+    const std::vector<std::string> Kept = Rescued();
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), Text);
+  }
+
   TTestFolder Work, Data, State;
   TInFolder Here;
   TEnvironment DataHome, StateHome, Runtime;
@@ -278,21 +292,23 @@ TEST_F(TTextKeeperTest, AWritableFileInAFolderThatCannotBeWrittenIsUpdatedInPlac
   EXPECT_EQ(ReadBytes(Work / "quorvel.dat"), "third");
 }
 
+// A data file that is a link laid by another user, or one into another user's folder,
+// is not followed: the text is rescued, and the message says why.
 TEST_F(TTextKeeperTest, ADataFileLinkAnotherUserLaidIsNotFollowed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay a link that another user owns";
   fs::create_directory(Work / "target");
   fs::create_symlink("target/formulas.dat", Work / "quorvel.dat");
   ASSERT_EQ(::lchown((Work / "quorvel.dat").c_str(), 65534, 65534), 0);
-  TTextKeeper Keeper("quorvel.dat");
-  Keeper.Load();
-  const TSaveResult Result = Keeper.Save("a/b");
-  EXPECT_EQ(Result.Safety, TTextSafety::Rescued);
-  EXPECT_NE(Result.Message.find("安全のため"), std::string::npos) << Result.Message;
-  EXPECT_TRUE(fs::is_symlink(Work / "quorvel.dat"));
+  ExpectRescuedForSafety("a/b");
   EXPECT_TRUE(fs::is_empty(Work / "target"));
-  const std::vector<std::string> Kept = Rescued();
-  ASSERT_EQ(Kept.size(), 1u);
-  EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), "a/b");
+}
+
+TEST_F(TTextKeeperTest, ADataFileLinkIntoAFolderOfAnotherUserIsNotFollowed) {
+  const TFolderOfAnotherUser Theirs(Work.Path());
+  if (Theirs.Target().empty()) GTEST_SKIP() << "no folder of another user that this one may write";
+  fs::create_symlink(Theirs.Target(), Work / "quorvel.dat");
+  ExpectRescuedForSafety("a/b");
+  EXPECT_EQ(ReadBytes(Theirs.Target()), "theirs");
 }
 
 TEST_F(TTextKeeperTest, ADataFileLinkToNothingMakesItsTarget) {

@@ -64,7 +64,7 @@ TEST_P(TSignalCloserTest, ClosesTheWindowAsItsCloseBox) {
   Window.show();
   TSignalCloser Closer(&Window);
   ::raise(GetParam());  // the process would end here if the signal were not caught
-  QTRY_VERIFY(!Window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Window.isVisible(); }));
   EXPECT_EQ(Window.CloseEvents, 1);
 }
 
@@ -77,7 +77,7 @@ TEST(SignalCloserWithDialog, ClosesAModalDialogFirst) {
   QDialog Dialog(&Window);
   QTimer::singleShot(50, [] { ::raise(SIGTERM); });
   EXPECT_EQ(Dialog.exec(), QDialog::Rejected);
-  QTRY_VERIFY(!Window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Window.isVisible(); }));
   EXPECT_EQ(Window.CloseEvents, 1);
 }
 

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +24,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// Every wait below polls its condition and gives up after this one generous limit.
+constexpr auto WaitLimit = 60s;
+
+// Polls Condition until it holds or WaitLimit has passed; whether it held.
+template <class TCondition>
+bool WaitUntil(TCondition Condition) {
+  const auto End = std::chrono::steady_clock::now() + WaitLimit;
+  while (!Condition()) {
+    if (std::chrono::steady_clock::now() >= End) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
 
 // The processes whose parent is Parent and whose command is Name (any when empty).
 std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
@@ -61,13 +74,11 @@ class TDisplayTest : public ::testing::Test {
   }
   ~TDisplayTest() override {
     // The script ends with the program, and takes its server and manager with it.
-    for (const Started& Run : Runs) {
-      for (int Attempt = 0; Attempt < 600; ++Attempt) {
+    for (const Started& Run : Runs)
+      WaitUntil([&] {
         for (pid_t Pid : ChildrenNamed(Run.Script, "quorvel")) ::kill(Pid, SIGKILL);
-        if (::waitpid(Run.Script, nullptr, WNOHANG) != 0) break;
-        std::this_thread::sleep_for(50ms);
-      }
-    }
+        return ::waitpid(Run.Script, nullptr, WNOHANG) != 0;
+      });
   }
 
   // Starts the program on a new display in the folder "work"; returns once its window
@@ -79,21 +90,17 @@ class TDisplayTest : public ::testing::Test {
                                             "XDG_STATE_HOME=" + (Root / "state"),
                                             "XDG_CONFIG_HOME=" + (Root / "config"),
                                             "HOME=" + Root.Path()};
-    for (char** Variable = environ; *Variable; ++Variable) {
-      const std::string Entry = *Variable;
-      const std::string Name = Entry.substr(0, Entry.find('='));
-      if (Name != "DISPLAY" && Name != "WAYLAND_DISPLAY" && Name != "HOME" &&
-          Name.rfind("XDG_", 0) != 0 && Name.rfind("QT_", 0) != 0)
+    for (const std::string& Entry : InheritedEnvironment())
+      if (Entry.rfind("HOME=", 0) != 0 && Entry.rfind("XDG_", 0) != 0 && Entry.rfind("QT_", 0) != 0)
         Environment.push_back(Entry);
-    }
-    std::vector<char*> Env;
-    for (std::string& Entry : Environment) Env.push_back(Entry.data());
-    Env.push_back(nullptr);
-    const std::string DisplayFile = Root / ("display" + std::to_string(Runs.size()));
-    fs::remove(DisplayFile);  // an earlier run's, which named a display now gone
+    std::vector<char*> Env = Pointers(Environment);
+    // A file of each start's own, written whole once the display is ready: a display
+    // named by an earlier start, now gone, is never taken for this one's.
+    const std::string DisplayFile = Root / ("display" + std::to_string(++Starts));
     std::string Script = QUORVEL_WITH_XVFB;
     std::string Shell = "sh", Dash = "-c",
-                Command = "printf %s \"$DISPLAY\" > '" + DisplayFile + "' && exec \"$0\"";
+                Command = "printf %s \"$DISPLAY\" > '" + DisplayFile + ".new' && mv '" +
+                          DisplayFile + ".new' '" + DisplayFile + "' && exec \"$0\"";
     char* Argv[] = {Script.data(),  Shell.data(),   Dash.data(),
                     Command.data(), Program.data(), nullptr};
     posix_spawn_file_actions_t Files;
@@ -105,11 +112,8 @@ class TDisplayTest : public ::testing::Test {
     ASSERT_EQ(::posix_spawn(&Pid, Script.c_str(), &Files, nullptr, Argv, Env.data()), 0);
     posix_spawn_file_actions_destroy(&Files);
     Runs.push_back({Pid, ""});
-    for (int Attempt = 0; Attempt < 600 && Runs.back().Display.empty(); ++Attempt) {
-      std::this_thread::sleep_for(50ms);
-      Runs.back().Display = ReadBytes(DisplayFile);
-    }
-    ASSERT_FALSE(Runs.back().Display.empty()) << ReadBytes(Root / "stderr");
+    ASSERT_TRUE(WaitUntil([&] { return !(Runs.back().Display = ReadBytes(DisplayFile)).empty(); }))
+        << ReadBytes(Root / "stderr");
     if (!WaitForWindow) return;
     ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Quorvel$' >/dev/null"), 0)
         << ReadBytes(Root / "stderr");
@@ -119,32 +123,56 @@ class TDisplayTest : public ::testing::Test {
   // window named Quorvel is a normal one, no box (a dialog) of the same name is left.
   // An answer typed into a box is taken only once the box has gone.
   bool MainWindowAlone() {
-    const std::string Command =
-        "ids=$(DISPLAY='" + Runs.back().Display +
-        "' timeout 30 xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null) && "
-        "[ -n \"$ids\" ] && for id in $ids; do DISPLAY='" + Runs.back().Display +
-        "' xprop -id \"$id\" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NORMAL || "
-        "exit 1; done";
-    for (int Attempt = 0; Attempt < 600; ++Attempt) {
-      const int Status = std::system(Command.c_str());
-      if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return WaitUntil([this] {
+      return OnDisplay(
+                 "ids=$(timeout 30 xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null) "
+                 "&& [ -n \"$ids\" ] && for id in $ids; do xprop -id \"$id\" "
+                 "_NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NORMAL || exit 1; done") == 0;
+    });
   }
 
   // Runs xdotool with Arguments on the last display; its exit status. Bounded, so a
   // window that never comes fails the test instead of hanging it.
   // A window that goes while xdotool looks at it fails that look: it is tried again.
   int Xdotool(const std::string& Arguments) {
-    const std::string Command =
-        "DISPLAY='" + Runs.back().Display + "' timeout 30 xdotool " + Arguments;
     int Result = -1;
-    for (int Attempt = 0; Attempt < 5 && Result != 0; ++Attempt) {
-      const int Status = std::system(Command.c_str());
-      Result = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    }
+    WaitUntil([&] { return (Result = OnDisplay("timeout 30 xdotool " + Arguments)) == 0; });
     return Result;
+  }
+
+  // Runs the shell command Command with DISPLAY naming the last display, whatever
+  // display the test itself was given; its exit status, -1 where it did not exit.
+  int OnDisplay(const std::string& Command) {
+    std::vector<std::string> Environment = InheritedEnvironment();
+    Environment.push_back("DISPLAY=" + Runs.back().Display);
+    std::vector<char*> Env = Pointers(Environment);
+    std::string Shell = "/bin/sh", Dash = "-c", Line = Command;
+    char* Argv[] = {Shell.data(), Dash.data(), Line.data(), nullptr};
+    pid_t Pid = -1;
+    if (::posix_spawn(&Pid, Shell.c_str(), nullptr, nullptr, Argv, Env.data()) != 0) return -1;
+    int Status = 0;
+    if (::waitpid(Pid, &Status, 0) != Pid) return -1;
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+
+  // The test's environment without the variables that name a display.
+  static std::vector<std::string> InheritedEnvironment() {
+    std::vector<std::string> Kept;
+    for (char** Variable = environ; *Variable; ++Variable) {
+      const std::string Entry = *Variable;
+      const std::string Name = Entry.substr(0, Entry.find('='));
+      if (Name != "DISPLAY" && Name != "WAYLAND_DISPLAY" && Name != "XAUTHORITY")
+        Kept.push_back(Entry);
+    }
+    return Kept;
+  }
+
+  // The entries as an environment for posix_spawn; valid while Entries lives.
+  static std::vector<char*> Pointers(std::vector<std::string>& Entries) {
+    std::vector<char*> Env;
+    for (std::string& Entry : Entries) Env.push_back(Entry.data());
+    Env.push_back(nullptr);
+    return Env;
   }
 
   // Ends the last display's X server as a crash would.
@@ -156,15 +184,12 @@ class TDisplayTest : public ::testing::Test {
 
   // The program's exit status once it has ended within a bounded wait, or -1.
   int WaitForEnd() {
-    for (int Attempt = 0; Attempt < 600; ++Attempt) {
-      int Status = 0;
-      if (::waitpid(Runs.back().Script, &Status, WNOHANG) == Runs.back().Script) {
-        Runs.pop_back();
-        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
+    int Status = 0;
+    if (!WaitUntil(
+            [&] { return ::waitpid(Runs.back().Script, &Status, WNOHANG) == Runs.back().Script; }))
+      return -1;
+    Runs.pop_back();
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   }
 
   // Ends the last program at once, as a crash would; the display stays.
@@ -176,12 +201,13 @@ class TDisplayTest : public ::testing::Test {
 
   // The journal's name once one holding Text has been written, or "".
   std::string JournalHolding(const std::string& Text) {
-    for (int Attempt = 0; Attempt < 600; ++Attempt) {
+    std::string Found;
+    WaitUntil([&] {
       for (const std::string& Name : RescueFiles())
-        if (Name.ends_with(".journal") && ReadBytes(Name).ends_with("\n" + Text)) return Name;
-      std::this_thread::sleep_for(50ms);
-    }
-    return "";
+        if (Name.ends_with(".journal") && ReadBytes(Name).ends_with("\n" + Text)) Found = Name;
+      return !Found.empty();
+    });
+    return Found;
   }
 
   // The files in the folder "data/quorvel".
@@ -200,7 +226,8 @@ class TDisplayTest : public ::testing::Test {
   TTestFolder Root;
   std::string RuntimeDir = Root / "run";
   std::string Program;
-  std::vector<Started> Runs;
+  std::vector<Started> Runs;  // those not yet seen to end
+  int Starts = 0;
 };
 
 // The X server ends while the window holds text that is nowhere on the disk (its data

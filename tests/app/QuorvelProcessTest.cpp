@@ -88,15 +88,16 @@ class TQuorvelProcessTest : public ::testing::Test {
     return -1;
   }
 
-  // True once Pid catches SIGTERM, that is once its window is up.
+  // True once Pid catches SIGTERM, that is once its window is up; false when that has
+  // not come within a generous limit.
   static bool CatchesSigterm(pid_t Pid) {
-    for (int Attempt = 0; Attempt < 1000; ++Attempt) {
+    for (auto End = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < End;
+         std::this_thread::sleep_for(10ms)) {
       std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
       for (std::string Line; std::getline(Status, Line);)
         if (Line.rfind("SigCgt:", 0) == 0 &&
             (std::stoull(Line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1)
           return true;
-      std::this_thread::sleep_for(10ms);
     }
     return false;
   }

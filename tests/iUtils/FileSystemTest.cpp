@@ -142,23 +142,27 @@ TEST_F(TFileSystemTest, AWriteThroughALinkToNothingMakesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(Folder / "nowhere"));
 }
 
-// Another user's link, or a link into another user's folder, could lead the write
-// anywhere: refused, with the target and the link untouched.
-TEST_F(TFileSystemTest, ALinkOrATargetFolderOfAnotherUserIsRefused) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making another user's files needs root";
-  fs::create_directory(Folder / "theirs");
-  WriteBytes(Folder / "theirs/target", "theirs");
-  fs::create_symlink("theirs/target", Folder / "to-their-folder");
-  ASSERT_EQ(::chown((Folder / "theirs").c_str(), 65534, 65534), 0);
+// A link into another user's folder could lead the write anywhere: refused, with the
+// target and the link untouched.
+TEST_F(TFileSystemTest, ALinkIntoAFolderOfAnotherUserIsRefused) {
+  const TFolderOfAnotherUser Theirs(Folder.Path());
+  if (Theirs.Target().empty()) GTEST_SKIP() << "no folder of another user that this one may write";
+  fs::create_symlink(Theirs.Target(), Folder / "to-their-folder");
+  const TFileResult Result = WriteFileAtomically(Folder / "to-their-folder", "mine");
+  EXPECT_EQ(Result.Error, EPERM);
+  EXPECT_TRUE(fs::is_symlink(Folder / "to-their-folder"));
+  EXPECT_EQ(ReadBytes(Theirs.Target()), "theirs");
+}
+
+// So could another user's link, also into this user's own folder.
+TEST_F(TFileSystemTest, ALinkOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay a link that another user owns";
   fs::create_directory(Folder / "mine");
   fs::create_symlink("mine/target", Folder / "their-link");
   ASSERT_EQ(::lchown((Folder / "their-link").c_str(), 65534, 65534), 0);
-  for (const char* Link : {"to-their-folder", "their-link"}) {
-    const TFileResult Result = WriteFileAtomically(Folder / Link, "mine");
-    EXPECT_EQ(Result.Error, EPERM) << Link;
-    EXPECT_TRUE(fs::is_symlink(Folder / Link)) << Link;
-  }
-  EXPECT_EQ(ReadBytes(Folder / "theirs/target"), "theirs");
+  const TFileResult Result = WriteFileAtomically(Folder / "their-link", "mine");
+  EXPECT_EQ(Result.Error, EPERM);
+  EXPECT_TRUE(fs::is_symlink(Folder / "their-link"));
   EXPECT_TRUE(fs::is_empty(Folder / "mine"));
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fresh folder under the system's temporary folder, removed with all it holds.
@@ -75,41 +76,84 @@ class TEnvironment {
   bool FHadOld = false;
 };
 
-// Without write access to Folder (with FolderAndFiles, nor to the files in it) for the
-// object's lifetime: as root (whom modes do not stop) by acting as the user "nobody",
-// else by taking the write bits.
+// Without write access to Folder and to what it holds, as another user would see it, for
+// the object's lifetime: of what it holds, only an entry open to all (mode o+w) stays
+// writable. As root, whom modes do not stop, by acting as the user "nobody"; else by
+// taking the write bits from the folder and from each of its entries not open to all.
 class TNoWriteAccess {
  public:
-  enum TReach { FolderOnly, FolderAndFiles };
-  explicit TNoWriteAccess(const std::string& Folder, TReach Reach = FolderOnly)
-      : FFolder(Folder), FReach(Reach) {
+  explicit TNoWriteAccess(const std::string& Folder) {
     if (::geteuid() == 0) {
+      struct stat Info {};
+      if (::stat(Folder.c_str(), &Info) == 0 && (Info.st_mode & S_IWOTH) &&
+          ::chmod(Folder.c_str(), Info.st_mode & 07775) == 0)
+        FTaken.emplace_back(Folder, Info.st_mode & 07777);
       if (::seteuid(65534) != 0) throw std::runtime_error("seteuid failed");
       FAsNobody = true;
       return;
     }
-    if (FReach == FolderAndFiles)
-      for (const auto& Entry : std::filesystem::directory_iterator(FFolder))
-        ::chmod(Entry.path().c_str(), 0444);
-    ::chmod(FFolder.c_str(), 0555);
+    std::error_code Ignored;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder, Ignored))
+      if (!Entry.is_symlink(Ignored)) TakeWriteBits(Entry.path().string(), false);
+    TakeWriteBits(Folder, true);
   }
   TNoWriteAccess(const TNoWriteAccess&) = delete;
   TNoWriteAccess& operator=(const TNoWriteAccess&) = delete;
   ~TNoWriteAccess() {
-    if (FAsNobody) {
-      if (::seteuid(0) != 0) std::abort();
-      return;
-    }
-    ::chmod(FFolder.c_str(), 0755);
-    if (FReach == FolderAndFiles)
-      for (const auto& Entry : std::filesystem::directory_iterator(FFolder))
-        ::chmod(Entry.path().c_str(), 0644);
+    if (FAsNobody && ::seteuid(0) != 0) std::abort();
+    for (auto Taken = FTaken.rbegin(); Taken != FTaken.rend(); ++Taken)
+      ::chmod(Taken->first.c_str(), Taken->second);
   }
 
  private:
-  std::string FFolder;
-  TReach FReach;
+  void TakeWriteBits(const std::string& Path, bool EvenIfOpenToAll) {
+    struct stat Info {};
+    if (::stat(Path.c_str(), &Info) != 0 || Info.st_uid != ::geteuid()) return;
+    const mode_t Mode = Info.st_mode & 07777;
+    if ((Mode & S_IWOTH) && !EvenIfOpenToAll) return;
+    if (::chmod(Path.c_str(), Mode & ~mode_t{0222}) == 0) FTaken.emplace_back(Path, Mode);
+  }
+
+  std::vector<std::pair<std::string, mode_t>> FTaken;
   bool FAsNobody = false;
+};
+
+// A folder another user owns in which this user may write, with a file of this user's
+// in it, the target a test must never see written: as root, a folder made in Parent
+// and given to "nobody"; else a shared one such as /tmp. Target() is "" where there is
+// none. The file goes with the object.
+class TFolderOfAnotherUser {
+ public:
+  explicit TFolderOfAnotherUser(const std::string& Parent) {
+    if (::geteuid() == 0) {
+      const std::string Folder = Parent + "/theirs";
+      std::filesystem::create_directory(Folder);
+      FTarget = Folder + "/target";
+      std::ofstream(FTarget) << "theirs";
+      if (::chown(Folder.c_str(), 65534, 65534) != 0) throw std::runtime_error("chown failed");
+      return;
+    }
+    for (const char* Folder : {"/tmp", "/var/tmp", "/dev/shm"}) {
+      struct stat Info {};
+      if (::stat(Folder, &Info) != 0 || !S_ISDIR(Info.st_mode) || Info.st_uid == ::geteuid() ||
+          ::access(Folder, W_OK) != 0)
+        continue;
+      FTarget = std::string(Folder) + "/quorvel-test-" + std::to_string(::getpid()) + "-target";
+      std::ofstream(FTarget) << "theirs";
+      FShared = true;
+      return;
+    }
+  }
+  TFolderOfAnotherUser(const TFolderOfAnotherUser&) = delete;
+  TFolderOfAnotherUser& operator=(const TFolderOfAnotherUser&) = delete;
+  ~TFolderOfAnotherUser() {
+    if (FShared) ::unlink(FTarget.c_str());
+  }
+  const std::string& Target() const { return FTarget; }
+
+ private:
+  std::string FTarget;
+  bool FShared = false;
 };
 
 // Files may grow to at most Bytes for the object's lifetime, as on a nearly full disk:

@@ -19,8 +19,8 @@
 #include "Picture.h"
 
 class QAction;
-class QImage;
 class QEvent;
+class QImage;
 class QMenu;
 class QMimeData;
 class QWidget;

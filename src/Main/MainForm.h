@@ -138,8 +138,8 @@ class TMainForm : public TBaseForm {
   // Adds the formula of each dropped picture of ours as a line after the caret's.
   void TakeDroppedPictures();
 
-  QObject* FMem1Hook = nullptr;    // hands Mem1's key releases to Mem1KeyUp
-  QObject* FPB1Hook = nullptr;     // hands PB1's resizes to View, its mouse to Pictures
+  QObject* FMem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
+  QObject* FPB1Hook = nullptr;   // hands PB1's resizes to View, its mouse to Pictures
   TTextKeeper FTextKeeper;
   // Restarted by every change of Mem1's text; when it runs out, the journal is written.
   QTimer* FJournalTimer = nullptr;

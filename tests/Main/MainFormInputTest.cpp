@@ -96,7 +96,8 @@ TEST_F(TMainFormInputTest, AReleasedKeyShowsThePictureAndPaintsNothingElse) {
   EXPECT_EQ(Shown, Painted);
   bool Inked = false;
   for (int Y = 0; Y < Painted.height() && !Inked; ++Y)
-    for (int X = 0; X < Painted.width() && !Inked; ++X) Inked = Painted.pixel(X, Y) != qRgb(255, 255, 255);
+    for (int X = 0; X < Painted.width() && !Inked; ++X)
+      Inked = Painted.pixel(X, Y) != qRgb(255, 255, 255);
   EXPECT_TRUE(Inked) << "the picture holds the formula";
   ASSERT_TRUE(QTest::qWaitFor([&] { return Mem1Paints.Paints > 0; }));
 }

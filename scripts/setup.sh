@@ -31,6 +31,7 @@ package_packages=(
 # What the tests need besides.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format  # the layout of the sources, checked by scripts/check-format.sh
   clang libclang-rt-14-dev  # the fuzz targets
   fonts-liberation2
   # a real X server with a window manager, for the tests labelled xvfb
@@ -209,6 +210,9 @@ stage_counts() {
       counts[$name]=$(stage_detail "$name" | sed -n 's/^check-package: \(.*skipped.*\)/\1/p' |
         paste -sd ';' -)
       return ;;
+    format)
+      counts[$name]=$(stage_detail "$name" | sed -n 's/^format: //p')
+      return ;;
     fuzz)
       counts[$name]=$(stage_detail "$name" | sed -n 's/^fuzz \([^:]*\): \([0-9]*\) runs.*/\1 \2/p' |
         awk '{ s = s (s ? ", " : "") $1 " " $2 " runs" } END { print s }')
@@ -335,6 +339,7 @@ need_packages() {
 stage_build() {
   stage build eval 'configure build -DQUORVEL_WERROR=ON -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=ON; build build'
 }
+stage_format() { stage format "$root/scripts/check-format.sh"; }
 stage_tests() { stage tests run_tests build; }
 stage_core() {
   stage core eval 'configure build-core -DQUORVEL_WERROR=ON -DQUORVEL_WITH_QT=OFF \
@@ -385,6 +390,7 @@ case "$cmd" in
     add_stage asan_build "sanitizer build"
     add_stage asan_tests "sanitizer tests"
     add_stage fuzz "fuzz targets"
+    add_stage format "format"
     # The stage functions are named stage_<name>; packages is the first.
     stage_packages() { need_packages "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"; }
     run_stages

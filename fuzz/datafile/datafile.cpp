@@ -97,9 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Check(EncodeDataFile(Again.Text) == EncodeDataFile(ReadBackAs(Text)), "saving is stable");
 
   // 3. The same through the file: a load, a save, a load.
-  {
-    std::ofstream(FileName(), std::ios::binary | std::ios::trunc) << Bytes;
-  }
+  { std::ofstream(FileName(), std::ios::binary | std::ios::trunc) << Bytes; }
   TDataFile File(FileName());
   std::string Backup;
   try {

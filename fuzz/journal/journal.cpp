@@ -60,9 +60,8 @@ std::string LeftBehind(const std::string& Journal) {
 // A rescue folder of this run's own, in memory where the system offers it (every
 // write flushes its file to the disk): the folder the program's journals go to.
 std::string OwnRescueFolder() {
-  const std::string Base =
-      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvel-fuzz-" +
-      std::to_string(::getpid());
+  const std::string Base = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                           "/quorvel-fuzz-" + std::to_string(::getpid());
   ::setenv("XDG_DATA_HOME", Base.c_str(), 1);
   return UserDataFolder();
 }

@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // The reader ends at the first IEND, the writer keeps the text before the last 12
   // bytes: the two agree on a file of whole chunks whose one IEND is its end, as the
   // program's own pictures are.
-  if (Result == TPngTextResult::Damaged || !WholeChunks(Png) ||
-      Png.find("IEND") != Png.size() - 8)
+  if (Result == TPngTextResult::Damaged || !WholeChunks(Png) || Png.find("IEND") != Png.size() - 8)
     return 0;
   Check(WholeChunks(Kept), "a kept text leaves the file whole");
   std::string Back;

@@ -237,18 +237,30 @@ void TBaseForm::FormCreate() {
 }
 
 void TBaseForm::FormShow() {
-  RestoreSettings();
+  {
+    const THeldSettings Held(IniFile.get());
+    RestoreSettings();
+    RestoreOwnSettings();
+  }
   ReadCommandLine();
 }
 
 void TBaseForm::FormDestroy() {
-  SaveSettings();
+  {
+    const THeldSettings Held(IniFile.get());
+    SaveSettings();
+    SaveOwnSettings();
+  }
   IniFile.reset();
   FileList.clear();
   FolderList.clear();
   setAcceptDrops(false);
   qApp->removeEventFilter(this);
 }
+
+void TBaseForm::RestoreOwnSettings() {}
+
+void TBaseForm::SaveOwnSettings() {}
 
 void TBaseForm::FormKeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
   if (CloseOnEscape && Key == Qt::Key_Escape) close();
@@ -440,11 +452,14 @@ void TBaseForm::ShowAboutBox() {
   FAboutBox->exec();
 }
 
-namespace {
+void TBaseForm::OpenProgramFolder() {
+  const std::string Folder = ExeFolder();
+  ShellOpen(Folder, "", *this, [this, Folder](bool Opened) {
+    if (!Opened) ProgramFolderNotOpened(Folder);
+  });
+}
 
-void OpenProgramFolder() { ShellOpen(ExeFolder(), ""); }
-
-}  // namespace
+void TBaseForm::ProgramFolderNotOpened(const std::string& /*Folder*/) {}
 
 // Other desktops let a program add to the title bar's window menu; ours do not,
 // so the window has a menu of its own with the usual window commands, opened by

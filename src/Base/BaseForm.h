@@ -120,6 +120,16 @@ class TBaseForm : public QWidget {
   // Runs on every show of the window.
   virtual void FormShow();
   virtual void FormDestroy();
+  // The window's own settings beyond its geometry and kept controls: read at show
+  // after RestoreSettings, written at close after SaveSettings, through IniFile
+  // (which may be null), within the one read and the one write of the settings
+  // file that show and close make. The base reads and writes nothing.
+  virtual void RestoreOwnSettings();
+  virtual void SaveOwnSettings();
+  // cmOpenFolder could not open Folder, the program's: the desktop refused it, or
+  // its opener could not be started or ended with a failure (told later, on the
+  // event loop). The base says nothing.
+  virtual void ProgramFolderNotOpened(const std::string& Folder);
   // Sees every key pressed in the window before the focused control does.
   // Key is a Qt::Key; setting it to 0 keeps the key from the control.
   virtual void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
@@ -128,6 +138,9 @@ class TBaseForm : public QWidget {
   // About box modally, cmOpenFolder opens the program's folder; then, for every
   // command, QWidget::event's handling, whose result it returns.
   bool WMSysCommand(TSysCommandEvent* Message);
+  // Opens the program's folder (cmOpenFolder), then ProgramFolderNotOpened where
+  // that fails.
+  void OpenProgramFolder();
   // The application-wide hook for the commands that come through the event queue,
   // whatever object they were posted to: acts on cmAbout and cmOpenFolder and sets
   // Handled, so that they are not delivered; leaves every other event alone.

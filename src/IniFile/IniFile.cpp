@@ -58,14 +58,31 @@ class TNameList {
   std::vector<std::string> FNames;
 };
 
+TIniFile::TAccessHook& AccessHook() {
+  static TIniFile::TAccessHook Hook;
+  return Hook;
+}
+
+void Tell(const std::string& FileName, TIniFile::TAccess Access) {
+  if (AccessHook()) AccessHook()(FileName, Access);
+}
+
 // The file's bytes; "" for a missing file. Throws when it exists but cannot be
 // read, or is no regular file (a FIFO or a device is never read).
 std::string ReadSettingsBytes(const std::string& FileName) {
+  Tell(FileName, TIniFile::TAccess::Read);
   std::string Bytes;
   const TFileResult Read = ReadWholeFile(FileName, Bytes);
   if (Read.Missing()) return std::string();
   if (!Read.Ok()) throw FileError("cannot read", Read.Path, Read.Error);
   return Bytes;
+}
+
+// Replaces the file with Bytes at once; throws when that fails.
+void WriteSettingsBytes(const std::string& FileName, const std::string& Bytes) {
+  Tell(FileName, TIniFile::TAccess::Write);
+  const TFileResult Written = WriteFileAtomically(FileName, Bytes);
+  if (!Written.Ok()) throw FileError("cannot write", Written.Path, Written.Error);
 }
 
 // A line break would start a line of its own; a NUL byte would be dropped.
@@ -196,6 +213,19 @@ void TIniText::SetValue(std::string_view Section, std::string_view Ident, std::s
                 std::make_move_iterator(Added.begin()), std::make_move_iterator(Added.end()));
 }
 
+bool TIniText::DeleteKey(std::string_view Section, std::string_view Ident) {
+  bool Inside = Section.empty();
+  for (auto Line = FLines.begin(); Line != FLines.end(); ++Line) {
+    if (Line->Kind == TKind::Section) {
+      Inside = SameName(Line->Name, Section);
+    } else if (Inside && Line->Kind == TKind::Key && SameName(Line->Name, Ident)) {
+      FLines.erase(Line);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::string> TIniText::Sections() const {
   TNameList Names;
   bool AnySection = false;
@@ -280,8 +310,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   }
   TIniText Content(ReadSettingsBytes(FFileName));
   Content.SetValue(Section, Ident, Value);
-  const TFileResult Written = WriteFileAtomically(FFileName, Content.Bytes());
-  if (!Written.Ok()) throw FileError("cannot write", Written.Path, Written.Error);
+  WriteSettingsBytes(FFileName, Content.Bytes());
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident,
@@ -308,8 +337,21 @@ void TIniFile::EndUpdate() {
   if (FUpdates == 0 || --FUpdates > 0) return;
   std::optional<TIniText> Held = std::exchange(FHeld, std::nullopt);
   if (!Held || !std::exchange(FHeldChanged, false)) return;
-  const TFileResult Written = WriteFileAtomically(FFileName, Held->Bytes());
-  if (!Written.Ok()) throw FileError("cannot write", Written.Path, Written.Error);
+  WriteSettingsBytes(FFileName, Held->Bytes());
+}
+
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  if (FUpdates > 0) {
+    if (!FHeld) throw std::runtime_error("cannot read " + FFileName);
+    if (FHeld->DeleteKey(Section, Ident)) FHeldChanged = true;
+    return;
+  }
+  TIniText Content(ReadSettingsBytes(FFileName));
+  if (Content.DeleteKey(Section, Ident)) WriteSettingsBytes(FFileName, Content.Bytes());
+}
+
+TIniFile::TAccessHook TIniFile::SetAccessHook(TAccessHook Hook) {
+  return std::exchange(AccessHook(), std::move(Hook));
 }
 
 namespace {

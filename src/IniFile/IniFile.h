@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class TIniText {
   // take the text's first line break. The caller ensures that the names and the value
   // read back as given (TIniFile::WriteString checks).
   void SetValue(std::string_view Section, std::string_view Ident, std::string_view Value);
+  // Removes the line Value() reads, with its line break; false when there is none.
+  bool DeleteKey(std::string_view Section, std::string_view Ident);
 
   // The sections' names in the order of their first line, each once, "" first when
   // keys stand before every section line.
@@ -92,6 +95,9 @@ class TIniFile {
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
   void WriteInteger(const std::string& Section, const std::string& Ident, std::int32_t Value);
   void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
+  // Removes the key's line; the file is written only when it had one. The same
+  // errors as WriteString, but for the checks of the names.
+  void DeleteKey(const std::string& Section, const std::string& Ident);
 
   // Sections() and Keys() of the file's text; the same errors as ReadString.
   std::vector<std::string> ReadSections() const;
@@ -105,6 +111,13 @@ class TIniFile {
   void EndUpdate();
 
   static constexpr std::size_t MaxTextBytes = 2047;
+
+  // Told of every read and every replacement of a settings file's bytes, with the
+  // file's name, by any TIniFile of the process (tests count them). Set it while no
+  // other thread uses a TIniFile; an empty one tells nothing. Returns the one before.
+  enum class TAccess { Read, Write };
+  using TAccessHook = std::function<void(const std::string& FileName, TAccess Access)>;
+  static TAccessHook SetAccessHook(TAccessHook Hook);
 
  private:
   // The text reads and writes work on: the update's, or the file's read now.

@@ -22,6 +22,12 @@ void ShowErrorBox(const std::string& Message) {
                         QString::fromStdString(Message));
 }
 
+void ShowWarningBox(const std::string& Message) {
+  if (CurrentBox()) return CurrentBox()(Message);
+  QMessageBox::warning(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
+                       QString::fromStdString(Message));
+}
+
 TErrorBox SetErrorBox(TErrorBox Box) { return std::exchange(CurrentBox(), std::move(Box)); }
 
 bool ShowQuestionBox(const std::string& Message, const std::string& Yes, const std::string& No) {

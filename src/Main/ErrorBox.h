@@ -7,6 +7,10 @@
 // captioned with the application's title. Returns when the user has closed it.
 void ShowErrorBox(const std::string& Message);
 
+// Shows Message in a warning box captioned with the application's title: for what
+// the user can put right. A box set with SetErrorBox takes it as an error box's.
+void ShowWarningBox(const std::string& Message);
+
 // Replaces what ShowErrorBox does (tests record the messages instead of showing a
 // modal box); an empty function brings the message box back. Returns the one before.
 using TErrorBox = std::function<void(const std::string& Message)>;

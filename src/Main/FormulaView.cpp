@@ -89,7 +89,7 @@ void TFormulaView::Render(const QString& Text) {
     FDrawnRect = TRect{};
     FRendered.reset();
   }
-  TRenderInput Input{Text,         Surface->Canvas().Font, Params, FBox->ClientRect(),
+  TRenderInput Input{Text,        Surface->Canvas().Font,   Params, FBox->ClientRect(),
                      HighDensity, FBox->devicePixelRatioF()};
   // A caret move within the line renders what Surface already holds: the same
   // pixels, rectangle and linear text.
@@ -99,8 +99,7 @@ void TFormulaView::Render(const QString& Text) {
     ClearCanvasRect(Surface->Canvas(), Union(FDrawnRect, Input.Box));
     const std::string Line = Input.Text.toStdString();
     std::string LinearText;
-    FormulaRect =
-        TypesetFormula(Line, Surface->Canvas(), Params, &LinearText).value_or(Input.Box);
+    FormulaRect = TypesetFormula(Line, Surface->Canvas(), Params, &LinearText).value_or(Input.Box);
     FDrawnRect = Union(Input.Box, FormulaRect);
     FLinearText = QString::fromStdString(LinearText);
     UpdateSharpView(Line);

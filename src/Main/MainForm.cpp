@@ -125,6 +125,8 @@ void TMainForm::CreateComponents() {
   AddComponent(BitBtn2);
   BitBtn3 = NewButton(Pnl1, "BitBtn3", "コピー", QRect(88, 8, 75, 25));
   AddComponent(BitBtn3);
+  BitBtn4 = NewButton(Pnl1, "BitBtn4", "メニュー", QRect(168, 8, 75, 25));
+  AddComponent(BitBtn4);
   Column->addWidget(Pnl1);
 
   Page = Named(new TPageControl(this), "Page");
@@ -138,6 +140,7 @@ void TMainForm::CreateComponents() {
   AddComponent(FontDialog1);
 
   setTabOrder(BitBtn2, BitBtn3);
+  setTabOrder(BitBtn3, BitBtn4);
   QWidget* Previous = Spin01;
   for (QWidget* Next : std::initializer_list<QWidget*>{Spin02, Spin03, Spin04, Spin05, Spin06,
                                                        Spin07, Spin08, BitBtn1}) {
@@ -229,6 +232,7 @@ void TMainForm::ConnectHandlers() {
   connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TMainForm::BitBtn3Click);
+  connect(BitBtn4, &QPushButton::clicked, this, &TMainForm::BitBtn4Click);
   FMem1Hook = new TEventHook(
       this, [this](QObject* Watched, QEvent* Event) { return Mem1Event(Watched, Event); });
   Mem1->installEventFilter(FMem1Hook);
@@ -266,6 +270,9 @@ void TMainForm::CreateShortcuts() {
   Add("Ctrl+Shift+C", &TMainForm::BitBtn3Click, BitBtn3, "数式の画像をコピー");
   Add("Ctrl+Shift+F", &TMainForm::BitBtn2Click, BitBtn2, "フォントを選ぶ");
   Add("Ctrl+Q", &QWidget::close, nullptr, "");  // as Esc: closing saves
+  // The menu key is the window's own (TBaseForm), no shortcut.
+  BitBtn4->setToolTip(QString("ウィンドウのメニュー (%1)")
+                          .arg(QKeySequence(Qt::Key_Menu).toString(QKeySequence::NativeText)));
 }
 
 bool TMainForm::Mem1Event(QObject* Watched, QEvent* Event) {
@@ -314,7 +321,9 @@ void TMainForm::AddCopyAsTextItems() {
 
 void TMainForm::FormShow() {
   TBaseForm::FormShow();
-  Pictures->ReadChoices(IniFile.get());
+  // The window is there to type formulas: the first keys go to them, whatever
+  // control comes first in the tab order.
+  Mem1->setFocus();
   try {
     if (std::optional<std::string> Text = FTextKeeper.Load())
       Mem1->SetText(QString::fromStdString(*Text));
@@ -395,8 +404,15 @@ void TMainForm::FormDestroy() {
   }
   Surface.reset();
   Pictures->RemoveDragFolder();
-  Pictures->WriteChoices(IniFile.get());
   TBaseForm::FormDestroy();
+}
+
+void TMainForm::RestoreOwnSettings() { Pictures->ReadChoices(IniFile.get()); }
+
+void TMainForm::SaveOwnSettings() { Pictures->WriteChoices(IniFile.get()); }
+
+void TMainForm::ProgramFolderNotOpened(const std::string& Folder) {
+  ShowErrorBox(CannotOpenFolderText(Folder));
 }
 
 void TMainForm::FilesReceived() { TakeDroppedPictures(); }
@@ -465,10 +481,16 @@ void TMainForm::BitBtn2Click() {
   FontDialog1->Font = Surface->Canvas().Font;
   if (!FontDialog1->Execute(this)) return;
   Surface->Canvas().Font = FontDialog1->Font;
+  Pictures->FontChosen();
   RenderCurrentLine();
 }
 
 void TMainForm::BitBtn3Click() { Pictures->CopyPicture(); }
+
+// Under the button, as a menu button's menu opens.
+void TMainForm::BitBtn4Click() {
+  SystemMenu()->popup(BitBtn4->mapToGlobal(QPoint(0, BitBtn4->height())));
+}
 
 void TMainForm::CopyLatexItemClick() {
   const std::string Latex = LineToLatex(CurrentLine());

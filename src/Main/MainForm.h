@@ -44,7 +44,7 @@ class TMainForm : public TBaseForm {
   ~TMainForm() override;
 
   // The components, in the order of the window's form.
-  QFrame* Pnl1;              // the button bar at the top: BitBtn2 and BitBtn3
+  QFrame* Pnl1;              // the button bar at the top: BitBtn2, BitBtn3 and BitBtn4
   TPageControl* Page;        // the two pages "MAIN" (Tab1) and "CONF" (Tab2)
   QWidget* Tab1;             // "MAIN": Mem1 over Page12
   QWidget* Tab2;             // "CONF": the eight layout parameters and BitBtn1
@@ -63,6 +63,9 @@ class TMainForm : public TBaseForm {
   QPushButton* BitBtn1;  // "設定": applies the spin values and renders again
   QPushButton* BitBtn2;  // "フォント": opens FontDialog1
   QPushButton* BitBtn3;  // "コピー": puts the FormulaRect part of Surface on the clipboard
+  // "メニュー": opens the window's menu under itself, as the menu key and the right
+  // mouse button open it: the title bar's window menu has no entries of ours.
+  QPushButton* BitBtn4;
 
   // The formula PB1 shows, with the window's two fields of its own, which are the
   // view's: Surface, the drawing surface of every render, and FormulaRect, the area
@@ -92,6 +95,7 @@ class TMainForm : public TBaseForm {
   void BitBtn1Click();
   void BitBtn2Click();
   void BitBtn3Click();
+  void BitBtn4Click();
   // The window menu's "LaTeX としてコピー" and "MathML としてコピー": the caret's line
   // as LaTeX (text), as MathML (application/mathml+xml and text); nothing
   // changes when the line holds no formula.
@@ -102,6 +106,11 @@ class TMainForm : public TBaseForm {
   void FormCreate() override;
   void FormShow() override;
   void FormDestroy() override;
+  // The picture entries' choices and the kept font, in the section "Pictures".
+  void RestoreOwnSettings() override;
+  void SaveOwnSettings() override;
+  // Says so in a box.
+  void ProgramFolderNotOpened(const std::string& Folder) override;
   void FilesReceived() override;
   // A close that would leave the text safe nowhere is refused (SaveText).
   void closeEvent(QCloseEvent* Event) override;
@@ -129,8 +138,8 @@ class TMainForm : public TBaseForm {
   // Adds the formula of each dropped picture of ours as a line after the caret's.
   void TakeDroppedPictures();
 
-  QObject* FMem1Hook = nullptr;    // hands Mem1's key releases to Mem1KeyUp
-  QObject* FPB1Hook = nullptr;     // hands PB1's resizes to View, its mouse to Pictures
+  QObject* FMem1Hook = nullptr;  // hands Mem1's key releases to Mem1KeyUp
+  QObject* FPB1Hook = nullptr;   // hands PB1's resizes to View, its mouse to Pictures
   TTextKeeper FTextKeeper;
   // Restarted by every change of Mem1's text; when it runs out, the journal is written.
   QTimer* FJournalTimer = nullptr;

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -17,17 +19,42 @@
 #include "ErrorBox.h"
 #include "FileSystem.h"
 #include "Graph.h"
+#include "KeptFont.h"
+#include "LinearText.h"
 #include "Messages.h"
 #include "PdfPicture.h"
+#include "Render.h"
 #include "Utils.h"
 
 namespace {
 
-const std::string Section = "Pictures";
+const std::string Section = PicturesSection;
 
 std::string ScaleText(double Scale) {
   const std::string Text = std::to_string(Scale);
   return Scale == std::floor(Scale) ? std::to_string(static_cast<int>(Scale)) : Text;
+}
+
+// The picture shown under the pointer while Drag runs: Picture, drawn at Scale, as
+// large as the formula shows (smaller where that is large), held where Start, the
+// press in the paint box, lies in the formula the box shows from its corner.
+void SetDragPicture(QDrag& Drag, const QImage& Picture, double Scale, QPoint Start) {
+  if (Picture.isNull()) return;
+  constexpr int MaxWidth = 480, MaxHeight = 320;
+  QSizeF Shown = QSizeF(Picture.size()) / Scale;
+  if (Shown.width() > MaxWidth || Shown.height() > MaxHeight)
+    Shown.scale(MaxWidth, MaxHeight, Qt::KeepAspectRatio);
+  const QSize Size = Shown.toSize().expandedTo(QSize(1, 1));
+  const qreal Ratio = Drag.source() && Drag.source()->isWidgetType()
+                          ? static_cast<QWidget*>(Drag.source())->devicePixelRatioF()
+                          : 1;
+  QPixmap Pixmap = QPixmap::fromImage(
+      Picture.scaled(Size * Ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  Pixmap.setDevicePixelRatio(Ratio);
+  Drag.setPixmap(Pixmap);
+  const double Shrink = Shown.width() * Scale / Picture.width();
+  Drag.setHotSpot(QPoint(std::clamp(static_cast<int>(Start.x() * Shrink), 0, Size.width() - 1),
+                         std::clamp(static_cast<int>(Start.y() * Shrink), 0, Size.height() - 1)));
 }
 
 }  // namespace
@@ -36,7 +63,13 @@ std::string PictureErrorText(const TPicture& Picture, double Scale, bool Saving)
   const std::int64_t Width = ScaledLength(RectWidth(Picture.Box), Scale);
   const std::int64_t Height = ScaledLength(RectHeight(Picture.Box), Scale);
   if (TBitmap::AllowsPicture(Width, Height)) return NoMemoryForPictureText(Width, Height);
-  return Saving ? PictureTooLargeToSaveText(Width, Height) : PictureTooLargeText(Width, Height);
+  return Saving ? PictureTooLargeToSaveText(Width, Height, Scale)
+                : PictureTooLargeText(Width, Height, Scale);
+}
+
+bool PictureTooLarge(const TPicture& Picture, double Scale) {
+  return !TBitmap::AllowsPicture(ScaledLength(RectWidth(Picture.Box), Scale),
+                                 ScaledLength(RectHeight(Picture.Box), Scale));
 }
 
 TMainPictures::TMainPictures(QWidget& Window, TFormulaView& View,
@@ -45,7 +78,20 @@ TMainPictures::TMainPictures(QWidget& Window, TFormulaView& View,
     : FWindow(Window),
       FView(View),
       FCurrentLine(std::move(CurrentLine)),
-      FRerender(std::move(Rerender)) {}
+      FRerender(std::move(Rerender)) {
+  // Sees the drags over every control of the window before the control does.
+  qApp->installEventFilter(this);
+}
+
+bool TMainPictures::eventFilter(QObject* Watched, QEvent* Event) {
+  const QEvent::Type Type = Event->type();
+  if (!FDragging || (Type != QEvent::DragEnter && Type != QEvent::DragMove && Type != QEvent::Drop))
+    return false;
+  auto* Target = qobject_cast<QWidget*>(Watched);
+  if (!Target || Target->window() != &FWindow) return false;
+  static_cast<QDropEvent*>(Event)->ignore();
+  return true;
+}
 
 void TMainPictures::AddMenuItems(QMenu& Menu, QAction* Before) {
   const auto Add = [&](const char* Name, const char* Text) {
@@ -83,14 +129,19 @@ void TMainPictures::AddMenuItems(QMenu& Menu, QAction* Before) {
     Choices.HighDensity = FView.HighDensity = On;
     FRerender();
   });
-  connect(&Menu, &QMenu::aboutToShow, this, [this, Transparent, HighDensity] {
+  QAction* KeepFont = Add("KeepFont", "フォントを記憶する");
+  KeepFont->setCheckable(true);
+  connect(KeepFont, &QAction::toggled, this, [this](bool On) { Choices.KeepFont = On; });
+  connect(&Menu, &QMenu::aboutToShow, this, [this, Transparent, HighDensity, KeepFont] {
     Transparent->setChecked(Choices.Transparent);
     HighDensity->setChecked(Choices.HighDensity);
+    KeepFont->setChecked(Choices.KeepFont);
   });
 }
 
 void TMainPictures::ReadChoices(TIniFile* Settings) {
   TPictureChoices Read;
+  std::optional<TFont> Kept;
   try {
     if (Settings) {
       const std::string Scale = Settings->ReadString(Section, "Scale", "1");
@@ -98,25 +149,47 @@ void TMainPictures::ReadChoices(TIniFile* Settings) {
       Read.Transparent = Settings->ReadBool(Section, "Transparent", false);
       Read.HighDensity = Settings->ReadBool(Section, "HighDensity", false);
       Read.SaveFolder = Settings->ReadString(Section, "SaveFolder", "");
+      Read.KeepFont = Settings->ReadBool(Section, KeepFontKey, false);
+      Kept = ReadKeptFont(*Settings);
     }
   } catch (const std::exception&) {
     Read = TPictureChoices{};
+    Kept.reset();
   }
-  FStoredChoices = Read;
+  FShownChoices = Read;
   Choices = Read;
   FView.HighDensity = Choices.HighDensity;
+  if (Kept && FView.Surface) FView.Surface->Canvas().Font = *Kept;
+  if (FView.Surface) FShownFont = FFont = FView.Surface->Canvas().Font;
 }
 
+void TMainPictures::FontChosen() { FFont = FView.Surface->Canvas().Font; }
+
 void TMainPictures::WriteChoices(TIniFile* Settings) {
-  if (!Settings || (Choices == TPictureChoices{} && FStoredChoices == TPictureChoices{})) return;
+  if (!Settings) return;
+  // Each key on its own: one that cannot be written leaves the others to be tried.
+  const auto Write = [&](bool Changed, const char* Key, const std::string& Value) {
+    if (!Changed) return;
+    try {
+      Settings->WriteString(Section, Key, Value);
+    } catch (const std::exception&) {
+    }
+  };
+  const TPictureChoices& Shown = FShownChoices;
+  Write(Choices.Scale != Shown.Scale, "Scale", ScaleText(Choices.Scale));
+  Write(Choices.Transparent != Shown.Transparent, "Transparent", Choices.Transparent ? "1" : "0");
+  Write(Choices.HighDensity != Shown.HighDensity, "HighDensity", Choices.HighDensity ? "1" : "0");
+  Write(Choices.SaveFolder != Shown.SaveFolder, "SaveFolder", Choices.SaveFolder);
+  Write(Choices.KeepFont != Shown.KeepFont, KeepFontKey, Choices.KeepFont ? "1" : "0");
   try {
-    Settings->WriteString(Section, "Scale", ScaleText(Choices.Scale));
-    Settings->WriteBool(Section, "Transparent", Choices.Transparent);
-    Settings->WriteBool(Section, "HighDensity", Choices.HighDensity);
-    Settings->WriteString(Section, "SaveFolder", Choices.SaveFolder);
-    FStoredChoices = Choices;
+    if (Choices.KeepFont && (!Shown.KeepFont || FFont != FShownFont))
+      WriteKeptFont(*Settings, FFont);
+    else if (!Choices.KeepFont && Shown.KeepFont)
+      ForgetKeptFont(*Settings);
   } catch (const std::exception&) {
   }
+  FShownChoices = Choices;
+  FShownFont = FFont;
 }
 
 TPictureStyle TMainPictures::ChosenStyle(bool Opaque) const {
@@ -146,7 +219,9 @@ void TMainPictures::CopyPicture() {
   if (Picture.Image.isNull()) {
     // A surface lost to a picture it could not grow for is made again first.
     if (FView.Surface->Image().isNull()) FRerender();
-    return ShowErrorBox(PictureErrorText(Picture, Choices.Scale));
+    const std::string Message = PictureErrorText(Picture, Choices.Scale);
+    return PictureTooLarge(Picture, Choices.Scale) ? ShowWarningBox(Message)
+                                                   : ShowErrorBox(Message);
   }
   QApplication::clipboard()->setImage(Picture.Image);
 }
@@ -191,6 +266,8 @@ void TMainPictures::SavePictureClick() {
   }
   try {
     SavePicture(Name.toStdString(), *Format);
+  } catch (const TPictureTooLargeError& Error) {
+    ShowWarningBox(Error.what());
   } catch (const std::exception& Error) {
     ShowErrorBox(Error.what());
   }
@@ -214,6 +291,8 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
     Drawing.Canvas().Font = Line.Font();
     const TPicture Picture = RenderPicture(Drawing, Line, ChosenStyle(false));
     if (!Picture.HasFormula) return false;
+    if (Picture.Image.isNull() && PictureTooLarge(Picture, Choices.Scale))
+      throw TPictureTooLargeError(PictureErrorText(Picture, Choices.Scale, true));
     if (Picture.Image.isNull())
       throw std::runtime_error(PictureErrorText(Picture, Choices.Scale, true));
     Bytes = PngBytes(Picture.Image, Choices.Scale, Line.Text()).toStdString();
@@ -226,7 +305,7 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
   return true;
 }
 
-std::unique_ptr<QMimeData> TMainPictures::MimeData() {
+std::unique_ptr<QMimeData> TMainPictures::MimeData(QImage* Image) {
   const std::string Text = FCurrentLine();
   if (Text.empty()) return nullptr;
   const TTypesetLine Line = Typeset(Text);
@@ -244,6 +323,9 @@ std::unique_ptr<QMimeData> TMainPictures::MimeData() {
   auto Data = std::make_unique<QMimeData>();
   Data->setData("image/png", Png);
   Data->setData("image/svg+xml", QByteArray::fromStdString(*Svg));
+  if (const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text))
+    Data->setText(QString::fromStdString(NodeToText(Tree.get())));
+  if (Image) *Image = Picture.Image;
   if (FDragFolder) {
     const QString Path = FDragFolder->filePath("formula-" + QString::number(++FDragCount) + ".png");
     // A file that could not be written whole is not offered.
@@ -263,11 +345,14 @@ bool TMainPictures::PaintBoxEvent(QObject* Box, QEvent* Event) {
     if ((Mouse->position().toPoint() - FDragStart).manhattanLength() <
         QApplication::startDragDistance())
       return false;
+    const QPoint Start = FDragStart;
     FDragStart = QPoint(-1, -1);
-    std::unique_ptr<QMimeData> Data = MimeData();
+    QImage Picture;
+    std::unique_ptr<QMimeData> Data = MimeData(&Picture);
     if (!Data) return false;
     auto* Drag = new QDrag(Box);
     Drag->setMimeData(Data.release());
+    SetDragPicture(*Drag, Picture, Choices.Scale, Start);
     FDragging = true;
     Drag->exec(Qt::CopyAction);
     FDragging = false;

@@ -8,10 +8,11 @@
 // The texts that the main window puts before the user; the storage's own are in
 // StorageMessages.h. File names are quoted (QuotedName).
 
-// The copy of a formula whose picture would exceed the largest picture.
-std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height);
-// The save of a formula whose picture would exceed the largest picture.
-std::string PictureTooLargeToSaveText(std::int64_t Width, std::int64_t Height);
+// The copy of a formula whose picture, Width x Height pixels at Scale, would
+// exceed the largest picture: the size asked for, the limits and what to do.
+std::string PictureTooLargeText(std::int64_t Width, std::int64_t Height, double Scale);
+// The same for a save.
+std::string PictureTooLargeToSaveText(std::int64_t Width, std::int64_t Height, double Scale);
 // The memory for a picture could not be had.
 std::string NoMemoryForPictureText(std::int64_t Width, std::int64_t Height);
 // At start: a copy that did not close left a journal of unsaved text for the data
@@ -22,5 +23,7 @@ std::string JournalOfferText(const std::string& DataFilePath, const std::string&
                              bool DataFileChanged = false, int KeptAside = 0);
 std::string RestoreJournalText();
 std::string KeepJournalAsideText();
+// "インストールフォルダ" could not open Folder.
+std::string CannotOpenFolderText(const std::string& Folder);
 // Message, then that the window stays open as the text could be saved nowhere.
 std::string StaysOpenText(const std::string& Message);

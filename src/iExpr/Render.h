@@ -44,5 +44,4 @@ class TTypesetFormula {
 // formula and is left as it was without one; none is made without it, which
 // on a long line spares its memory and its time. Touches no module state.
 std::optional<TRect> TypesetFormula(const std::string& Text, TCanvas& Canvas,
-                                    const TLayoutParams& Params,
-                                    std::string* LinearText = nullptr);
+                                    const TLayoutParams& Params, std::string* LinearText = nullptr);

@@ -81,10 +81,10 @@ void TBitmapCanvas::Blit(const QPoint& To, const QImage& Source, const QRect& Fr
   const uchar* const SourceBits = Rgb->constBits();
   const qsizetype SourceStride = Rgb->bytesPerLine();
   for (int Row = 0; Row < From.height(); ++Row) {
-    std::memcpy(RowOf(Bits, Stride, To.y() + Row) + To.x(),
-                reinterpret_cast<const QRgb*>(SourceBits + SourceStride * (From.y() + Row)) +
-                    From.x(),
-                Bytes);
+    std::memcpy(
+        RowOf(Bits, Stride, To.y() + Row) + To.x(),
+        reinterpret_cast<const QRgb*>(SourceBits + SourceStride * (From.y() + Row)) + From.x(),
+        Bytes);
   }
 }
 

@@ -50,9 +50,9 @@ TFileResult ReadFileUpTo(const std::string& FileName, std::size_t MaxBytes, std:
 // the link is refused (EPERM, Path the link) as another user could have laid it. An
 // existing file keeps its mode; a new one gets NewFileMode less the umask. A file this
 // process may not write is not replaced (EACCES), nor is anything that is not a
-// regular file (EISDIR for a folder, EINVAL otherwise). On failure the old file is untouched and no temporary file is left.
-// Temporary files of earlier writes to the same file whose process has ended (killed
-// before its rename) are removed first.
+// regular file (EISDIR for a folder, EINVAL otherwise). On failure the old file is untouched and no
+// temporary file is left. Temporary files of earlier writes to the same file whose process has
+// ended (killed before its rename) are removed first.
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes,
                                 unsigned NewFileMode = 0666);
 

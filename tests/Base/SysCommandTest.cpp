@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <vector>
@@ -33,10 +34,12 @@ class TCommandForm : public TBaseForm {
   ~TCommandForm() override { Destroy(); }
 
   std::vector<std::uint32_t> PassedOn;
+  std::vector<std::string> NotOpened;  // the folders cmOpenFolder could not open
   QFrame* Panel;
 
  protected:
   void FilesReceived() override {}
+  void ProgramFolderNotOpened(const std::string& Folder) override { NotOpened.push_back(Folder); }
   void customEvent(QEvent* Event) override {
     if (Event->type() == TSysCommandEvent::EventType())
       PassedOn.push_back(static_cast<TSysCommandEvent*>(Event)->CmdType());
@@ -63,7 +66,7 @@ class TSysCommandTest : public ::testing::Test {
     Form->SetAboutBox(&Box);
     PreviousOpener = SetUrlOpener([this](const QUrl& Url) {
       Opened.push_back(Url);
-      return true;
+      return Accept;
     });
   }
   void TearDown() override {
@@ -100,6 +103,7 @@ class TSysCommandTest : public ::testing::Test {
   std::unique_ptr<QTimer> Watcher;
   int AboutShows = 0;
   std::vector<QUrl> Opened;
+  bool Accept = true;  // what the opener answers
   TUrlOpener PreviousOpener;
 };
 
@@ -191,6 +195,26 @@ TEST_F(TSysCommandTest, WithoutAnAboutBoxTheCommandDoesNothing) {
   EXPECT_EQ(Form->PassedOn, std::vector<std::uint32_t>{});
   SendSysCommand(Form.get(), cmAbout);
   EXPECT_EQ(Form->PassedOn, std::vector<std::uint32_t>{cmAbout});
+}
+
+// A folder the desktop does not open is told to the window, posted or sent, once
+// the event loop runs again; an opened one is not.
+TEST_F(TSysCommandTest, AFolderThatIsNotOpenedIsToldToTheWindow) {
+  Accept = false;
+  PostSysCommand(Form.get(), cmOpenFolder);
+  Deliver();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->NotOpened.empty(); }));
+  EXPECT_EQ(Form->NotOpened, std::vector<std::string>{ExeFolder()});
+  SendSysCommand(Form.get(), cmOpenFolder);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->NotOpened.size() == 2u; }));
+  EXPECT_EQ(Opened.size(), 2u);
+  Accept = true;
+  StartAfresh();
+  PostSysCommand(Form.get(), cmOpenFolder);
+  Deliver();
+  Deliver();  // where a failure would be told
+  EXPECT_EQ(Opened, std::vector<QUrl>{ProgramFolder});
+  EXPECT_EQ(Form->NotOpened.size(), 2u);
 }
 
 TEST_F(TSysCommandTest, AfterTheWindowIsGoneTheHookIsToo) {

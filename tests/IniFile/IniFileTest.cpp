@@ -420,4 +420,47 @@ TEST_F(TIniFileTest, AFifoIsNeitherReadNorWritten) {
   EXPECT_THROW(Ini.WriteString("S", "K", "v"), std::runtime_error);
 }
 
+// A deleted key takes its line with it; the other lines stay byte for byte, and a
+// file without the key is not written.
+TEST_F(TIniFileTest, DeletesTheKeysLineOnly) {
+  WriteBytes(FileName, "; note\r\n[S]\r\nA = 1\r\nB=2\r\n[T]\r\nA=3");
+  Ini.DeleteKey("s", "a");
+  EXPECT_EQ(ReadBytes(FileName), "; note\r\n[S]\r\nB=2\r\n[T]\r\nA=3");
+  Ini.DeleteKey("T", "A");
+  EXPECT_EQ(ReadBytes(FileName), "; note\r\n[S]\r\nB=2\r\n[T]\r\n");
+  const ino_t Before = InodeOf(FileName);
+  Ini.DeleteKey("S", "A");
+  Ini.DeleteKey("None", "B");
+  EXPECT_EQ(InodeOf(FileName), Before);
+  Ini.BeginUpdate();
+  Ini.DeleteKey("S", "B");
+  EXPECT_EQ(Ini.ReadString("S", "B", "gone"), "gone");
+  Ini.EndUpdate();
+  EXPECT_EQ(ReadBytes(FileName), "; note\r\n[S]\r\n[T]\r\n");
+  TIniFile Missing(Folder / "none.ini");
+  Missing.DeleteKey("S", "A");
+  EXPECT_FALSE(std::filesystem::exists(Folder / "none.ini"));
+}
+
+// The hook hears each read and each replacement of the bytes: one of each for an
+// update, whatever it reads and writes, one read for each read outside one.
+TEST_F(TIniFileTest, TheAccessHookCountsReadsAndWrites) {
+  int Reads = 0, Writes = 0;
+  const TIniFile::TAccessHook Previous =
+      TIniFile::SetAccessHook([&](const std::string& Name, TIniFile::TAccess Access) {
+        if (Name == FileName) ++(Access == TIniFile::TAccess::Read ? Reads : Writes);
+      });
+  Ini.BeginUpdate();
+  for (int I = 0; I < 20; ++I) Ini.WriteInteger("S" + std::to_string(I % 3), "K", I);
+  EXPECT_EQ(Ini.ReadInteger("S1", "K", 0), 19);
+  Ini.EndUpdate();
+  EXPECT_EQ(Reads, 1);
+  EXPECT_EQ(Writes, 1);
+  EXPECT_EQ(Ini.ReadInteger("S1", "K", 0), 19);
+  Ini.WriteInteger("S1", "K", 1);
+  EXPECT_EQ(Reads, 3);
+  EXPECT_EQ(Writes, 2);
+  TIniFile::SetAccessHook(Previous);
+}
+
 }  // namespace

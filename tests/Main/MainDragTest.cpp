@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
@@ -10,10 +11,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "Graph.h"
 #include "Layout.h"
 #include "MainForm.h"
-#include "QtFont.h"
 #include "MainWindowFixture.h"
+#include "QtFont.h"
 #include "TestFolder.h"
 
 namespace {
@@ -21,6 +23,16 @@ namespace {
 void DropFile(const std::string& Path, QWidget* Target) {
   QMimeData Data;
   Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path))});
+  QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Target, &Enter);
+  QDropEvent Event(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Target, &Event);
+}
+
+// Text dragged from elsewhere, entering Target and dropped there.
+void DropText(const QString& Text, QWidget* Target) {
+  QMimeData Data;
+  Data.setText(Text);
   QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(Target, &Enter);
   QDropEvent Event(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
@@ -37,17 +49,30 @@ TEST_F(TMainDragTest, ADropDuringOurOwnDragAddsNothing) {
 
   bool DroppedDuringTheDrag = false;
   QString TextAfterTheDrop;
+  QPixmap Shown;
+  QString Carried;
   // The drag runs a loop of its own; the timer fires inside it.
   QTimer::singleShot(100, [&] {
     DroppedDuringTheDrag = true;
+    if (auto* Drag = Form->PB1->findChild<QDrag*>()) {
+      Shown = Drag->pixmap();
+      Carried = Drag->mimeData()->text();
+    }
     DropFile(Folder / "ours.png", Form->Mem1->viewport());
-    TextAfterTheDrop = Form->Mem1->toPlainText();
+    // Its text, dropped on the edit boxes, which take text drops of others.
+    for (QWidget* Box : {Form->Mem1->viewport(), Form->Mem2->viewport()}) DropText("x", Box);
+    TextAfterTheDrop = Form->Mem1->toPlainText() + "|" + Form->Mem2->toPlainText();
     QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);  // ends the drag
   });
   QTest::mousePress(Form->PB1, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseMove(Form->PB1, QPoint(60, 40));
   ASSERT_TRUE(QTest::qWaitFor([&] { return DroppedDuringTheDrag; }));
-  EXPECT_EQ(TextAfterTheDrop, "a+b");
+  EXPECT_EQ(TextAfterTheDrop, "a+b|a+b");
+  // The picture goes with the pointer, as large as the paint box shows the formula.
+  ASSERT_FALSE(Shown.isNull());
+  EXPECT_EQ(Shown.deviceIndependentSize().toSize(),
+            QSize(RectWidth(Form->FormulaRect), RectHeight(Form->FormulaRect)));
+  EXPECT_EQ(Carried, "a+b");
   // After the drag the same drop is one of ours again.
   QTest::mouseRelease(Form->PB1, Qt::LeftButton, {}, QPoint(60, 40));
   DropFile(Folder / "ours.png", Form->Mem1->viewport());

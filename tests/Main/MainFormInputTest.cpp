@@ -96,9 +96,35 @@ TEST_F(TMainFormInputTest, AReleasedKeyShowsThePictureAndPaintsNothingElse) {
   EXPECT_EQ(Shown, Painted);
   bool Inked = false;
   for (int Y = 0; Y < Painted.height() && !Inked; ++Y)
-    for (int X = 0; X < Painted.width() && !Inked; ++X) Inked = Painted.pixel(X, Y) != qRgb(255, 255, 255);
+    for (int X = 0; X < Painted.width() && !Inked; ++X)
+      Inked = Painted.pixel(X, Y) != qRgb(255, 255, 255);
   EXPECT_TRUE(Inked) << "the picture holds the formula";
   ASSERT_TRUE(QTest::qWaitFor([&] { return Mem1Paints.Paints > 0; }));
+}
+
+// A window that starts with a data file: the first keys typed once the window is
+// there go into the formula box at the start of its first line, not to "フォント",
+// the first control of the tab order.
+class TMainFormFirstKeysTest : public TMainFormInputTest {
+ public:
+  void SetUp() override {
+    WriteBytes(Folder / DataFileName, "1+2\r\nx");
+    TMainFormInputTest::SetUp();
+  }
+};
+
+TEST_F(TMainFormFirstKeysTest, TheFirstKeysGoToTheFormulaBox) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  // Elsewhere the blank would press a button, and "フォント" would wait for its dialog.
+  ASSERT_EQ(QApplication::focusWidget(), Form->Mem1);
+  EXPECT_EQ(Form->Mem1->textCursor().position(), 0);
+  for (char Typed : std::string("y ")) QTest::keyClick(Form->windowHandle(), Typed);
+  EXPECT_EQ(Form->Mem1->toPlainText().toStdString(), "y 1+2\nx");
+  EXPECT_EQ(Mem2Text(), "y 1+2");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no font dialog came up
+  // The tab order is the written one: "フォント" first, then "コピー" and "メニュー".
+  EXPECT_EQ(Form->BitBtn2->nextInFocusChain(), Form->BitBtn3);
+  EXPECT_EQ(Form->BitBtn3->nextInFocusChain(), Form->BitBtn4);
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ class TMainFormPlacementTest : public TMainWindowFixture {
   static QString Show(const QRect& R) {
     return QString("%1, %2, %3 x %4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
   }
-
 };
 
 TEST_F(TMainFormPlacementTest, ComesBackWhereItWasLeftOverSeveralStarts) {

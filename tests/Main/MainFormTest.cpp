@@ -535,7 +535,7 @@ TEST_F(TMainFormTest, AFormulaLargerThanTheScreenIsCopiedWholeWithinTheLimit) {
   Clipboard->setText("kept");
   EXPECT_NO_THROW(Form->BitBtn3Click());
   ASSERT_EQ(Errors.size(), 1u);
-  EXPECT_EQ(Errors[0], PictureTooLargeText(TooWide, RectHeight(Form->FormulaRect)));
+  EXPECT_EQ(Errors[0], PictureTooLargeText(TooWide, RectHeight(Form->FormulaRect), 1));
   EXPECT_EQ(Clipboard->text(), "kept");
   EXPECT_EQ(QSize(Form->Surface->Width(), Form->Surface->Height()), Screen);
 }

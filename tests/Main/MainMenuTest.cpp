@@ -7,16 +7,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "AboutBox.h"
+#include "ErrorBox.h"
 #include "MainForm.h"
+#include "Messages.h"
 #include "QtFont.h"
+#include "ShellOpen.h"
 #include "SysCommand.h"
 #include "TestFolder.h"
 #include "Utils.h"
@@ -66,6 +72,34 @@ TEST_F(TMainMenuTest, TheWindowsPanelsAndBackgroundOpenItsMenu) {
   }
   // The formula box keeps its own menu of editing commands on the right button.
   EXPECT_FALSE(OpensTheMenu(Form->Mem1->viewport()));
+}
+
+// "メニュー" beside "コピー" opens the same menu under itself, by click and by the
+// keyboard; it comes after "コピー" in the tab order, and its tooltip names the
+// menu key.
+TEST_F(TMainMenuTest, TheMenuButtonOpensTheMenuUnderItself) {
+  QPushButton* Button = Form->BitBtn4;
+  EXPECT_EQ(Button->objectName(), "BitBtn4");
+  EXPECT_EQ(Button->parentWidget(), Form->Pnl1);
+  EXPECT_EQ(Button->text(), "メニュー");
+  EXPECT_EQ(Button->geometry(), QRect(168, 8, 75, 25));
+  EXPECT_TRUE(Button->toolTip().contains("Menu")) << Button->toolTip().toStdString();
+  EXPECT_EQ(Form->BitBtn2->nextInFocusChain(), Form->BitBtn3);
+  EXPECT_EQ(Form->BitBtn3->nextInFocusChain(), Button);
+  QMenu* Menu = Form->SystemMenu();
+  QTest::mouseClick(Button, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }));
+  const QPoint Under = Button->mapToGlobal(QPoint(0, Button->height()));
+  // Right under the button, or above it where the screen has no room below.
+  EXPECT_EQ(Menu->geometry().left(), Under.x());
+  const QRect Place = Menu->geometry();
+  EXPECT_TRUE(Place.top() == Under.y() || Place.bottom() < Button->mapToGlobal(QPoint(0, 0)).y())
+      << Place.top() << " " << Under.y();
+  Menu->hide();
+  Button->setFocus();
+  QTest::keyClick(Button, Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }));
+  Menu->hide();
 }
 
 TEST_F(TMainMenuTest, TheMenuKeyOpensItWhereverTheFocusIs) {
@@ -156,6 +190,28 @@ TEST_F(TMainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
   Entry(Form->SystemMenu(), "LaTeX としてコピー")->trigger();
   Entry(Form->SystemMenu(), "MathML としてコピー")->trigger();
   EXPECT_EQ(Clipboard->text(), "kept");
+}
+
+// "インストールフォルダ" where the desktop cannot open the folder says so in a box
+// that names the folder.
+TEST_F(TMainMenuTest, AProgramFolderThatCannotBeOpenedIsToldInABox) {
+  std::vector<std::string> Shown;
+  const TErrorBox PreviousBox =
+      SetErrorBox([&](const std::string& Message) { Shown.push_back(Message); });
+  std::vector<QUrl> Asked;
+  const TUrlOpener PreviousOpener = SetUrlOpener([&](const QUrl& Url) {
+    Asked.push_back(Url);
+    return false;
+  });
+  Form->SystemMenu()->findChild<QAction*>("FolderItem")->trigger();
+  const bool Told = QTest::qWaitFor([&] { return !Shown.empty(); });
+  SetUrlOpener(PreviousOpener);
+  SetErrorBox(PreviousBox);
+  ASSERT_TRUE(Told);
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Asked, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(ExeFolder()))});
+  EXPECT_EQ(Shown[0], CannotOpenFolderText(ExeFolder()));
+  EXPECT_NE(Shown[0].find("\"" + ExeFolder() + "\""), std::string::npos) << Shown[0];
 }
 
 // The manual page of the window names every entry that the program adds to the

@@ -30,11 +30,13 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "MainForm.h"
+#include "MainWindowFixture.h"
 #include "Messages.h"
 #include "Picture.h"
 #include "PngText.h"
 #include "QtFont.h"
-#include "MainWindowFixture.h"
+#include "Render.h"
+#include "SettingsText.h"
 #include "TestFolder.h"
 
 namespace {
@@ -111,6 +113,7 @@ TEST_F(TMainPicturesTest, EntriesStandBeforeTheAboutEntry) {
                          "倍率",
                          "透明な背景",
                          "高精細表示",
+                         "フォントを記憶する",
                          "-",
                          "バージョン情報",
                          "インストールフォルダ"};
@@ -155,16 +158,53 @@ TEST_F(TMainPicturesTest, APictureTooLargeAtTheScaleIsToldAndNotCopied) {
   Form->SystemMenu()->findChild<QAction*>("Scale4")->trigger();
   Form->BitBtn3Click();
   ASSERT_EQ(Errors.size(), 1u);
-  EXPECT_EQ(Errors[0], PictureTooLargeText(4 * Width, 4 * Height));
+  EXPECT_EQ(Errors[0], PictureTooLargeText(4 * Width, 4 * Height, 4));
   EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
   // A save is told as a save, not as a copy.
   try {
     Form->Pictures->SavePicture(Folder / "wide.png", TPictureFormat::Png);
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& Error) {
-    EXPECT_EQ(Error.what(), PictureTooLargeToSaveText(4 * Width, 4 * Height));
+    EXPECT_EQ(Error.what(), PictureTooLargeToSaveText(4 * Width, 4 * Height, 4));
   }
   EXPECT_FALSE(fs::exists(Folder / "wide.png"));
+
+  // The box itself: a warning, which the user can put right.
+  const TErrorBox Recorder = SetErrorBox({});
+  QString Shown;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QTimer Closer;
+  QObject::connect(&Closer, &QTimer::timeout, [&] {
+    if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Shown = Box->text();
+      Icon = Box->icon();
+      Box->accept();
+    }
+  });
+  Closer.start(10);
+  Form->BitBtn3Click();
+  Closer.stop();
+  SetErrorBox(Recorder);
+  EXPECT_EQ(Icon, QMessageBox::Warning);
+  EXPECT_EQ(Shown.toStdString(), PictureTooLargeText(4 * Width, 4 * Height, 4));
+}
+
+// The size asked for at the chosen scale, with its digits grouped, the limits, and
+// what to do about it.
+TEST_F(TMainPicturesTest, TheTooLargeMessageSaysTheSizeTheLimitAndWhatToDo) {
+  const std::string Text = PictureTooLargeText(1234567, 890, 4);
+  for (const char* Part :
+       {"コピーしません", "倍率 4× では 1,234,567 × 890 ピクセル", "全体で 1,098,764,630 ピクセル",
+        "一辺 32,767 ピクセル", "全体で 67,108,864 ピクセルまで",
+        "倍率を下げるか、小さいフォントを選んで"})
+    EXPECT_NE(Text.find(Part), std::string::npos) << Part << "\n" << Text;
+  EXPECT_NE(PictureTooLargeToSaveText(40000, 12, 1).find("保存しません"), std::string::npos);
+  EXPECT_NE(PictureTooLargeText(40000, 12, 1).find("倍率 1× では 40,000 × 12 ピクセル"),
+            std::string::npos);
+  // A size whose count would not fit a number is given by its sides alone.
+  const std::string Huge = PictureTooLargeText(INT64_MAX / 2, 4, 8);
+  EXPECT_NE(Huge.find("4,611,686,018,427,387,903 × 4 ピクセルになります"), std::string::npos)
+      << Huge;
 }
 
 // A name typed without a suffix is saved with the chosen format's: the dialog asks
@@ -224,7 +264,8 @@ TEST_F(TMainPicturesTest, SavesKeepTheFormulaAndTheChoices) {
   // An unwritable place: an error, and no file.
   fs::create_directories(Folder / "taken.png");
   Type("x");
-  EXPECT_THROW(Form->Pictures->SavePicture(Folder / "taken.png", TPictureFormat::Png), std::runtime_error);
+  EXPECT_THROW(Form->Pictures->SavePicture(Folder / "taken.png", TPictureFormat::Png),
+               std::runtime_error);
   EXPECT_TRUE(fs::is_empty(Folder / "taken.png"));
 }
 
@@ -277,19 +318,174 @@ TEST_F(TMainPicturesTest, ChoicesAreWrittenOnlyOnceOneDiffers) {
   EXPECT_EQ(Form->Pictures->Choices, TPictureChoices{});
 }
 
+// A session in which the user changed no choice leaves every line of the section
+// Pictures and of the sections not the window's byte for byte, values it cannot
+// read among them; those read as the defaults meanwhile.
+TEST_F(TMainPicturesTest, AnUntouchedSessionLeavesEveryValueOfItsOwnSectionsAsItWas) {
+  const std::string LongFolder = "/" + std::string(2999, 'f');
+  const std::string Before =
+      "; kept\r\n[Pictures]\r\nScale=2.5\r\nTransparent=abc\r\n"
+      "HighDensity=99999999999\r\nSaveFolder=" +
+      LongFolder +
+      "\r\nKeepFont=1\r\nFontName=IPAGothic\r\nFontHeight=abc\r\n"
+      "FontStyle=Bold\r\nFontColor=#102030\r\n[Other]\r\nA = 1 \r\n";
+  WriteBytes(SettingsFile(), Before);
+  Start();
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 1);
+  EXPECT_FALSE(Form->Pictures->Choices.Transparent);
+  EXPECT_FALSE(Form->Pictures->Choices.HighDensity);
+  EXPECT_TRUE(Form->Pictures->Choices.KeepFont);
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});  // no whole font is kept
+  // A copy with the choices as they are changes none.
+  Type("a+b");
+  Form->BitBtn3Click();
+  Form.reset();
+  const std::string After = ReadAll(SettingsFile());
+  ASSERT_TRUE(After.starts_with(Before)) << After;
+  EXPECT_EQ(KeysOf(After.substr(Before.size()), "MainForm").size(), 14u);
+  EXPECT_TRUE(Errors.empty());
+}
+
+// Show reads the settings file once, and close reads it once (what others wrote
+// meanwhile stays) and writes it once, however many sections and choices there
+// are to read and write.
+TEST_F(TMainPicturesTest, OneReadAtShowAndOneWriteAtClose) {
+  std::string Many;
+  for (int I = 0; I < 200; ++I)
+    Many += "[S" + std::to_string(I) + "]\nK=" + std::to_string(I) + "\n";
+  WriteBytes(SettingsFile(), Many + "[Pictures]\nScale=2\n");
+  int Reads = 0, Writes = 0;
+  const TIniFile::TAccessHook Previous =
+      TIniFile::SetAccessHook([&](const std::string& Name, TIniFile::TAccess Access) {
+        if (Name == SettingsFile()) ++(Access == TIniFile::TAccess::Read ? Reads : Writes);
+      });
+  Start();
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 2);
+  EXPECT_EQ(Reads, 1);
+  EXPECT_EQ(Writes, 0);
+  Entry("Scale3")->trigger();
+  Entry("Transparent")->trigger();
+  Entry("KeepFont")->trigger();
+  Form->FontDialog1->Runner = [](TFont& Font) {
+    Font.Height = 20;
+    return true;
+  };
+  Form->BitBtn2Click();
+  Form->hide();
+  Form->show();  // a second show reads again, once
+  EXPECT_EQ(Reads, 2);
+  EXPECT_EQ(Form->Pictures->Choices.Scale, 2);  // set back to the stored choice
+  Entry("Scale4")->trigger();
+  Form.reset();
+  EXPECT_EQ(Reads, 3);
+  EXPECT_EQ(Writes, 1);
+  TIniFile::SetAccessHook(Previous);
+  const std::string After = ReadAll(SettingsFile());
+  EXPECT_TRUE(After.starts_with(Many + "[Pictures]\nScale=4\n")) << After;
+}
+
+// "フォントを記憶する" on: the font the dialog sets comes back after a restart, each
+// key written only when it changed; turned off, the font is forgotten.
+TEST_F(TMainPicturesTest, AKeptFontComesBackAfterARestart) {
+  TFont Chosen;
+  Chosen.Name = "IPAGothic";
+  Chosen.Height = 24;
+  Chosen.Bold = Chosen.Italic = true;
+  Chosen.Color = 0x1a2b3c;
+  Start();
+  EXPECT_FALSE(Form->Pictures->Choices.KeepFont);
+  Entry("KeepFont")->trigger();
+  Form->FontDialog1->Runner = [&](TFont& Font) {
+    Font = Chosen;
+    return true;
+  };
+  Form->BitBtn2Click();
+  Form.reset();
+  const std::string Kept = ReadAll(SettingsFile());
+  for (const char* Line : {"KeepFont=1\n", "FontName=IPAGothic\n", "FontHeight=24\n",
+                           "FontStyle=Bold Italic\n", "FontColor=#1a2b3c\n"})
+    EXPECT_NE(Kept.find(Line), std::string::npos) << Line << Kept;
+
+  Start();
+  EXPECT_TRUE(Form->Pictures->Choices.KeepFont);
+  EXPECT_EQ(Form->Surface->Canvas().Font, Chosen);
+  Form->Mem1->setPlainText("x^2");
+  Form->RenderCurrentLine();
+  EXPECT_EQ(Form->FormulaRect, *TypesetFormula("x^2", Form->Surface->Canvas(), Form->View.Params));
+  // Another face only: the other keys keep their lines, in their own spelling.
+  std::string Respelled = Kept;
+  Respelled.replace(Respelled.find("FontHeight=24"), 13, "FontHeight=024");
+  Respelled.replace(Respelled.find("FontStyle=Bold Italic"), 21, "FontStyle=italic bold");
+  Form.reset();
+  WriteBytes(SettingsFile(), Respelled);
+  Start();
+  Form->FontDialog1->Runner = [](TFont& Font) {
+    Font.Name = "IPAPGothic";
+    return true;
+  };
+  Form->BitBtn2Click();
+  Form.reset();
+  std::string Expected = Respelled;
+  Expected.replace(Expected.find("FontName=IPAGothic"), 18, "FontName=IPAPGothic");
+  const std::string After = ReadAll(SettingsFile());
+  EXPECT_EQ(After.substr(After.find("[Pictures]")), Expected.substr(Expected.find("[Pictures]")));
+
+  // Off: forgotten, and the next start begins with the window's font.
+  Start();
+  Form->SystemMenu()->popup(QPoint(0, 0));  // the check marks follow the choices
+  EXPECT_TRUE(Entry("KeepFont")->isChecked());
+  Form->SystemMenu()->hide();
+  Entry("KeepFont")->trigger();
+  EXPECT_FALSE(Form->Pictures->Choices.KeepFont);
+  Form.reset();
+  const std::string Forgotten = ReadAll(SettingsFile());
+  EXPECT_NE(Forgotten.find("KeepFont=0\n"), std::string::npos);
+  for (const char* Key : {"FontName", "FontHeight", "FontStyle", "FontColor"})
+    EXPECT_EQ(Forgotten.find(Key), std::string::npos) << Key << Forgotten;
+  Start();
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});
+}
+
+// Off (the default), a font chosen with the dialog lasts for the session only, as
+// ever: the settings file is what a session without the dialog leaves.
+TEST_F(TMainPicturesTest, WithoutKeepingTheFontEveryStartBeginsWithTheWindowsFont) {
+  Start();
+  Form.reset();
+  const std::string Plain = ReadAll(SettingsFile());
+  Start();
+  Form->FontDialog1->Runner = [](TFont& Font) {
+    Font.Height = 30;
+    Font.Underline = true;
+    return true;
+  };
+  Form->BitBtn2Click();
+  EXPECT_EQ(Form->Surface->Canvas().Font.Height, 30);
+  // Turned on and off again: no choice changed.
+  Entry("KeepFont")->trigger();
+  Entry("KeepFont")->trigger();
+  Form.reset();
+  EXPECT_EQ(ReadAll(SettingsFile()), Plain);
+  EXPECT_EQ(Plain.find("[Pictures]"), std::string::npos);
+  Start();
+  EXPECT_EQ(Form->Surface->Canvas().Font, TFont{});
+}
+
 TEST_F(TMainPicturesTest, DragOutCarriesPngSvgAndAFile) {
   Start();
-  Type("a+b");
+  Type("((a))+b");
   std::unique_ptr<QMimeData> Data = Form->Pictures->MimeData();
   ASSERT_TRUE(Data);
   EXPECT_TRUE(Data->hasFormat("image/png"));
   EXPECT_TRUE(Data->hasFormat("image/svg+xml"));
+  // A text field takes the formula's linear text.
+  EXPECT_TRUE(Data->hasText());
+  EXPECT_EQ(Data->text(), "a+b");
   ASSERT_EQ(Data->urls().size(), 1);
   const std::string File = Data->urls()[0].toLocalFile().toStdString();
   EXPECT_EQ(ReadAll(File), Data->data("image/png").toStdString());
   std::string Formula;
   EXPECT_EQ(PictureFormula(ReadAll(File), Formula), TPictureSource::Found);
-  EXPECT_EQ(Formula, "a+b");
+  EXPECT_EQ(Formula, "((a))+b");
   struct stat Info {};
   const std::string Private = fs::path(File).parent_path();
   ASSERT_EQ(::stat(Private.c_str(), &Info), 0);

@@ -11,8 +11,8 @@
 #include "Graph.h"
 #include "Layout.h"
 #include "MainForm.h"
-#include "QtFont.h"
 #include "MainWindowFixture.h"
+#include "QtFont.h"
 #include "TestFolder.h"
 
 namespace {

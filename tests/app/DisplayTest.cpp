@@ -378,4 +378,19 @@ TEST_F(TDisplayTest, WithoutARuntimeFolderASecondCopyIsStillRefused) {
             fs::perms::owner_all);
 }
 
+// The keys typed once the window has come up and been given the focus go into the
+// formula box, at the start of its first line.
+TEST_F(TDisplayTest, TheFirstKeysGoToTheFormulaBox) {
+  WriteBytes(Root / "work/quorvel.dat", "1+2");
+  Start();
+  ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                    "type 'x*'"),
+            0);
+  // Elsewhere the keys would be lost, and no journal would hold them.
+  EXPECT_NE(JournalHolding("x*1+2"), "") << ReadBytes(Root / "stderr");
+  KillProgram(SIGTERM);
+  ASSERT_EQ(WaitForEnd(), 0) << ReadBytes(Root / "stderr");
+  EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "x*1+2");
+}
+
 }  // namespace

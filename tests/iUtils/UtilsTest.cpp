@@ -4,8 +4,8 @@
 
 #include <climits>
 #include <clocale>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -120,8 +120,8 @@ const char* SetCommaLocale(const std::filesystem::path& Private) {
   for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
     if (const char* Set = std::setlocale(LC_NUMERIC, Name)) return Set;
   std::filesystem::create_directories(Private);
-  const std::string Command = "localedef -i de_DE -f UTF-8 '" + (Private / "de_DE.UTF-8").string() +
-                              "' >/dev/null 2>&1";
+  const std::string Command =
+      "localedef -i de_DE -f UTF-8 '" + (Private / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
   if (std::system(Command.c_str()) != 0) return nullptr;
   ::setenv("LOCPATH", Private.c_str(), 1);
   return std::setlocale(LC_NUMERIC, "de_DE.UTF-8");

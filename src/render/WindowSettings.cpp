@@ -10,6 +10,7 @@
 
 #include "FileSystem.h"
 #include "IniFile.h"
+#include "KeptFont.h"
 #include "Options.h"
 #include "Utils.h"
 
@@ -59,6 +60,7 @@ TWindowSettings ReadWindowSettings(const std::string& FileName) {
   for (int K = 0; K < 8; ++K)
     *Params[K] =
         std::clamp(File.ReadInteger(WindowSection, SpinNames[K], SpinStart), SpinMin, SpinMax);
+  Settings.Font = ReadKeptFont(File);
   return Settings;
 }
 

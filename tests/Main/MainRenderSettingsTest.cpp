@@ -45,8 +45,8 @@ class TMainRenderSettingsTest : public TMainWindowFixture {
 };
 
 // With the settings file's spin values, also those the window holds to its spin
-// edits' range or reads as no number, and with none at all (the window's first
-// values, 5 each, not the renderer's 10,5,5,5,5,5,5,5).
+// edits' range or reads as no number, with none at all (the window's first values,
+// 5 each, not the renderer's 10,5,5,5,5,5,5,5), and with the font the window keeps.
 TEST_F(TMainRenderSettingsTest, TheRendererWithTheWindowsSettingsDrawsTheWindowsPicture) {
   const std::vector<std::string> Formulas = {"(a+b)^2/(c+d)", "|x-y", "-b/(2*a)+|(b^2-4*a*c)"};
   const std::string Settings[] = {
@@ -54,6 +54,9 @@ TEST_F(TMainRenderSettingsTest, TheRendererWithTheWindowsSettingsDrawsTheWindows
       "[MainForm]\nSpin01=3\nSpin02=7\nSpin03=2\nSpin04=9\nSpin05=4\nSpin06=1\nSpin07=6\n"
       "Spin08=8\n",
       "[MainForm]\nSpin01=80\nSpin02=-4\nSpin03=abc\nSpin06=12\n",
+      // The font the window keeps ("フォントを記憶する" on), colour and style too.
+      "[MainForm]\nSpin02=9\n[Pictures]\nKeepFont=1\nFontName=IPAGothic\nFontHeight=24\n"
+      "FontStyle=Bold Italic\nFontColor=#1a2b3c\n",
   };
   for (const std::string& Text : Settings) {
     SCOPED_TRACE(Text);

@@ -141,10 +141,10 @@ constexpr std::size_t MaxPictureFileBytes = std::size_t{64} << 20;
 
 // What reading the formula kept in a picture file gave.
 struct TPictureFileFormula {
-  TFileResult Read;        // the file's read; its failure when not Ok()
-  std::uint64_t Size = 0;  // the file's size when it was too large (EFBIG)
+  TFileResult Read;                                 // the file's read; its failure when not Ok()
+  std::uint64_t Size = 0;                           // the file's size when it was too large (EFBIG)
   TPictureSource Source = TPictureSource::Missing;  // once read
-  std::string Formula;     // when Found, as PictureFormula gives it
+  std::string Formula;                              // when Found, as PictureFormula gives it
 };
 // The formula kept in the picture file FileName, read as ReadFileUpTo reads a file
 // of at most MaxPictureFileBytes: never blocking on what is no regular file, never

@@ -474,4 +474,6 @@ std::string UserFolder(TUserFolder Kind) {
   return Home.empty() ? std::string() : Home + Rule.BelowHome;
 }
 
-TWriteFault SetWriteFault(TWriteFault Fault) { return std::exchange(InjectedFault(), std::move(Fault)); }
+TWriteFault SetWriteFault(TWriteFault Fault) {
+  return std::exchange(InjectedFault(), std::move(Fault));
+}

@@ -53,10 +53,10 @@ TWindowSettings ReadWindowSettings(const std::string& FileName) {
   TIniFile File(FileName);
   TReadOnce Once(File);
   TWindowSettings Settings;
-  std::int32_t* Params[8] = {&Settings.Params.ParenWidth,       &Settings.Params.OperatorGap,
-                             &Settings.Params.FractionGap,      &Settings.Params.FractionOverhang,
-                             &Settings.Params.ParenGapX,        &Settings.Params.ParenGapY,
-                             &Settings.Params.RootGap,          &Settings.Params.RootTick};
+  std::int32_t* Params[8] = {&Settings.Params.ParenWidth,  &Settings.Params.OperatorGap,
+                             &Settings.Params.FractionGap, &Settings.Params.FractionOverhang,
+                             &Settings.Params.ParenGapX,   &Settings.Params.ParenGapY,
+                             &Settings.Params.RootGap,     &Settings.Params.RootTick};
   for (int K = 0; K < 8; ++K)
     *Params[K] =
         std::clamp(File.ReadInteger(WindowSection, SpinNames[K], SpinStart), SpinMin, SpinMax);

@@ -648,8 +648,11 @@ TEST_F(TMainPicturesTest, ADropReadsOnlyRegularFilesAndNeverBlocks) {
 // that is no UTF-8 replaced by U+FFFD, in the text as in the window's view.
 TEST_F(TMainPicturesTest, AFormulaReadBackIsOnePrintableLine) {
   Start();
-  const std::string Png = PngBytes(QImage(4, 4, QImage::Format_RGB32), 1, std::nullopt).toStdString();
-  static constexpr char Hostile[] = "a\x1B]0;t\x07+b\0\vc\xC2\x85" "d\nnext";
+  const std::string Png =
+      PngBytes(QImage(4, 4, QImage::Format_RGB32), 1, std::nullopt).toStdString();
+  static constexpr char Hostile[] =
+      "a\x1B]0;t\x07+b\0\vc\xC2\x85"
+      "d\nnext";
   WriteBytes(Folder / "hostile.png",
              AddPngText(Png, FormulaKeyword, std::string(Hostile, sizeof Hostile - 1)));
   WriteBytes(Folder / "hostile.svg",
@@ -657,8 +660,10 @@ TEST_F(TMainPicturesTest, AFormulaReadBackIsOnePrintableLine) {
              "e&#9;f\xE2\x80\xA8g\xE2\x80\xA9h\xFFi</desc></svg>");
   Type("x");
   Drop({Folder / "hostile.png", Folder / "hostile.svg"}, Form->Mem1->viewport());
-  EXPECT_EQ(Form->Mem1->toPlainText(),
-            QString::fromUtf8("x\na\uFFFD]0;t\uFFFD+b\uFFFD\uFFFDc\uFFFDd\uFFFDnext\ne\uFFFDf\uFFFDg\uFFFDh\uFFFDi"));
+  EXPECT_EQ(
+      Form->Mem1->toPlainText(),
+      QString::fromUtf8(
+          "x\na\uFFFD]0;t\uFFFD+b\uFFFD\uFFFDc\uFFFDd\uFFFDnext\ne\uFFFDf\uFFFDg\uFFFDh\uFFFDi"));
   EXPECT_EQ(Form->Mem1->document()->blockCount(), 3);
 }
 

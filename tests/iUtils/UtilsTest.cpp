@@ -246,7 +246,9 @@ TEST(QuotedName, WritesOutWhatATerminalWouldObey) {
       {"\xE6\x95\xB0\xE5\xBC\x8F.png", "\"\xE6\x95\xB0\xE5\xBC\x8F.png\""},
       {"\x1B]0;owned\x07.png", "\"\\x1B]0;owned\\x07.png\""},
       {"a\nb\tc\x7F", "\"a\\x0Ab\\x09c\\x7F\""},
-      {"a\xC2\x85" "b\xE2\x80\xA8", "\"a\\xC2\\x85b\\xE2\\x80\\xA8\""},
+      {"a\xC2\x85"
+       "b\xE2\x80\xA8",
+       "\"a\\xC2\\x85b\\xE2\\x80\\xA8\""},
       {"bad\xFF", "\"bad\\xFF\""},
       {"back\\slash", "\"back\\\\slash\""},
   };

@@ -623,9 +623,7 @@ TEST_F(TRendererTest, FormulaRoundTripsThroughPngSvgAndPdf) {
 // far below what reading them whole would take.
 TEST_F(TRendererTest, SourceReadsOnlyARegularFileOfAPicturesSize) {
   ASSERT_EQ(::mkfifo((Dir / "fifo.png").c_str(), 0600), 0);
-  {
-    std::ofstream Large(Dir / "large.png", std::ios::binary);
-  }
+  { std::ofstream Large(Dir / "large.png", std::ios::binary); }
   fs::resize_file(Dir / "large.png", std::uintmax_t{2} << 30);  // a hole: no disk taken
   BeforeExec = [] {
 #if !defined(__SANITIZE_ADDRESS__)  // which reserves more address space than this
@@ -642,8 +640,8 @@ TEST_F(TRendererTest, SourceReadsOnlyARegularFileOfAPicturesSize) {
       {(Dir / "fifo.png").string(),
        "cannot read \"" + (Dir / "fifo.png").string() + "\": not a regular file"},
       {"/dev/zero", "cannot read \"/dev/zero\": not a regular file"},
-      {(Dir / "large.png").string(),
-       "\"" + (Dir / "large.png").string() + "\" is 2147483648 bytes, larger than any picture of ours"},
+      {(Dir / "large.png").string(), "\"" + (Dir / "large.png").string() +
+                                         "\" is 2147483648 bytes, larger than any picture of ours"},
   };
   for (const auto& Case : Cases) {
     const TResult R = Run({"--source", Case.File});
@@ -664,7 +662,8 @@ TEST_F(TRendererTest, SourcePrintsNothingATerminalWouldObey) {
   // The formula "a" made hostile in place, its chunk's length and checksum set anew.
   const std::size_t Chunk = Png.find("iTXt") - 4;
   const std::string Keyword = std::string("Quorvel formula") + std::string(5, '\0');
-  static constexpr char HostileText[] = "\x1B]0;owned\x07\x1B[31mred\0\xC2\x85x\xE2\x80\xA8y\xFFz\nnext";
+  static constexpr char HostileText[] =
+      "\x1B]0;owned\x07\x1B[31mred\0\xC2\x85x\xE2\x80\xA8y\xFFz\nnext";
   const std::string Hostile(HostileText, sizeof HostileText - 1);
   const std::string Data = "iTXt" + Keyword + Hostile;
   std::string Replaced;
@@ -685,7 +684,8 @@ TEST_F(TRendererTest, SourcePrintsNothingATerminalWouldObey) {
   TResult R = Run({"--source", Named.string()});
   EXPECT_EQ(R.Code, 0) << R.Err;
   const std::string U = "\xEF\xBF\xBD";
-  EXPECT_EQ(R.Out, U + "]0;owned" + U + U + "[31mred" + U + U + "x" + U + "y" + U + "z" + U + "next\n");
+  EXPECT_EQ(R.Out,
+            U + "]0;owned" + U + U + "[31mred" + U + U + "x" + U + "y" + U + "z" + U + "next\n");
   R = Run({"--source", (Dir / "\x1B[2Jnone\x07.png").string()});
   EXPECT_EQ(R.Code, 1);
   EXPECT_EQ(R.Err, "quorvel-render: cannot read \"" + Dir.string() +

@@ -403,6 +403,7 @@ void TMainForm::FormDestroy() {
     IniFile.reset();
   }
   Surface.reset();
+  Pictures->RemoveDragFolder();
   TBaseForm::FormDestroy();
 }
 

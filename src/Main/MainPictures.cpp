@@ -1,7 +1,5 @@
 #include "MainPictures.h"
 
-#include <sys/stat.h>
-
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -31,8 +29,6 @@
 namespace {
 
 const std::string Section = PicturesSection;
-// Files larger than this are no pictures of ours.
-constexpr qint64 MaxPictureFileBytes = qint64{64} << 20;
 
 std::string ScaleText(double Scale) {
   const std::string Text = std::to_string(Scale);
@@ -332,8 +328,8 @@ std::unique_ptr<QMimeData> TMainPictures::MimeData(QImage* Image) {
   if (Image) *Image = Picture.Image;
   if (FDragFolder) {
     const QString Path = FDragFolder->filePath("formula-" + QString::number(++FDragCount) + ".png");
-    // Offered only once every byte of it is on the disk.
-    if (WriteFileAtomically(Path.toStdString(), Png.toStdString()).Ok())
+    // A file that could not be written whole is not offered.
+    if (WriteFileAtomically(QFile::encodeName(Path).toStdString(), Png.toStdString()).Ok())
       Data->setUrls({QUrl::fromLocalFile(Path)});
   }
   return Data;
@@ -368,17 +364,14 @@ bool TMainPictures::PaintBoxEvent(QObject* Box, QEvent* Event) {
 std::vector<std::string> TMainPictures::FormulasIn(const std::vector<std::string>& Paths) {
   std::vector<std::string> Formulas;
   for (const std::string& Path : Paths) {
-    // Regular files alone, of a picture's size: a FIFO or a device is never
-    // opened for reading (it could block, or never end).
-    struct stat Info {};
-    if (::stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
-        Info.st_size > MaxPictureFileBytes)
-      continue;
-    std::string Bytes, Formula;
-    if (!ReadWholeFile(Path, Bytes).Ok() || static_cast<qint64>(Bytes.size()) > MaxPictureFileBytes)
-      continue;
-    if (PictureFormula(Bytes, Formula) != TPictureSource::Found) continue;
-    Formulas.push_back(Formula);
+    TPictureFileFormula Read = ReadPictureFormula(Path);
+    if (Read.Read.Ok() && Read.Source == TPictureSource::Found)
+      Formulas.push_back(std::move(Read.Formula));
   }
   return Formulas;
+}
+
+void TMainPictures::RemoveDragFolder() {
+  // A drop target that has not read its file yet will not get it: the program ends.
+  FDragFolder.reset();
 }

@@ -85,7 +85,8 @@ class TMainPictures : public QObject {
   // "画像を保存…": a file dialog, then SavePicture.
   void SavePictureClick();
   // Writes the caret line's picture (the formula kept inside) to FileName in Format
-  // with WriteFileAtomically (FileSystem.h); throws when it cannot be written.
+  // with WriteFileAtomically (FileSystem.h): the old file stays whole unless every
+  // byte was written and flushed. Throws the message when it cannot be written.
   // False when the line holds no formula.
   bool SavePicture(const std::string& FileName, TPictureFormat Format);
   // What a drag out of the paint box carries: image/png, image/svg+xml, the
@@ -102,9 +103,13 @@ class TMainPictures : public QObject {
   // of it: a drop of text is refused, one of files adds nothing (the window's
   // FilesReceived asks).
   bool Dragging() const { return FDragging; }
-  // The formulas kept in the pictures of ours among Paths (regular files up to a
-  // picture's size), each one line without control characters.
+  // The formulas kept in the pictures of ours among Paths, each one line without
+  // control characters (ReadPictureFormula): regular files alone, up to a
+  // picture's size, never blocking.
   static std::vector<std::string> FormulasIn(const std::vector<std::string>& Paths);
+  // Removes the drag folder with its files: on every way the window ends, also
+  // those that never destroy it (the display going away).
+  void RemoveDragFolder();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -4,10 +4,11 @@
 #include <cstdio>
 
 #include "Bitmap.h"
+#include "Utils.h"
 
 namespace {
 
-std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
+std::string Quoted(const std::string& Name) { return QuotedName(Name); }
 
 std::string Size(std::int64_t Width, std::int64_t Height) {
   return std::to_string(Width) + " × " + std::to_string(Height);

@@ -6,7 +6,7 @@
 #include "StorageMessages.h"
 
 // The texts that the main window puts before the user; the storage's own are in
-// StorageMessages.h. File names are quoted.
+// StorageMessages.h. File names are quoted (QuotedName).
 
 // The copy of a formula whose picture, Width x Height pixels at Scale, would
 // exceed the largest picture: the size asked for, the limits and what to do.

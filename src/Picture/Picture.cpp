@@ -357,3 +357,13 @@ TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula) {
   return Bytes.find("quorvel-formula") == std::string::npos ? TPictureSource::Missing
                                                             : TPictureSource::Damaged;
 }
+
+TPictureFileFormula ReadPictureFormula(const std::string& FileName) {
+  TPictureFileFormula Result;
+  std::string Bytes;
+  Result.Read = ReadFileUpTo(FileName, MaxPictureFileBytes, Bytes, &Result.Size);
+  if (!Result.Read.Ok()) return Result;
+  Result.Source = PictureFormula(Bytes, Result.Formula);
+  if (Result.Source != TPictureSource::Found) Result.Formula.clear();
+  return Result;
+}

@@ -18,6 +18,7 @@
 
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "FileSystem.h"
 #include "Layout.h"
 #include "Render.h"
 
@@ -134,3 +135,18 @@ enum class TPictureSource { Found, Missing, Damaged };
 // The formula kept in the bytes of a PNG, SVG or PDF file that this program wrote,
 // as KeptFormulaLine (PdfText.h) hands it on: one line without control characters.
 TPictureSource PictureFormula(const std::string& Bytes, std::string& Formula);
+
+// Files larger than this are no pictures of ours: a drop or --source reads no more.
+constexpr std::size_t MaxPictureFileBytes = std::size_t{64} << 20;
+
+// What reading the formula kept in a picture file gave.
+struct TPictureFileFormula {
+  TFileResult Read;                                 // the file's read; its failure when not Ok()
+  std::uint64_t Size = 0;                           // the file's size when it was too large (EFBIG)
+  TPictureSource Source = TPictureSource::Missing;  // once read
+  std::string Formula;                              // when Found, as PictureFormula gives it
+};
+// The formula kept in the picture file FileName, read as ReadFileUpTo reads a file
+// of at most MaxPictureFileBytes: never blocking on what is no regular file, never
+// holding more than the limit, whatever the file's size says.
+TPictureFileFormula ReadPictureFormula(const std::string& FileName);

@@ -1,8 +1,10 @@
 #include "StorageMessages.h"
 
+#include "Utils.h"
+
 namespace {
 
-std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
+std::string Quoted(const std::string& Name) { return QuotedName(Name); }
 
 }  // namespace
 

@@ -38,11 +38,20 @@ class TFd {
 
 TFileResult Failure(int Error, std::string Path) { return TFileResult{Error, std::move(Path)}; }
 
+TWriteFault& InjectedFault() {
+  static TWriteFault Fault;
+  return Fault;
+}
+
+// The injected failure of Step, or 0.
+int Injected(TWriteStep Step) { return InjectedFault() ? InjectedFault()(Step) : 0; }
+
 // Writes all of Bytes; the errno value of the failure, else 0.
 int WriteAll(int Fd, const std::string& Bytes) {
   const char* Data = Bytes.data();
   std::size_t Left = Bytes.size();
   while (Left > 0) {
+    if (const int Error = Injected(TWriteStep::Write)) return Error;
     const ssize_t Written = ::write(Fd, Data, Left);
     if (Written < 0) {
       if (errno == EINTR) continue;
@@ -72,9 +81,11 @@ int ReadAll(int Fd, std::string& Bytes) {
 
 // Flushes to the disk and closes; the errno value of the first failure, or 0.
 int FlushClose(TFd& Fd) {
+  if (const int Error = Injected(TWriteStep::Flush)) return Error;
   if (::fsync(Fd.Get()) != 0) return errno;
+  const int Error = Injected(TWriteStep::Close);
   if (Fd.Close() != 0) return errno;
-  return 0;
+  return Error;
 }
 
 // Writes, flushes to the disk and closes; the errno value of the first failure, or 0.
@@ -261,6 +272,49 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
   return TFileResult{0, FileName};
 }
 
+TFileResult ReadFileUpTo(const std::string& FileName, std::size_t MaxBytes, std::string& Bytes,
+                         std::uint64_t* Size) {
+  Bytes.clear();
+  if (Size) *Size = 0;
+  // Only a regular file is opened: opening a FIFO or a device may wait or act.
+  struct stat Info {};
+  if (::stat(FileName.c_str(), &Info) != 0) return Failure(errno, FileName);
+  if (!S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), FileName);
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) return Failure(errno, FileName);
+  TFd File(Fd);
+  // What was opened, in case another file took the name since.
+  if (::fstat(File.Get(), &Info) != 0) return Failure(errno, FileName);
+  if (!S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), FileName);
+  const auto Larger = [&](std::uint64_t Known) {
+    std::string().swap(Bytes);
+    if (Size) *Size = std::max(Known, static_cast<std::uint64_t>(Info.st_size));
+    return Failure(EFBIG, FileName);
+  };
+  if (static_cast<std::uint64_t>(Info.st_size) > MaxBytes) return Larger(0);
+  try {
+    Bytes.reserve(static_cast<std::size_t>(Info.st_size));
+    char Buffer[65536];
+    for (;;) {
+      const std::size_t Room = MaxBytes - std::min(MaxBytes, Bytes.size());
+      const ssize_t Got = ::read(File.Get(), Buffer, std::min(sizeof Buffer, Room + 1));
+      if (Got < 0) {
+        if (errno == EINTR) continue;
+        const int Error = errno;
+        std::string().swap(Bytes);
+        return Failure(Error, FileName);
+      }
+      if (Got == 0) break;
+      Bytes.append(Buffer, static_cast<std::size_t>(Got));
+      if (Bytes.size() > MaxBytes) return Larger(Bytes.size());
+    }
+  } catch (const std::bad_alloc&) {
+    std::string().swap(Bytes);
+    return Failure(ENOMEM, FileName);
+  }
+  return TFileResult{0, FileName};
+}
+
 TFileResult WriteFileAtomically(const std::string& FileName, const std::string& Bytes,
                                 unsigned NewFileMode) {
   std::optional<TStagedWrite> Staged;
@@ -355,6 +409,7 @@ TFileResult WriteToDevice(const std::string& FileName, const std::string& Bytes)
   if (Fd < 0) return Failure(errno, FileName);
   TFd File(Fd);
   int Error = WriteAll(File.Get(), Bytes);
+  if (Error == 0) Error = Injected(TWriteStep::Close);
   if (File.Close() != 0 && Error == 0) Error = errno;
   return TFileResult{Error, FileName};
 }
@@ -417,4 +472,8 @@ std::string UserFolder(TUserFolder Kind) {
     return Value;
   const std::string Home = HomeFolder();
   return Home.empty() ? std::string() : Home + Rule.BelowHome;
+}
+
+TWriteFault SetWriteFault(TWriteFault Fault) {
+  return std::exchange(InjectedFault(), std::move(Fault));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +30,16 @@ struct TFileResult {
 // Bytes := the whole content of FileName. A folder fails with EISDIR and any other
 // file that is not a regular one (a FIFO, a device) with EINVAL, without blocking.
 TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes);
+
+// Bytes := the whole content of FileName, which must be a regular file (a link is
+// followed) of at most MaxBytes bytes, read without ever blocking: anything else is
+// refused before it is opened, and again by what was opened (EISDIR for a folder,
+// EINVAL for a FIFO, a device or a socket). A larger file fails with EFBIG, by its
+// size before anything is read, else by the bytes read (a file that grows, or one of
+// /proc that says 0), never holding more than MaxBytes + 1 of them; Size then gets
+// the larger of its stated size and the bytes read. Bytes is empty on every failure.
+TFileResult ReadFileUpTo(const std::string& FileName, std::size_t MaxBytes, std::string& Bytes,
+                         std::uint64_t* Size = nullptr);
 
 // Replaces the content of FileName with Bytes so that the file holds either its old
 // content or the new one, never a part: the bytes go to a new file beside it, named
@@ -110,3 +122,13 @@ enum class TUserFolder {
 // The variable's value when it is an absolute path, else the default below
 // HomeFolder(); "" when there is no home folder either. Creates nothing.
 std::string UserFolder(TUserFolder Kind);
+
+// The steps of the writes here that a test may make fail as a full disk, a quota or a
+// failing device does, also after the bytes were taken: a write, the flush to the disk,
+// the close. Each step asks the fault first, and a nonzero errno value it returns is
+// that step's failure (a failed close still frees the descriptor). None by default.
+enum class TWriteStep { Write, Flush, Close };
+using TWriteFault = std::function<int(TWriteStep)>;
+// Replaces the fault (an empty one fails nothing) and returns the one it replaces.
+// For tests, on one thread.
+TWriteFault SetWriteFault(TWriteFault Fault);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <stdexcept>
@@ -146,4 +147,46 @@ std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
   for (std::size_t I = 2; I < Length; ++I)
     if ((Byte(At + I) & 0xC0) != 0x80) return 0;
   return Length;
+}
+
+namespace {
+
+// The code point of the well-formed UTF-8 character of Length bytes at Bytes[At].
+std::uint32_t Utf8Code(const std::string& Bytes, std::size_t At, std::size_t Length) {
+  static constexpr unsigned char LeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  std::uint32_t Code = static_cast<unsigned char>(Bytes[At]) & LeadBits[Length];
+  for (std::size_t I = 1; I < Length; ++I)
+    Code = (Code << 6) | (static_cast<unsigned char>(Bytes[At + I]) & 0x3F);
+  return Code;
+}
+
+// Control characters, and the separators that break a line as a line break does.
+bool IsControlOrSeparator(std::uint32_t Code) {
+  return Code < 0x20 || (Code >= 0x7F && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029;
+}
+
+}  // namespace
+
+std::string QuotedName(const std::string& Name) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string Out = "\"";
+  for (std::size_t At = 0; At < Name.size();) {
+    const std::size_t Length = Utf8CharLength(Name, At);
+    if (Length == 0 || IsControlOrSeparator(Utf8Code(Name, At, Length))) {
+      for (std::size_t I = 0; I < std::max<std::size_t>(Length, 1); ++I) {
+        const auto Byte = static_cast<unsigned char>(Name[At + I]);
+        Out += "\\x";
+        Out += Hex[Byte >> 4];
+        Out += Hex[Byte & 0xF];
+      }
+      At += std::max<std::size_t>(Length, 1);
+      continue;
+    }
+    if (Name[At] == '\\')
+      Out += "\\\\";
+    else
+      Out.append(Name, At, Length);
+    At += Length;
+  }
+  return Out + "\"";
 }

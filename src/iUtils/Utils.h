@@ -44,3 +44,10 @@ std::string FormatByteSize(std::int64_t Bytes, const std::string& DecimalSeparat
 // (overlong forms, surrogates and values above U+10FFFF are no characters).
 // At must lie inside Bytes.
 std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At);
+
+// Name in double quotes for a message, with what a terminal or a text box would take
+// as more than text written out: each byte of a C0 or C1 control character, DEL,
+// U+2028 or U+2029, and each byte that starts no UTF-8 character, as \xHH; a
+// backslash doubled, so that the escapes read unambiguously. Any other name stands
+// as it is.
+std::string QuotedName(const std::string& Name);

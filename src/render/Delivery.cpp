@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "Utils.h"
+
 namespace {
 
 // Pictures whose files are flushed to the disk together.
@@ -25,7 +27,7 @@ bool IsFileOrNone(const std::string& FileName) {
 }
 
 std::string CannotWrite(const std::string& File, int Error) {
-  return "cannot write \"" + File + "\": " + std::strerror(Error);
+  return "cannot write " + QuotedName(File) + ": " + std::strerror(Error);
 }
 
 }  // namespace

@@ -8,8 +8,14 @@ const char* const UsageText =
     "usage: quorvel-render [OPTIONS] [FORMULA...]\n"
     "Typesets each FORMULA, or else each line of standard input, as Quorvel draws it.\n"
     "  --font FAMILY:PX    face and pixel height (default \"\uFF2D\uFF33 "
-    "\u30B4\u30B7\u30C3\u30AF\":13)\n"
-    "  --params P1,...,P8  the eight layout parameters (default 10,5,5,5,5,5,5,5)\n"
+    "\u30B4\u30B7\u30C3\u30AF\":13, as the\n"
+    "                      window's)\n"
+    "  --params P1,...,P8  the eight layout parameters (default 10,5,5,5,5,5,5,5; the\n"
+    "                      window's spin edits start at 5,5,5,5,5,5,5,5)\n"
+    "  --settings          the layout parameters, and the font where one is kept, from\n"
+    "                      the settings file the window would use (--settings=FILE:\n"
+    "                      from FILE), so that the pictures are the window's;\n"
+    "                      --params and --font still win\n"
     "  --linear            print each formula's linear text (an empty line: no formula)\n"
     "  --latex             print each formula as LaTeX math (an empty line: no formula)\n"
     "  --mathml            print each formula as one line of MathML (likewise)\n"
@@ -126,8 +132,14 @@ TRequest ParseOptions(const std::vector<std::string>& Arguments, TOptions& O) {
       OptionsEnded = true;
     } else if (Arg == "--font") {
       O.Font = ParseFont(Value());
+      O.FontGiven = true;
     } else if (Arg == "--params") {
       O.Params = ParseParams(Value());
+      O.ParamsGiven = true;
+    } else if (Arg == "--settings") {
+      // Never the next argument: "--settings a+b" typesets a+b.
+      if (HasInline && InlineValue.empty()) throw TUsageError{"--settings= wants a file name"};
+      O.Settings = InlineValue;
     } else if (Arg == "--linear" || Arg == "--box" || Arg == "--ops") {
       if (HasInline) throw TUsageError{Arg + " takes no value"};
       (Arg == "--linear" ? O.Linear : Arg == "--box" ? O.Box : O.Ops) = true;

@@ -14,6 +14,10 @@
 struct TOptions {
   TFont Font;
   TLayoutParams Params;
+  bool FontGiven = false;    // by --font, which --settings does not override
+  bool ParamsGiven = false;  // by --params, likewise
+  // --settings: "" the settings file the window would use, else --settings=FILE's.
+  std::optional<std::string> Settings;
   bool Linear = false;
   bool Latex = false;
   bool MathML = false;

@@ -1,28 +1,24 @@
 // quorvel-render: typesets formula lines on a bitmap set up like the main
 // window's, without a window system, and prints or saves what came out.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "FileSystem.h"
 #include "Options.h"
-#include "PdfText.h"
 #include "Picture.h"
 #include "QtFont.h"
 #include "Renderer.h"
+#include "Source.h"
+#include "WindowSettings.h"
 
 namespace {
 
@@ -57,63 +53,6 @@ std::string ReadStandardInput(std::string& Bytes) {
   }
 }
 
-// Files larger than this are no pictures of ours.
-constexpr std::int64_t MaxPictureFileBytes = std::int64_t{64} << 20;
-
-// File as an error message quotes it: each control character, and each byte that
-// starts no UTF-8 character, as \xNN, so that no name can steer the terminal.
-std::string Quoted(const std::string& File) {
-  std::string Out = "\"";
-  for (std::size_t I = 0; I < File.size();) {
-    const auto Byte = static_cast<unsigned char>(File[I]);
-    const std::size_t Length = Byte < 0x80 ? 1 : Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : 2;
-    const std::string Character = File.substr(I, Length);
-    if (KeptFormulaLine(Character) == Character) {
-      Out += Character;
-      I += Character.size();
-      continue;
-    }
-    char Hex[8];
-    std::snprintf(Hex, sizeof Hex, "\\x%02X", static_cast<unsigned>(Byte));
-    Out += Hex;
-    ++I;
-  }
-  return Out + "\"";
-}
-
-// --source: prints the formula kept inside a picture, read from a regular file of
-// a picture's size without blocking.
-int PrintSource(const std::string& File) {
-  struct stat Info {};
-  if (::stat(File.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) &&
-      Info.st_size > MaxPictureFileBytes) {
-    std::cerr << "quorvel-render: " << Quoted(File) << " is " << Info.st_size
-              << " bytes, larger than any picture of ours\n";
-    return 1;
-  }
-  std::string Bytes;
-  if (const TFileResult Read = ReadWholeFile(File, Bytes); !Read.Ok()) {
-    const std::string Why = Read.Error == EINVAL ? "not a regular file" : std::strerror(Read.Error);
-    std::cerr << "quorvel-render: cannot read " << Quoted(File) << ": " << Why << '\n';
-    return 1;
-  }
-  std::string Formula;
-  switch (PictureFormula(Bytes, Formula)) {
-    case TPictureSource::Found:
-      std::cout << Formula << '\n';
-      std::cout.flush();
-      return std::cout ? 0 : 1;
-    case TPictureSource::Missing:
-      std::cerr << "quorvel-render: " << Quoted(File) << " keeps no formula\n";
-      return 1;
-    case TPictureSource::Damaged:
-      break;
-  }
-  std::cerr << "quorvel-render: " << Quoted(File)
-            << " is no PNG, SVG or PDF picture, or a damaged one\n";
-  return 1;
-}
-
 int UsageError(const std::string& Reason) {
   std::cerr << "quorvel-render: " << Reason << "\nTry 'quorvel-render --help' for more.\n";
   return 2;
@@ -146,7 +85,9 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& E) {
     return UsageError(E.Reason);
   }
-  if (!Options.Source.empty()) return PrintSource(Options.Source);
+  if (!Options.Source.empty()) return PrintSource(Options.Source, std::cout, std::cerr);
+  if (const std::string Reason = ApplyWindowSettings(Options); !Reason.empty())
+    return UsageError(Reason);
   if (!Options.FromArguments) {
     std::string Input, Reason;
     try {

@@ -2,7 +2,9 @@
 // choices, saves, the clipboard, drags out and drops in.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QClipboard>
@@ -17,17 +19,21 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "ErrorBox.h"
+#include "FileSystem.h"
 #include "Graph.h"
 #include "Layout.h"
 #include "MainForm.h"
 #include "MainWindowFixture.h"
 #include "Messages.h"
 #include "Picture.h"
+#include "PngText.h"
 #include "QtFont.h"
 #include "Render.h"
 #include "SettingsText.h"
@@ -44,8 +50,33 @@ std::string ReadAll(const std::string& Path) {
   return S.str();
 }
 
+// The names in Folder, sorted.
+std::vector<std::string> Names(const std::string& Folder) {
+  std::vector<std::string> Result;
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    Result.push_back(Entry.path().filename().string());
+  std::sort(Result.begin(), Result.end());
+  return Result;
+}
+
 class TMainPicturesTest : public TMainWindowFixture {
  public:
+  // "画像を保存…" answered with FileName, a file that exists: replacing it is confirmed.
+  void SaveThroughTheDialog(const std::string& FileName) {
+    QTimer::singleShot(0, [&] {
+      auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(Dialog, nullptr);
+      QTimer::singleShot(0, [] {
+        if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          Box->button(QMessageBox::Yes)->click();
+      });
+      Dialog->selectFile(QString::fromStdString(FileName));
+      QMetaObject::invokeMethod(Dialog, "accept", Qt::DirectConnection);
+      if (Dialog->isVisible()) Dialog->reject();
+    });
+    Form->Pictures->SavePictureClick();
+  }
+
   // Mem1 holds Text, the caret on Line, rendered.
   void Type(const std::string& Text, int Line = 0) {
     Form->Mem1->setPlainText(QString::fromStdString(Text));
@@ -515,6 +546,138 @@ TEST_F(TMainPicturesTest, DropOfOurPictureAddsItsLine) {
   Start();
   TBaseForm::SetCommandLine({});
   EXPECT_EQ(Form->Mem1->toPlainText(), "q");
+}
+
+// A disk that fills up while a picture is written, at the write, the flush or the
+// close: the save through the menu entry says so in a box, the picture it would have
+// replaced stays whole and nothing is left beside it; a drag offers no file that could
+// not be written whole, and still its pictures.
+TEST_F(TMainPicturesTest, APictureNotWrittenWholeIsToldAndReplacesNothing) {
+  Start();
+  Type("(a+b)^2/(c+d)");
+  const std::string Old = Folder / "old.png";
+  ASSERT_TRUE(Form->Pictures->SavePicture(Old, TPictureFormat::Png));
+  const std::string Before = ReadAll(Old);
+  Type("x^2");
+  for (const TWriteStep Step : {TWriteStep::Write, TWriteStep::Flush, TWriteStep::Close}) {
+    SCOPED_TRACE(static_cast<int>(Step));
+    Errors.clear();
+    const TWriteFault Previous =
+        SetWriteFault([Step](TWriteStep At) { return At == Step ? ENOSPC : 0; });
+    SaveThroughTheDialog(Old);
+    const std::unique_ptr<QMimeData> Data = Form->Pictures->MimeData();
+    SetWriteFault(Previous);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], CannotWriteText(Old, std::strerror(ENOSPC)));
+    EXPECT_EQ(ReadAll(Old), Before);
+    ASSERT_TRUE(Data);
+    EXPECT_TRUE(Data->hasFormat("image/png"));
+    EXPECT_TRUE(Data->urls().isEmpty());
+  }
+  // A write that the file size limit stops halfway, as a nearly full disk does.
+  {
+    TFileSizeLimit NearlyFull(16);
+    EXPECT_THROW(Form->Pictures->SavePicture(Old, TPictureFormat::Svg), std::runtime_error);
+  }
+  EXPECT_EQ(ReadAll(Old), Before);
+  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"old.png"});
+}
+
+// The same on a real file system that is full, made for the test, which needs root;
+// elsewhere the test is skipped.
+TEST_F(TMainPicturesTest, OnAFullDiskASaveIsToldAndTheOldPictureStays) {
+  TTestFolder Small;
+  if (::geteuid() != 0 || ::mount("tmpfs", Small.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "making a small file system needs root";
+  struct TUnmount {
+    std::string Folder;
+    ~TUnmount() { ::umount2(Folder.c_str(), MNT_DETACH); }
+  } Unmount{Small.Path()};
+  Start();
+  Type("a");
+  const std::string Old = Small / "old.png";
+  ASSERT_TRUE(Form->Pictures->SavePicture(Old, TPictureFormat::Png));
+  const std::string Before = ReadAll(Old);
+  {
+    std::ofstream Filler(Small / "filler", std::ios::binary);
+    const std::string Block(4096, 'f');
+    while (Filler.write(Block.data(), Block.size()) && Filler.flush()) {
+    }
+    Filler.clear();
+    while (Filler.put('f') && Filler.flush()) {
+    }
+  }
+  std::string Wide = "a";
+  for (int I = 0; I < 100; ++I) Wide += "+b/c";
+  Type(Wide);
+  try {
+    Form->Pictures->SavePicture(Old, TPictureFormat::Png);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& Error) {
+    EXPECT_EQ(Error.what(), CannotWriteText(Old, std::strerror(ENOSPC)));
+  }
+  EXPECT_EQ(ReadAll(Old), Before);
+  EXPECT_EQ(Names(Small.Path()), (std::vector<std::string>{"filler", "old.png"}));
+}
+
+// A dropped FIFO without a writer, a device that never ends, a link to it and a file
+// larger than any picture of ours are passed over at once; the picture beside them
+// adds its formula.
+TEST_F(TMainPicturesTest, ADropReadsOnlyRegularFilesAndNeverBlocks) {
+  Start();
+  Type("x^2");
+  ASSERT_TRUE(Form->Pictures->SavePicture(Folder / "ours.png", TPictureFormat::Png));
+  ASSERT_EQ(::mkfifo((Folder / "fifo.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Folder / "zero.png");
+  {
+    // A picture of ours in front, the rest a hole that reads as zeros.
+    std::ofstream Large(Folder / "large.png", std::ios::binary);
+    Large << ReadAll(Folder / "ours.png");
+  }
+  fs::resize_file(Folder / "large.png", MaxPictureFileBytes + 1);
+  Type("a");
+  Drop({Folder / "fifo.png", "/dev/zero", Folder / "zero.png", Folder / "large.png",
+        Folder / "ours.png"},
+       Form->Mem1->viewport());
+  EXPECT_EQ(Form->Mem1->toPlainText(), "a\nx^2");
+  EXPECT_TRUE(Errors.empty());
+}
+
+// A picture that another program wrote may keep anything as its formula: what a drop
+// adds is one line with each control character, line or paragraph separator and byte
+// that is no UTF-8 replaced by U+FFFD, in the text as in the window's view.
+TEST_F(TMainPicturesTest, AFormulaReadBackIsOnePrintableLine) {
+  Start();
+  const std::string Png =
+      PngBytes(QImage(4, 4, QImage::Format_RGB32), 1, std::nullopt).toStdString();
+  static constexpr char Hostile[] =
+      "a\x1B]0;t\x07+b\0\vc\xC2\x85"
+      "d\nnext";
+  WriteBytes(Folder / "hostile.png",
+             AddPngText(Png, FormulaKeyword, std::string(Hostile, sizeof Hostile - 1)));
+  WriteBytes(Folder / "hostile.svg",
+             "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc id=\"quorvel-formula\">"
+             "e&#9;f\xE2\x80\xA8g\xE2\x80\xA9h\xFFi</desc></svg>");
+  Type("x");
+  Drop({Folder / "hostile.png", Folder / "hostile.svg"}, Form->Mem1->viewport());
+  EXPECT_EQ(
+      Form->Mem1->toPlainText(),
+      QString::fromUtf8(
+          "x\na\uFFFD]0;t\uFFFD+b\uFFFD\uFFFDc\uFFFDd\uFFFDnext\ne\uFFFDf\uFFFDg\uFFFDh\uFFFDi"));
+  EXPECT_EQ(Form->Mem1->document()->blockCount(), 3);
+}
+
+// The drag folder goes also when the window ends without its destruction, as when
+// the display goes away and the process ends from inside the event loop.
+TEST_F(TMainPicturesTest, TheDragFolderGoesWithTheWindowsEnd) {
+  Start();
+  Type("a+b");
+  const std::unique_ptr<QMimeData> Data = Form->Pictures->MimeData();
+  ASSERT_TRUE(Data && Data->hasUrls());
+  const fs::path Private = fs::path(Data->urls()[0].toLocalFile().toStdString()).parent_path();
+  ASSERT_TRUE(fs::exists(Private));
+  Form->Destroy();
+  EXPECT_FALSE(fs::exists(Private));
 }
 
 }  // namespace

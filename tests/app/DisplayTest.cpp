@@ -66,7 +66,7 @@ std::vector<pid_t> ChildrenNamed(pid_t Parent, const std::string& Name) {
 class TDisplayTest : public ::testing::Test {
  public:
   TDisplayTest() {
-    for (const char* Name : {"bin", "run", "data", "state", "config", "work"})
+    for (const char* Name : {"bin", "run", "data", "state", "config", "work", "tmp"})
       fs::create_directory(Root / Name);
     ::chmod((Root / "run").c_str(), 0700);
     Program = Root / "bin/quorvel";
@@ -89,9 +89,11 @@ class TDisplayTest : public ::testing::Test {
                                             "XDG_DATA_HOME=" + (Root / "data"),
                                             "XDG_STATE_HOME=" + (Root / "state"),
                                             "XDG_CONFIG_HOME=" + (Root / "config"),
-                                            "HOME=" + Root.Path()};
+                                            "HOME=" + Root.Path(),
+                                            "TMPDIR=" + (Root / "tmp")};
     for (const std::string& Entry : InheritedEnvironment())
-      if (Entry.rfind("HOME=", 0) != 0 && Entry.rfind("XDG_", 0) != 0 && Entry.rfind("QT_", 0) != 0)
+      if (Entry.rfind("HOME=", 0) != 0 && Entry.rfind("TMPDIR=", 0) != 0 &&
+          Entry.rfind("XDG_", 0) != 0 && Entry.rfind("QT_", 0) != 0)
         Environment.push_back(Entry);
     std::vector<char*> Env = Pointers(Environment);
     // A file of each start's own, written whole once the display is ready: a display
@@ -256,6 +258,43 @@ TEST_F(TDisplayTest, TheDisplayGoingAwayRescuesTheTextTheDataFileCannotTake) {
   ASSERT_EQ(Rescued.size(), 1u) << ReadBytes(Root / "stderr");
   EXPECT_EQ(ReadBytes(Rescued[0]), "a/b");
   EXPECT_NE(ReadBytes(Root / "stderr").find(Rescued[0]), std::string::npos);
+}
+
+// The folders of the window's drag files in $TMPDIR ("Quorvel-" and six characters).
+std::vector<std::string> DragFolders(const std::string& TemporaryFolder) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : fs::directory_iterator(TemporaryFolder))
+    if (Entry.path().filename().string().rfind("Quorvel-", 0) == 0)
+      Names.push_back(Entry.path().string());
+  return Names;
+}
+
+// A formula dragged out of the paint box leaves its file in a folder of the program's
+// own in $TMPDIR, which goes on every way out: the display going away, SIGTERM, SIGHUP.
+TEST_F(TDisplayTest, TheDragFolderGoesOnEveryWayOut) {
+  enum TEnd { Display, Term, Hangup };
+  for (const TEnd End : {Display, Term, Hangup}) {
+    SCOPED_TRACE(End);
+    WriteBytes(Root / "work/quorvel.dat", "a+b");
+    Start();
+    // A press on the paint box, below the formula box, moved far enough to drag.
+    ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                      "mousemove --window %1 60 230 mousedown 1 mousemove_relative 30 30 "
+                      "mousemove_relative 30 30 mouseup 1"),
+              0);
+    bool Made = false;
+    for (int Attempt = 0; Attempt < 600 && !Made; ++Attempt) {
+      Made = !DragFolders(Root / "tmp").empty();
+      if (!Made) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(Made) << "no drag started; " << ReadBytes(Root / "stderr");
+    if (End == Display)
+      KillDisplay();
+    else
+      KillProgram(End == Term ? SIGTERM : SIGHUP);
+    ASSERT_NE(WaitForEnd(), -1);
+    EXPECT_EQ(DragFolders(Root / "tmp"), std::vector<std::string>{}) << ReadBytes(Root / "stderr");
+  }
 }
 
 // Typed text outlives a kill: the next start offers it, to restore (Return) or to keep

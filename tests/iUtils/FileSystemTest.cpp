@@ -83,6 +83,78 @@ TEST_F(TFileSystemTest, AReadWithoutAccessFails) {
   EXPECT_EQ(ReadWholeFile(Name, Bytes).Error, EACCES);
 }
 
+// Only a regular file is read, within the limit, and nothing blocks: a FIFO without a
+// writer, a device that never ends, a folder, a link to any of them.
+TEST_F(TFileSystemTest, AReadUpToALimitTakesOnlyARegularFileWithinIt) {
+  WriteBytes(Name, "12345678");
+  fs::create_directory(Folder / "folder");
+  ASSERT_EQ(::mkfifo((Folder / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Folder / "zero");
+  fs::create_symlink(Name, Folder / "link");
+  const struct {
+    std::string FileName;
+    std::size_t Limit;
+    int Error;
+    std::string Bytes;
+    std::uint64_t Size;
+  } Cases[] = {
+      {Name, 8, 0, "12345678", 0},
+      {Folder / "link", 100, 0, "12345678", 0},
+      {Name, 7, EFBIG, "", 8},
+      {Folder / "fifo", 100, EINVAL, "", 0},
+      {"/dev/zero", 100, EINVAL, "", 0},
+      {Folder / "zero", 100, EINVAL, "", 0},
+      {Folder / "folder", 100, EISDIR, "", 0},
+      {Folder / "missing", 100, ENOENT, "", 0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.FileName + " limit " + std::to_string(Case.Limit));
+    std::string Bytes = "stale";
+    std::uint64_t Size = 99;
+    const TFileResult Result = ReadFileUpTo(Case.FileName, Case.Limit, Bytes, &Size);
+    EXPECT_EQ(Result.Error, Case.Error);
+    EXPECT_EQ(Bytes, Case.Bytes);
+    EXPECT_EQ(Size, Case.Size);
+  }
+}
+
+// A file whose stated size is 0 (as those of /proc are) is held to the limit by the
+// bytes read.
+TEST_F(TFileSystemTest, AReadUpToALimitCountsTheBytesReadNotTheStatedSize) {
+  std::string Bytes;
+  ASSERT_TRUE(ReadFileUpTo("/proc/self/cmdline", 1 << 20, Bytes).Ok());
+  ASSERT_GT(Bytes.size(), 4u);
+  struct stat Info {};
+  ASSERT_EQ(::stat("/proc/self/cmdline", &Info), 0);
+  ASSERT_EQ(Info.st_size, 0);
+  std::uint64_t Size = 0;
+  EXPECT_EQ(ReadFileUpTo("/proc/self/cmdline", 4, Bytes, &Size).Error, EFBIG);
+  EXPECT_EQ(Bytes, "");
+  EXPECT_EQ(Size, 5u);  // the limit and the one byte that told
+}
+
+// A write, a flush or a close that fails (a disk that fills up, also after it took
+// the bytes) fails the atomic write, and the old file stays whole with nothing beside it.
+TEST_F(TFileSystemTest, AnAtomicWriteFailsOnAFailureOfAnyStep) {
+  WriteBytes(Name, "old");
+  for (const TWriteStep Step : {TWriteStep::Write, TWriteStep::Flush, TWriteStep::Close}) {
+    SCOPED_TRACE(static_cast<int>(Step));
+    const TWriteFault Previous =
+        SetWriteFault([Step](TWriteStep At) { return At == Step ? ENOSPC : 0; });
+    const TFileResult Result = WriteFileAtomically(Name, "new");
+    std::string Created;
+    const TFileResult New = WriteNewFile(Folder / "new", ".txt", "new", Created);
+    SetWriteFault(Previous);
+    EXPECT_EQ(Result.Error, ENOSPC);
+    EXPECT_EQ(Result.Path, Name);
+    EXPECT_EQ(New.Error, ENOSPC);
+    EXPECT_EQ(ReadBytes(Name), "old");
+    EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+  }
+  EXPECT_TRUE(WriteFileAtomically(Name, "new").Ok());
+  EXPECT_EQ(ReadBytes(Name), "new");
+}
+
 TEST_F(TFileSystemTest, AnAtomicWriteReplacesTheFileAndLeavesNothingElse) {
   EXPECT_TRUE(WriteFileAtomically(Name, "first").Ok());
   EXPECT_EQ(ReadBytes(Name), "first");

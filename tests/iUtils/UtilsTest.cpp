@@ -237,4 +237,22 @@ TEST(Utf8CharLength, MeasuresWellFormedCharactersOnly) {
   EXPECT_EQ(Utf8CharLength("a\xC3\xA9", 1), 2u);
 }
 
+TEST(QuotedName, WritesOutWhatATerminalWouldObey) {
+  const struct {
+    std::string Name;
+    const char* Quoted;
+  } Cases[] = {
+      {"/tmp/f.png", "\"/tmp/f.png\""},
+      {"\xE6\x95\xB0\xE5\xBC\x8F.png", "\"\xE6\x95\xB0\xE5\xBC\x8F.png\""},
+      {"\x1B]0;owned\x07.png", "\"\\x1B]0;owned\\x07.png\""},
+      {"a\nb\tc\x7F", "\"a\\x0Ab\\x09c\\x7F\""},
+      {"a\xC2\x85"
+       "b\xE2\x80\xA8",
+       "\"a\\xC2\\x85b\\xE2\\x80\\xA8\""},
+      {"bad\xFF", "\"bad\\xFF\""},
+      {"back\\slash", "\"back\\\\slash\""},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(QuotedName(Case.Name), Case.Quoted) << Case.Quoted;
+}
+
 }  // namespace

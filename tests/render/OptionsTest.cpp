@@ -45,6 +45,14 @@ const TOptionsCase OptionsCases[] = {
     {{"-o", "x.png", "--box", "a"}, [](const TOptions& O) { return O.Box && !O.Linear; }},
     {{"--embed-source", "-o", "x.png", "a"}, [](const TOptions& O) { return O.EmbedSource; }},
     {{"--source", "x.png"}, [](const TOptions& O) { return O.Source == "x.png"; }},
+    // --settings takes its file only after "=": the next argument stays a formula.
+    {{"--settings", "a+b"},
+     [](const TOptions& O) {
+       return O.Settings == "" && O.Formulas == std::vector<std::string>{"a+b"};
+     }},
+    {{"--settings=my.ini", "--font", "a:9", "--params", "1,1,1,1,1,1,1,1"},
+     [](const TOptions& O) { return O.Settings == "my.ini" && O.FontGiven && O.ParamsGiven; }},
+    {{"a"}, [](const TOptions& O) { return !O.Settings && !O.FontGiven && !O.ParamsGiven; }},
     // After "--" every argument is a formula, options too.
     {{"--", "--box", "-o"},
      [](const TOptions& O) {
@@ -101,6 +109,7 @@ const TUsageCase UsageCases[] = {
     {{"-o"}, "-o wants a value"},
     {{"-o", ""}, "-o wants a file name"},
     {{"--source="}, "--source wants a file name"},
+    {{"--settings="}, "--settings= wants a file name"},
     {{"--source", "x.png", "a"}, "--source takes no formulas"},
     {{"-o", "x.txt", "a"},
      "-o wants a name ending in .png, .svg or .pdf, or --format png|svg|pdf, got \"x.txt\""},

@@ -617,6 +617,112 @@ TEST_F(TRendererTest, FormulaRoundTripsThroughPngSvgAndPdf) {
   EXPECT_THAT(R.Err, HasSubstr("cannot read"));
 }
 
+// --source reads only a regular file of a picture's size, without ever blocking and
+// in bounded memory: a folder, a FIFO without a writer, a device that never ends and a
+// 2 GB file are each refused with exit status 1 and the reason, under a memory limit
+// far below what reading them whole would take.
+TEST_F(TRendererTest, SourceReadsOnlyARegularFileOfAPicturesSize) {
+  ASSERT_EQ(::mkfifo((Dir / "fifo.png").c_str(), 0600), 0);
+  { std::ofstream Large(Dir / "large.png", std::ios::binary); }
+  fs::resize_file(Dir / "large.png", std::uintmax_t{2} << 30);  // a hole: no disk taken
+  BeforeExec = [] {
+#if !defined(__SANITIZE_ADDRESS__)  // which reserves more address space than this
+    const rlimit Memory{512u << 20, 512u << 20};
+    ::setrlimit(RLIMIT_AS, &Memory);
+#endif
+    ::alarm(120);  // a read that blocks ends the run, and fails the test
+  };
+  const struct {
+    std::string File;
+    std::string Why;
+  } Cases[] = {
+      {Dir.string(), "cannot read \"" + Dir.string() + "\": Is a directory"},
+      {(Dir / "fifo.png").string(),
+       "cannot read \"" + (Dir / "fifo.png").string() + "\": not a regular file"},
+      {"/dev/zero", "cannot read \"/dev/zero\": not a regular file"},
+      {(Dir / "large.png").string(), "\"" + (Dir / "large.png").string() +
+                                         "\" is 2147483648 bytes, larger than any picture of ours"},
+  };
+  for (const auto& Case : Cases) {
+    const TResult R = Run({"--source", Case.File});
+    EXPECT_EQ(R.Code, 1) << Case.File;
+    EXPECT_EQ(R.Err, "quorvel-render: " + Case.Why + "\n");
+    EXPECT_EQ(R.Out, "");
+  }
+}
+
+// A picture that another program made may keep anything as its formula, and a file
+// may bear any name: what reaches the terminal is one line of text with each control
+// character, separator and byte that is no UTF-8 replaced by U+FFFD, and a file name
+// with its controls written out.
+TEST_F(TRendererTest, SourcePrintsNothingATerminalWouldObey) {
+  const fs::path Plain = Dir / "plain.png";
+  ASSERT_EQ(Run({"--embed-source", "-o", Plain.string(), "a"}).Code, 0);
+  std::string Png = ReadAll(Plain);
+  // The formula "a" made hostile in place, its chunk's length and checksum set anew.
+  const std::size_t Chunk = Png.find("iTXt") - 4;
+  const std::string Keyword = std::string("Quorvel formula") + std::string(5, '\0');
+  static constexpr char HostileText[] =
+      "\x1B]0;owned\x07\x1B[31mred\0\xC2\x85x\xE2\x80\xA8y\xFFz\nnext";
+  const std::string Hostile(HostileText, sizeof HostileText - 1);
+  const std::string Data = "iTXt" + Keyword + Hostile;
+  std::string Replaced;
+  for (int Shift = 24; Shift >= 0; Shift -= 8)
+    Replaced += static_cast<char>(((Data.size() - 4) >> Shift) & 0xFF);
+  Replaced += Data;
+  std::uint32_t Crc = 0xFFFFFFFFu;
+  for (const char Byte : Data) {
+    Crc ^= static_cast<unsigned char>(Byte);
+    for (int K = 0; K < 8; ++K) Crc = (Crc & 1) ? 0xEDB88320u ^ (Crc >> 1) : Crc >> 1;
+  }
+  Crc ^= 0xFFFFFFFFu;
+  for (int Shift = 24; Shift >= 0; Shift -= 8) Replaced += static_cast<char>((Crc >> Shift) & 0xFF);
+  const std::size_t End = Png.find("IEND") - 4;
+  Png.replace(Chunk, End - Chunk, Replaced);
+  const fs::path Named = Dir / "\x1B[2Jpicture\x07.png";
+  std::ofstream(Named, std::ios::binary) << Png;
+  TResult R = Run({"--source", Named.string()});
+  EXPECT_EQ(R.Code, 0) << R.Err;
+  const std::string U = "\xEF\xBF\xBD";
+  EXPECT_EQ(R.Out,
+            U + "]0;owned" + U + U + "[31mred" + U + U + "x" + U + "y" + U + "z" + U + "next\n");
+  R = Run({"--source", (Dir / "\x1B[2Jnone\x07.png").string()});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_EQ(R.Err, "quorvel-render: cannot read \"" + Dir.string() +
+                       "/\\x1B[2Jnone\\x07.png\": No such file or directory\n");
+}
+
+// --settings=FILE takes the window's spin values from FILE, as the window shows them;
+// --params and --font given too win, before or after it. A file that is not there or
+// cannot be read is an unusable option.
+TEST_F(TRendererTest, SettingsGiveTheWindowsParameters) {
+  const std::string Formula = "(a+b)^2/(c+d)";
+  const std::string Settings = (Dir / "quorvel.ini").string();
+  std::ofstream(Settings) << "[MainForm]\nSpin01=3\nSpin02=80\nSpin03=x\n";
+  const auto Box = [&](std::vector<std::string> Args) {
+    Args.push_back("--box");
+    Args.push_back(Formula);
+    const TResult R = Run(Args);
+    EXPECT_EQ(R.Code, 0) << R.Err;
+    return R.Out;
+  };
+  EXPECT_EQ(Box({"--settings=" + Settings}), Box({"--params", "3,50,5,5,5,5,5,5"}));
+  EXPECT_NE(Box({"--settings=" + Settings}), Box({}));
+  std::ofstream(Settings, std::ios::trunc) << "";
+  EXPECT_EQ(Box({"--settings=" + Settings}), Box({"--params", "5,5,5,5,5,5,5,5"}));
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{"--settings=" + Settings, "--params", "10,5,5,5,5,5,5,5"},
+        std::vector<std::string>{"--params", "10,5,5,5,5,5,5,5", "--settings=" + Settings}})
+    EXPECT_EQ(Box(Args), Box({}));
+  EXPECT_EQ(Box({"--settings=" + Settings, "--font", "DejaVu Sans:30"}),
+            Box({"--params", "5,5,5,5,5,5,5,5", "--font", "DejaVu Sans:30"}));
+  for (const std::string& Unread : {(Dir / "missing.ini").string(), Dir.string()}) {
+    const TResult R = Run({"--settings=" + Unread, "a"});
+    EXPECT_EQ(R.Code, 2);
+    EXPECT_THAT(R.Err, StartsWith("quorvel-render: --settings: cannot read \"" + Unread + "\": "));
+  }
+}
+
 // --source reads outside files: regular ones alone, of a picture's size, without
 // blocking; what it prints and says holds no control character.
 TEST_F(TRendererTest, SourceReadsOutsideFilesSafely) {

@@ -72,6 +72,81 @@ class TTextKeeperTest : public ::testing::Test {
     EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), Text);
   }
 
+  // A way the journal's folders cannot take it: Break, given this copy's journal's name,
+  // makes it before the copy's first journal or after it. Told: no folder takes the
+  // journal then. Offered: what the next start offers (nullptr: nothing).
+  enum class TWhen { AtStart, AfterAJournal };
+  struct TUnwritable {
+    const char* Case;
+    TWhen When;
+    std::function<void(const std::string& Journal)> Break;
+    bool Runtime = false;  // XDG_RUNTIME_DIR names a folder
+    bool Told = false;
+    const char* Offered = "typed 2";
+  };
+
+  // A copy types "typed 0", "typed 1" and "typed 2" with Case made at its moment, as the
+  // user (as root: "nobody", to whom the folders are given, Break done as root when
+  // ByRoot, else as that user), and is killed; then the next start.
+  void ExpectNothingLost(const std::vector<TUnwritable>& Cases, bool ByRoot) {
+    const TTestFolder RuntimeFolder;
+    WriteBytes(Work / "quorvel.dat", "a");
+    const std::vector<std::string> Folders = {Work.Path(), Data.Path(), State.Path(),
+                                              RuntimeFolder.Path()};
+    const auto Repair = [&] {
+      for (const std::string& Folder : Folders) {
+        ::chmod(Folder.c_str(), 0700);
+        std::error_code Ignored;
+        for (const auto& Entry : fs::recursive_directory_iterator(Folder, Ignored))
+          if (Entry.is_directory(Ignored) && !Entry.is_symlink(Ignored))
+            ::chmod(Entry.path().c_str(), 0700);
+      }
+      fs::remove_all(Data / "quorvel");
+      fs::remove_all(State / "quorvel");
+      fs::remove_all(RuntimeFolder / "quorvel");
+    };
+    for (const TUnwritable& Case : Cases) {
+      SCOPED_TRACE(Case.Case);
+      Repair();
+      const TOrdinaryUser User(Folders);
+      std::optional<TEnvironment> Runtime;
+      if (Case.Runtime) Runtime.emplace("XDG_RUNTIME_DIR", RuntimeFolder.Path().c_str());
+      const std::string Told = ReportOfEndedProcess([&] {
+        TActingAs As(User);
+        TTextKeeper Keeper("quorvel.dat");
+        Keeper.Load();
+        const auto Break = [&] {
+          if (ByRoot)
+            As.AsRunner([&] { Case.Break(Keeper.Journal().FileName()); });
+          else
+            Case.Break(Keeper.Journal().FileName());
+        };
+        std::string Report;
+        for (int I = 0; I < 3; ++I) {
+          if (I == (Case.When == TWhen::AtStart ? 0 : 1)) Break();
+          const std::string Message = Keeper.UpdateJournal("typed " + std::to_string(I));
+          if (!Message.empty()) Report += Message + "\n";
+        }
+        return Report;
+      });
+      if (Case.Told) {
+        EXPECT_NE(Told.find("ジャーナル"), std::string::npos) << Told;
+        EXPECT_EQ(Told.find("ジャーナル"), Told.rfind("ジャーナル")) << "told more than once";
+      } else {
+        EXPECT_EQ(Told, "");
+      }
+      TActingAs As(User);
+      TTextKeeper Next("quorvel.dat");
+      EXPECT_EQ(Next.Load(), "a");
+      const std::optional<std::string> Offered = Next.JournalLeftBehind();
+      if (Case.Offered)
+        EXPECT_EQ(Offered, Case.Offered);
+      else
+        EXPECT_EQ(Offered, std::nullopt);
+    }
+    Repair();
+  }
+
   TTestFolder Work, Data, State;
   TInFolder Here;
   TEnvironment DataHome, StateHome, Runtime;
@@ -677,6 +752,76 @@ TEST_F(TTextKeeperTest, OnAFullDiskTheDataFileKeepsItsOldText) {
   ASSERT_EQ(Kept.size(), 1u);
   EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), New);
   EXPECT_NE(Result.Message.find(Kept[0]), std::string::npos) << Result.Message;
+}
+
+// The journal's folders cannot take it, in the ways a user's own files can be left: a
+// kill after the typing loses nothing while one folder still takes it, and the next
+// start offers the last text typed, not a journal written before; only when no folder
+// takes it is the user told, and once.
+TEST_F(TTextKeeperTest, AJournalThatCannotBeWrittenLosesNothingTheNextStartCanFind) {
+  const std::string Rescue = Data / "quorvel";
+  const auto NoWrite = [](const std::string& Folder) { ::chmod(Folder.c_str(), 0500); };
+  ExpectNothingLost(
+      {
+          {"the data folder mode 0500", TWhen::AtStart, [&](auto&) { NoWrite(Data.Path()); }},
+          {"the rescue folder mode 0500", TWhen::AfterAJournal, [&](auto&) { NoWrite(Rescue); }},
+          {"the rescue folder a regular file", TWhen::AtStart,
+           [&](auto&) { WriteBytes(Rescue, "x"); }},
+          {"the journal's name a folder", TWhen::AtStart,
+           [](const std::string& Journal) { fs::create_directories(Journal); }},
+          {"the journal's name a folder, after a journal", TWhen::AfterAJournal,
+           [](const std::string& Journal) {
+             fs::remove(Journal);
+             fs::create_directories(Journal + "/inside");
+           }},
+          {"the journal mode 0444", TWhen::AfterAJournal,
+           [](const std::string& Journal) { ::chmod(Journal.c_str(), 0444); }},
+          {"the rescue and the state folder mode 0500, a runtime folder", TWhen::AfterAJournal,
+           [&](auto&) {
+             NoWrite(Rescue);
+             NoWrite(State.Path());
+           },
+           true},
+          {"the rescue and the state folder mode 0500", TWhen::AfterAJournal,
+           [&](auto&) {
+             NoWrite(Rescue);
+             NoWrite(State.Path());
+           },
+           false, true, "typed 0"},
+          {"the rescue and the state folder regular files", TWhen::AtStart,
+           [&](auto&) {
+             WriteBytes(Rescue, "x");
+             WriteBytes(State / "quorvel", "x");
+           },
+           false, true, nullptr},
+      },
+      false);
+}
+
+// The same where only root can make the situation: a file or folder another user owns.
+TEST_F(TTextKeeperTest, AJournalOrFolderOfAnotherUserLosesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const auto ToRoot = [](const std::string& Path) {
+    if (::chown(Path.c_str(), 0, 0) != 0) throw std::runtime_error("chown failed");
+  };
+  ExpectNothingLost(
+      {
+          {"the journal owned by another user", TWhen::AfterAJournal,
+           [&](const std::string& Journal) { ToRoot(Journal); }},
+          {"the journal owned by another user, mode 0644", TWhen::AfterAJournal,
+           [&](const std::string& Journal) {
+             ToRoot(Journal);
+             ::chmod(Journal.c_str(), 0644);
+           }},
+          {"the rescue folder owned by another user", TWhen::AfterAJournal,
+           [&](auto&) { ToRoot(Data / "quorvel"); }},
+          {"the rescue folder owned by another user, mode 0755", TWhen::AfterAJournal,
+           [&](auto&) {
+             ToRoot(Data / "quorvel");
+             ::chmod((Data / "quorvel").c_str(), 0755);
+           }},
+      },
+      true);
 }
 
 }  // namespace

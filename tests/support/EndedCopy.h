@@ -57,8 +57,10 @@ inline std::string ReportOfEndedProcess(const std::function<std::string()>& Work
   std::string Report;
   char Buffer[4096];
   for (ssize_t Read; (Read = ::read(Pipe[0], Buffer, sizeof Buffer)) != 0;)
-    if (Read > 0) Report.append(Buffer, static_cast<std::size_t>(Read));
-    else if (errno != EINTR) break;
+    if (Read > 0)
+      Report.append(Buffer, static_cast<std::size_t>(Read));
+    else if (errno != EINTR)
+      break;
   ::close(Pipe[0]);
   int Status = 0;
   ::waitpid(Child, &Status, 0);

@@ -824,4 +824,30 @@ TEST_F(TTextKeeperTest, AJournalOrFolderOfAnotherUserLosesNothing) {
       true);
 }
 
+// A copy's journal written in the state folder, its older one left in the rescue
+// folder that could not be written then, both of one moment as a coarse clock tells
+// it: the state folder's, written last, is offered, whatever the folders' names.
+TEST_F(TTextKeeperTest, OfOneCopysJournalsOfOneMomentTheFallbacksIsOffered) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  for (const char* StateName : {"a", "z"}) {  // before the rescue folder's name, and after
+    SCOPED_TRACE(StateName);
+    const std::string StateFolder = Data / StateName;
+    TEnvironment StateHome("XDG_STATE_HOME", StateFolder.c_str());
+    InEndedProcess([&] {
+      TJournal("quorvel.dat", {Data / "quorvel"}).Write("older");
+      TJournal("quorvel.dat", {StateFolder + "/quorvel"}).Write("newer");
+    });
+    const std::vector<TJournalLeft> Left = TJournal("quorvel.dat").LeftBehind();
+    ASSERT_EQ(Left.size(), 2u);
+    const timespec When[2] = {{1000, 0}, {1000, 0}};
+    for (const TJournalLeft& Journal : Left)
+      ASSERT_EQ(::utimensat(AT_FDCWD, Journal.FileName.c_str(), When, 0), 0);
+    TTextKeeper Next("quorvel.dat");
+    Next.Load();
+    EXPECT_EQ(Next.JournalLeftBehind(), "newer");
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(StateFolder);
+  }
+}
+
 }  // namespace

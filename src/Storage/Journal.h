@@ -60,8 +60,8 @@ class TJournal {
   void Remove();
 
   // The journals for this data file, in every folder, whose writer has ended
-  // (a zombie has ended), newest first; none of a running copy, none that records
-  // another path or cannot be read.
+  // (a zombie has ended), newest first (of one moment, a later folder's first); none
+  // of a running copy, none that records another path or cannot be read.
   std::vector<TJournalLeft> LeftBehind() const;
   // The newest of them's text; std::nullopt when there is none.
   std::optional<std::string> TextLeftBehind() const;

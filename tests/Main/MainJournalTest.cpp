@@ -155,4 +155,45 @@ TEST_F(TMainJournalTest, AJournalNoFolderTakesIsTold) {
   EXPECT_NE(Errors[0].find("ジャーナル"), std::string::npos) << Errors[0];
 }
 
+// The rescue folder cannot take the journal, as the user finds it (as root: acting as
+// "nobody", whom modes stop): the typing is journaled in the state folder and the user
+// is not told; only when the state folder cannot take it either is the user told.
+TEST_F(TMainJournalTest, AJournalIsToldOfOnlyWhenNoFolderTakesIt) {
+  for (const bool StateToo : {false, true}) {
+    SCOPED_TRACE(StateToo ? "the rescue and the state folder mode 0500"
+                          : "the rescue folder mode 0500");
+    Errors.clear();
+    ::chmod(State.Path().c_str(), 0700);
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(State / "quorvel");
+    fs::create_directory(Data / "quorvel");
+    const TOrdinaryUser User({Folder.Path(), Data.Path(), State.Path()});
+    ::chmod((Data / "quorvel").c_str(), 0500);
+    if (StateToo) ::chmod(State.Path().c_str(), 0500);
+    {
+      TActingAs As(User);
+      Start();
+      QTest::keyClicks(Form->Mem1, "1+2");
+      const auto Journaled = [this] {
+        std::error_code Ignored;
+        for (const auto& Entry : fs::directory_iterator(State / "quorvel", Ignored))
+          if (ReadBytes(Entry.path()).ends_with("\n1+2")) return true;
+        return false;
+      };
+      if (StateToo) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Errors.empty(); }, 10000));
+        EXPECT_NE(Errors[0].find("ジャーナル"), std::string::npos) << Errors[0];
+      } else {
+        ASSERT_TRUE(QTest::qWaitFor(Journaled, 10000));
+        EXPECT_TRUE(Errors.empty()) << Errors[0];
+      }
+      Form.reset();
+    }
+    EXPECT_EQ(ReadBytes(DataFile()), "1+2");
+    ::chmod((Data / "quorvel").c_str(), 0700);
+    ::chmod(State.Path().c_str(), 0700);
+    fs::remove(DataFile());
+  }
+}
+
 }  // namespace

@@ -2,12 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +103,7 @@ class TTextKeeperTest : public ::testing::Test {
           if (Entry.is_directory(Ignored) && !Entry.is_symlink(Ignored))
             ::chmod(Entry.path().c_str(), 0700);
       }
+      if (ByRoot) ::umount2((Data / "quorvel").c_str(), MNT_DETACH);
       fs::remove_all(Data / "quorvel");
       fs::remove_all(State / "quorvel");
       fs::remove_all(RuntimeFolder / "quorvel");
@@ -794,6 +797,16 @@ TEST_F(TTextKeeperTest, AJournalThatCannotBeWrittenLosesNothingTheNextStartCanFi
              WriteBytes(State / "quorvel", "x");
            },
            false, true, nullptr},
+          {"a full disk", TWhen::AfterAJournal,
+           [](auto&) {
+             // For the rest of the copy's life: no journal fits.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit Limit{};
+             ::getrlimit(RLIMIT_FSIZE, &Limit);
+             Limit.rlim_cur = 16;
+             ::setrlimit(RLIMIT_FSIZE, &Limit);
+           },
+           false, true, "typed 0"},
       },
       false);
 }
@@ -819,6 +832,18 @@ TEST_F(TTextKeeperTest, AJournalOrFolderOfAnotherUserLosesNothing) {
            [&](auto&) {
              ToRoot(Data / "quorvel");
              ::chmod((Data / "quorvel").c_str(), 0755);
+           }},
+          {"the rescue folder on a full file system of its own", TWhen::AtStart,
+           [&](auto&) {
+             const std::string Rescue = Data / "quorvel";
+             fs::create_directory(Rescue);
+             if (::mount("tmpfs", Rescue.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0 ||
+                 ::chown(Rescue.c_str(), 65534, 65534) != 0)
+               throw std::runtime_error("no small file system");
+             std::ofstream Filler(Rescue + "/filler", std::ios::binary);
+             const std::string Block(4096, 'f');
+             while (Filler.write(Block.data(), Block.size()) && Filler.flush()) {
+             }
            }},
       },
       true);

@@ -202,8 +202,8 @@ void TJournal::Write(const std::string& Text, const std::optional<TFileIdentity>
         if (!SameFolder(Other, Folder)) ::unlink((Other + "/" + Name()).c_str());
       return;
     }
-    // What this copy left there before is older than what it writes elsewhere now.
-    ::unlink(FileName.c_str());
+    // What this copy left there before stays until a later folder takes the new text:
+    // where none does, it is the last text a crash would leave.
     if (!Reasons.empty()) Reasons += "; ";
     Reasons += "\"" + Written.Path + "\": " + std::strerror(Written.Error);
   }

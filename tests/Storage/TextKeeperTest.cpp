@@ -875,4 +875,37 @@ TEST_F(TTextKeeperTest, OfOneCopysJournalsOfOneMomentTheFallbacksIsOffered) {
   }
 }
 
+// A dead copy's journal lies in a rescue folder that cannot be written (as the user
+// finds it): whichever answer the next copy takes, what it types then is journaled
+// elsewhere and outlives its kill, and the dead copy's text stays a journal.
+TEST_F(TTextKeeperTest, AnAnswerTheRescueFolderCannotTakeStopsNoJournal) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  for (const bool Restore : {true, false}) {
+    SCOPED_TRACE(Restore ? "restored" : "kept aside");
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(State / "quorvel");
+    const TOrdinaryUser User({Work.Path(), Data.Path(), State.Path()});
+    TActingAs As(User);
+    JournalOfEndedCopy("lost");
+    ::chmod((Data / "quorvel").c_str(), 0500);
+    const std::string Typed = Restore ? "lost+typed" : "typed";
+    const std::string Report = ReportOfEndedProcess([&] {
+      TTextKeeper Keeper("quorvel.dat");
+      Keeper.Load();
+      std::string Offered = Keeper.JournalLeftBehind().value_or("(none)");
+      const std::string Message = Restore ? Keeper.Restored(Offered) : Keeper.KeepAside(Offered);
+      if (!Restore && Message.empty()) Offered += " (kept aside without a rescue folder)";
+      return Offered + Keeper.UpdateJournal(Typed);
+    });
+    EXPECT_EQ(Report, "lost");
+    TTextKeeper Next("quorvel.dat");
+    Next.Load();
+    EXPECT_EQ(Next.JournalLeftBehind(), Typed);
+    const std::vector<TJournalLeft> Left = Next.Journal().LeftBehind();
+    EXPECT_TRUE(std::any_of(Left.begin(), Left.end(),
+                            [](const TJournalLeft& Journal) { return Journal.Text == "lost"; }));
+    ::chmod((Data / "quorvel").c_str(), 0700);
+  }
+}
+
 }  // namespace

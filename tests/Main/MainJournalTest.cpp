@@ -196,4 +196,39 @@ TEST_F(TMainJournalTest, AJournalIsToldOfOnlyWhenNoFolderTakesIt) {
   }
 }
 
+// A crashed copy's journal in a rescue folder that cannot be written (as the user finds
+// it): "別に保存する" cannot keep it aside, and the user is told; the journal stays for
+// the next start, and what is typed after the answer is journaled in the state folder.
+TEST_F(TMainJournalTest, AnAnswerTheRescueFolderCannotTakeStopsNoJournal) {
+  WriteBytes(DataFile(), "1+2");
+  const TOrdinaryUser User({Folder.Path(), Data.Path(), State.Path()});
+  TActingAs As(User);
+  CrashedCopyTyped("1+2\nlost");
+  const std::vector<std::string> Journals = RescueFolder(true);
+  ASSERT_EQ(Journals.size(), 1u);
+  ::chmod((Data / "quorvel").c_str(), 0500);
+  struct TWritableAgain {
+    std::string Folder;
+    ~TWritableAgain() { ::chmod(Folder.c_str(), 0700); }
+  } WritableAgain{Data / "quorvel"};
+  Answer = [] { return false; };
+  Start();
+  ASSERT_EQ(Questions.size(), 1u);
+  ASSERT_EQ(Errors.size(), 1u) << "told that the text was not kept aside";
+  QTest::keyClicks(Form->Mem1, "*4");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        std::error_code Ignored;
+        for (const auto& Entry : fs::directory_iterator(State / "quorvel", Ignored))
+          if (ReadBytes(Entry.path()).find("*4") != std::string::npos) return true;
+        return false;
+      },
+      10000));
+  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(RescueFolder(true), Journals);
+  Form.reset();
+  EXPECT_NE(ReadBytes(DataFile()).find("*4"), std::string::npos);
+  EXPECT_EQ(RescueFolder(true), Journals);
+}
+
 }  // namespace

@@ -202,8 +202,8 @@ void TJournal::Write(const std::string& Text, const std::optional<TFileIdentity>
         if (!SameFolder(Other, Folder)) ::unlink((Other + "/" + Name()).c_str());
       return;
     }
-    // What this copy left there before is older than what it writes elsewhere now.
-    ::unlink(FileName.c_str());
+    // What this copy left there before stays until a later folder takes the new text:
+    // where none does, it is the last text a crash would leave.
     if (!Reasons.empty()) Reasons += "; ";
     Reasons += "\"" + Written.Path + "\": " + std::strerror(Written.Error);
   }
@@ -221,6 +221,7 @@ std::vector<TJournalLeft> TJournal::LeftBehind() const {
   // Also the one journal per data file of the first format.
   const std::string Prefix =
       "." + ExtractBaseName(FDataFilePath) + "-" + Hex64(Hash(FDataFilePath));
+  std::vector<std::pair<std::size_t, TJournalLeft>> Found;  // with its folder's place
   for (auto At = FFolders.begin(); At != FFolders.end(); ++At) {
     const std::string& Folder = *At;
     if (std::any_of(FFolders.begin(), At,
@@ -234,14 +235,21 @@ std::vector<TJournalLeft> TJournal::LeftBehind() const {
       if (!Parsed || ProcessIdentity(Parsed->Pid) == Parsed->Writer) continue;
       struct stat Info {};
       if (::stat(FileName.c_str(), &Info) != 0) continue;
-      Left.push_back({FileName, std::move(Parsed->Text), Parsed->Seen, Info.st_mtim});
+      Found.push_back({static_cast<std::size_t>(At - FFolders.begin()),
+                       {FileName, std::move(Parsed->Text), Parsed->Seen, Info.st_mtim}});
     }
   }
-  std::sort(Left.begin(), Left.end(), [](const TJournalLeft& A, const TJournalLeft& B) {
-    if (A.Written.tv_sec != B.Written.tv_sec) return A.Written.tv_sec > B.Written.tv_sec;
-    if (A.Written.tv_nsec != B.Written.tv_nsec) return A.Written.tv_nsec > B.Written.tv_nsec;
-    return A.FileName < B.FileName;
+  // Of one moment by a coarse clock, a later folder's first: a copy writes there when an
+  // earlier folder cannot take its journal, whose older one may then stay behind.
+  std::sort(Found.begin(), Found.end(), [](const auto& A, const auto& B) {
+    const timespec& WhenA = A.second.Written;
+    const timespec& WhenB = B.second.Written;
+    if (WhenA.tv_sec != WhenB.tv_sec) return WhenA.tv_sec > WhenB.tv_sec;
+    if (WhenA.tv_nsec != WhenB.tv_nsec) return WhenA.tv_nsec > WhenB.tv_nsec;
+    if (A.first != B.first) return A.first > B.first;
+    return A.second.FileName < B.second.FileName;
   });
+  for (auto& [Place, Journal] : Found) Left.push_back(std::move(Journal));
   return Left;
 }
 

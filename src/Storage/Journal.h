@@ -53,15 +53,16 @@ class TJournal {
   // Replaces this copy's journal with Text, atomically, with mode 0600: in the first
   // folder that takes it (made as needed), and removes this copy's journal from the
   // other folders. DataFileSeen is recorded as the data file this text was made
-  // from. Throws TFileError, naming the reasons, when no folder takes it.
+  // from. Throws TFileError, naming the reasons, when no folder takes it; this copy's
+  // journal then stays as it was.
   void Write(const std::string& Text,
              const std::optional<TFileIdentity>& DataFileSeen = std::nullopt);
   // Removes this copy's journal from every folder; never throws.
   void Remove();
 
   // The journals for this data file, in every folder, whose writer has ended
-  // (a zombie has ended), newest first; none of a running copy, none that records
-  // another path or cannot be read.
+  // (a zombie has ended), newest first (of one moment, a later folder's first); none
+  // of a running copy, none that records another path or cannot be read.
   std::vector<TJournalLeft> LeftBehind() const;
   // The newest of them's text; std::nullopt when there is none.
   std::optional<std::string> TextLeftBehind() const;

@@ -83,9 +83,12 @@ std::string TTextKeeper::Restored(const std::string& Text) {
 std::string TTextKeeper::KeepAside(const std::string& Text) {
   std::string Kept;
   std::string Message = RescueText(Text, FileName(), "", &Kept);
-  if (Kept.empty()) return Message;
-  if (FOffered) ::unlink(FOffered->FileName.c_str());
+  // The choice is made either way: the typing from now on is journaled, and a journal
+  // that could not be kept aside stays for the next start.
+  const std::optional<TJournalLeft> Offered = std::move(FOffered);
   FOffered.reset();
+  if (Kept.empty()) return Message;
+  if (Offered) ::unlink(Offered->FileName.c_str());
   return "";
 }
 

@@ -57,7 +57,8 @@ class TTextKeeper {
   std::string Restored(const std::string& Text);
   // Keeps Text aside as a new dated file in the rescue folder, then removes the
   // offered journal. Returns "" when that was done, else the message for the user (the
-  // journal then stays).
+  // journal then stays, for the next start). Either way this copy's journal follows
+  // the box's text from then on.
   std::string KeepAside(const std::string& Text);
 
   // The box's text changed: how long to wait before UpdateJournal. A second after the

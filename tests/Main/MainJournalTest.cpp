@@ -155,4 +155,80 @@ TEST_F(TMainJournalTest, AJournalNoFolderTakesIsTold) {
   EXPECT_NE(Errors[0].find("ジャーナル"), std::string::npos) << Errors[0];
 }
 
+// The rescue folder cannot take the journal, as the user finds it (as root: acting as
+// "nobody", whom modes stop): the typing is journaled in the state folder and the user
+// is not told; only when the state folder cannot take it either is the user told.
+TEST_F(TMainJournalTest, AJournalIsToldOfOnlyWhenNoFolderTakesIt) {
+  for (const bool StateToo : {false, true}) {
+    SCOPED_TRACE(StateToo ? "the rescue and the state folder mode 0500"
+                          : "the rescue folder mode 0500");
+    Errors.clear();
+    ::chmod(State.Path().c_str(), 0700);
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(State / "quorvel");
+    fs::create_directory(Data / "quorvel");
+    const TOrdinaryUser User({Folder.Path(), Data.Path(), State.Path()});
+    ::chmod((Data / "quorvel").c_str(), 0500);
+    if (StateToo) ::chmod(State.Path().c_str(), 0500);
+    {
+      TActingAs As(User);
+      Start();
+      QTest::keyClicks(Form->Mem1, "1+2");
+      const auto Journaled = [this] {
+        std::error_code Ignored;
+        for (const auto& Entry : fs::directory_iterator(State / "quorvel", Ignored))
+          if (ReadBytes(Entry.path()).ends_with("\n1+2")) return true;
+        return false;
+      };
+      if (StateToo) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Errors.empty(); }, 10000));
+        EXPECT_NE(Errors[0].find("ジャーナル"), std::string::npos) << Errors[0];
+      } else {
+        ASSERT_TRUE(QTest::qWaitFor(Journaled, 10000));
+        EXPECT_TRUE(Errors.empty()) << Errors[0];
+      }
+      Form.reset();
+    }
+    EXPECT_EQ(ReadBytes(DataFile()), "1+2");
+    ::chmod((Data / "quorvel").c_str(), 0700);
+    ::chmod(State.Path().c_str(), 0700);
+    fs::remove(DataFile());
+  }
+}
+
+// A crashed copy's journal in a rescue folder that cannot be written (as the user finds
+// it): "別に保存する" cannot keep it aside, and the user is told; the journal stays for
+// the next start, and what is typed after the answer is journaled in the state folder.
+TEST_F(TMainJournalTest, AnAnswerTheRescueFolderCannotTakeStopsNoJournal) {
+  WriteBytes(DataFile(), "1+2");
+  const TOrdinaryUser User({Folder.Path(), Data.Path(), State.Path()});
+  TActingAs As(User);
+  CrashedCopyTyped("1+2\nlost");
+  const std::vector<std::string> Journals = RescueFolder(true);
+  ASSERT_EQ(Journals.size(), 1u);
+  ::chmod((Data / "quorvel").c_str(), 0500);
+  struct TWritableAgain {
+    std::string Folder;
+    ~TWritableAgain() { ::chmod(Folder.c_str(), 0700); }
+  } WritableAgain{Data / "quorvel"};
+  Answer = [] { return false; };
+  Start();
+  ASSERT_EQ(Questions.size(), 1u);
+  ASSERT_EQ(Errors.size(), 1u) << "told that the text was not kept aside";
+  QTest::keyClicks(Form->Mem1, "*4");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        std::error_code Ignored;
+        for (const auto& Entry : fs::directory_iterator(State / "quorvel", Ignored))
+          if (ReadBytes(Entry.path()).find("*4") != std::string::npos) return true;
+        return false;
+      },
+      10000));
+  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(RescueFolder(true), Journals);
+  Form.reset();
+  EXPECT_NE(ReadBytes(DataFile()).find("*4"), std::string::npos);
+  EXPECT_EQ(RescueFolder(true), Journals);
+}
+
 }  // namespace

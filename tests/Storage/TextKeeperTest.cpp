@@ -2,12 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +72,82 @@ class TTextKeeperTest : public ::testing::Test {
     const std::vector<std::string> Kept = Rescued();
     ASSERT_EQ(Kept.size(), 1u);
     EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), Text);
+  }
+
+  // A way the journal's folders cannot take it: Break, given this copy's journal's name,
+  // makes it before the copy's first journal or after it. Told: no folder takes the
+  // journal then. Offered: what the next start offers (nullptr: nothing).
+  enum class TWhen { AtStart, AfterAJournal };
+  struct TUnwritable {
+    const char* Case;
+    TWhen When;
+    std::function<void(const std::string& Journal)> Break;
+    bool Runtime = false;  // XDG_RUNTIME_DIR names a folder
+    bool Told = false;
+    const char* Offered = "typed 2";
+  };
+
+  // A copy types "typed 0", "typed 1" and "typed 2" with Case made at its moment, as the
+  // user (as root: "nobody", to whom the folders are given, Break done as root when
+  // ByRoot, else as that user), and is killed; then the next start.
+  void ExpectNothingLost(const std::vector<TUnwritable>& Cases, bool ByRoot) {
+    const TTestFolder RuntimeFolder;
+    WriteBytes(Work / "quorvel.dat", "a");
+    const std::vector<std::string> Folders = {Work.Path(), Data.Path(), State.Path(),
+                                              RuntimeFolder.Path()};
+    const auto Repair = [&] {
+      for (const std::string& Folder : Folders) {
+        ::chmod(Folder.c_str(), 0700);
+        std::error_code Ignored;
+        for (const auto& Entry : fs::recursive_directory_iterator(Folder, Ignored))
+          if (Entry.is_directory(Ignored) && !Entry.is_symlink(Ignored))
+            ::chmod(Entry.path().c_str(), 0700);
+      }
+      if (ByRoot) ::umount2((Data / "quorvel").c_str(), MNT_DETACH);
+      fs::remove_all(Data / "quorvel");
+      fs::remove_all(State / "quorvel");
+      fs::remove_all(RuntimeFolder / "quorvel");
+    };
+    for (const TUnwritable& Case : Cases) {
+      SCOPED_TRACE(Case.Case);
+      Repair();
+      const TOrdinaryUser User(Folders);
+      std::optional<TEnvironment> Runtime;
+      if (Case.Runtime) Runtime.emplace("XDG_RUNTIME_DIR", RuntimeFolder.Path().c_str());
+      const std::string Told = ReportOfEndedProcess([&] {
+        TActingAs As(User);
+        TTextKeeper Keeper("quorvel.dat");
+        Keeper.Load();
+        const auto Break = [&] {
+          if (ByRoot)
+            As.AsRunner([&] { Case.Break(Keeper.Journal().FileName()); });
+          else
+            Case.Break(Keeper.Journal().FileName());
+        };
+        std::string Report;
+        for (int I = 0; I < 3; ++I) {
+          if (I == (Case.When == TWhen::AtStart ? 0 : 1)) Break();
+          const std::string Message = Keeper.UpdateJournal("typed " + std::to_string(I));
+          if (!Message.empty()) Report += Message + "\n";
+        }
+        return Report;
+      });
+      if (Case.Told) {
+        EXPECT_NE(Told.find("ジャーナル"), std::string::npos) << Told;
+        EXPECT_EQ(Told.find("ジャーナル"), Told.rfind("ジャーナル")) << "told more than once";
+      } else {
+        EXPECT_EQ(Told, "");
+      }
+      TActingAs As(User);
+      TTextKeeper Next("quorvel.dat");
+      EXPECT_EQ(Next.Load(), "a");
+      const std::optional<std::string> Offered = Next.JournalLeftBehind();
+      if (Case.Offered)
+        EXPECT_EQ(Offered, Case.Offered);
+      else
+        EXPECT_EQ(Offered, std::nullopt);
+    }
+    Repair();
   }
 
   TTestFolder Work, Data, State;
@@ -677,6 +755,157 @@ TEST_F(TTextKeeperTest, OnAFullDiskTheDataFileKeepsItsOldText) {
   ASSERT_EQ(Kept.size(), 1u);
   EXPECT_EQ(ReadBytes(Data / "quorvel/" + Kept[0]), New);
   EXPECT_NE(Result.Message.find(Kept[0]), std::string::npos) << Result.Message;
+}
+
+// The journal's folders cannot take it, in the ways a user's own files can be left: a
+// kill after the typing loses nothing while one folder still takes it, and the next
+// start offers the last text typed, not a journal written before; only when no folder
+// takes it is the user told, and once.
+TEST_F(TTextKeeperTest, AJournalThatCannotBeWrittenLosesNothingTheNextStartCanFind) {
+  const std::string Rescue = Data / "quorvel";
+  const auto NoWrite = [](const std::string& Folder) { ::chmod(Folder.c_str(), 0500); };
+  ExpectNothingLost(
+      {
+          {"the data folder mode 0500", TWhen::AtStart, [&](auto&) { NoWrite(Data.Path()); }},
+          {"the rescue folder mode 0500", TWhen::AfterAJournal, [&](auto&) { NoWrite(Rescue); }},
+          {"the rescue folder a regular file", TWhen::AtStart,
+           [&](auto&) { WriteBytes(Rescue, "x"); }},
+          {"the journal's name a folder", TWhen::AtStart,
+           [](const std::string& Journal) { fs::create_directories(Journal); }},
+          {"the journal's name a folder, after a journal", TWhen::AfterAJournal,
+           [](const std::string& Journal) {
+             fs::remove(Journal);
+             fs::create_directories(Journal + "/inside");
+           }},
+          {"the journal mode 0444", TWhen::AfterAJournal,
+           [](const std::string& Journal) { ::chmod(Journal.c_str(), 0444); }},
+          {"the rescue and the state folder mode 0500, a runtime folder", TWhen::AfterAJournal,
+           [&](auto&) {
+             NoWrite(Rescue);
+             NoWrite(State.Path());
+           },
+           true},
+          {"the rescue and the state folder mode 0500", TWhen::AfterAJournal,
+           [&](auto&) {
+             NoWrite(Rescue);
+             NoWrite(State.Path());
+           },
+           false, true, "typed 0"},
+          {"the rescue and the state folder regular files", TWhen::AtStart,
+           [&](auto&) {
+             WriteBytes(Rescue, "x");
+             WriteBytes(State / "quorvel", "x");
+           },
+           false, true, nullptr},
+          {"a full disk", TWhen::AfterAJournal,
+           [](auto&) {
+             // For the rest of the copy's life: no journal fits.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit Limit{};
+             ::getrlimit(RLIMIT_FSIZE, &Limit);
+             Limit.rlim_cur = 16;
+             ::setrlimit(RLIMIT_FSIZE, &Limit);
+           },
+           false, true, "typed 0"},
+      },
+      false);
+}
+
+// The same where only root can make the situation: a file or folder another user owns.
+TEST_F(TTextKeeperTest, AJournalOrFolderOfAnotherUserLosesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const auto ToRoot = [](const std::string& Path) {
+    if (::chown(Path.c_str(), 0, 0) != 0) throw std::runtime_error("chown failed");
+  };
+  ExpectNothingLost(
+      {
+          {"the journal owned by another user", TWhen::AfterAJournal,
+           [&](const std::string& Journal) { ToRoot(Journal); }},
+          {"the journal owned by another user, mode 0644", TWhen::AfterAJournal,
+           [&](const std::string& Journal) {
+             ToRoot(Journal);
+             ::chmod(Journal.c_str(), 0644);
+           }},
+          {"the rescue folder owned by another user", TWhen::AfterAJournal,
+           [&](auto&) { ToRoot(Data / "quorvel"); }},
+          {"the rescue folder owned by another user, mode 0755", TWhen::AfterAJournal,
+           [&](auto&) {
+             ToRoot(Data / "quorvel");
+             ::chmod((Data / "quorvel").c_str(), 0755);
+           }},
+          {"the rescue folder on a full file system of its own", TWhen::AtStart,
+           [&](auto&) {
+             const std::string Rescue = Data / "quorvel";
+             fs::create_directory(Rescue);
+             if (::mount("tmpfs", Rescue.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0 ||
+                 ::chown(Rescue.c_str(), 65534, 65534) != 0)
+               throw std::runtime_error("no small file system");
+             std::ofstream Filler(Rescue + "/filler", std::ios::binary);
+             const std::string Block(4096, 'f');
+             while (Filler.write(Block.data(), Block.size()) && Filler.flush()) {
+             }
+           }},
+      },
+      true);
+}
+
+// A copy's journal written in the state folder, its older one left in the rescue
+// folder that could not be written then, both of one moment as a coarse clock tells
+// it: the state folder's, written last, is offered, whatever the folders' names.
+TEST_F(TTextKeeperTest, OfOneCopysJournalsOfOneMomentTheFallbacksIsOffered) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  for (const char* StateName : {"a", "z"}) {  // before the rescue folder's name, and after
+    SCOPED_TRACE(StateName);
+    const std::string StateFolder = Data / StateName;
+    TEnvironment StateHome("XDG_STATE_HOME", StateFolder.c_str());
+    InEndedProcess([&] {
+      TJournal("quorvel.dat", {Data / "quorvel"}).Write("older");
+      TJournal("quorvel.dat", {StateFolder + "/quorvel"}).Write("newer");
+    });
+    const std::vector<TJournalLeft> Left = TJournal("quorvel.dat").LeftBehind();
+    ASSERT_EQ(Left.size(), 2u);
+    const timespec When[2] = {{1000, 0}, {1000, 0}};
+    for (const TJournalLeft& Journal : Left)
+      ASSERT_EQ(::utimensat(AT_FDCWD, Journal.FileName.c_str(), When, 0), 0);
+    TTextKeeper Next("quorvel.dat");
+    Next.Load();
+    EXPECT_EQ(Next.JournalLeftBehind(), "newer");
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(StateFolder);
+  }
+}
+
+// A dead copy's journal lies in a rescue folder that cannot be written (as the user
+// finds it): whichever answer the next copy takes, what it types then is journaled
+// elsewhere and outlives its kill, and the dead copy's text stays a journal.
+TEST_F(TTextKeeperTest, AnAnswerTheRescueFolderCannotTakeStopsNoJournal) {
+  WriteBytes(Work / "quorvel.dat", "a");
+  for (const bool Restore : {true, false}) {
+    SCOPED_TRACE(Restore ? "restored" : "kept aside");
+    fs::remove_all(Data / "quorvel");
+    fs::remove_all(State / "quorvel");
+    const TOrdinaryUser User({Work.Path(), Data.Path(), State.Path()});
+    TActingAs As(User);
+    JournalOfEndedCopy("lost");
+    ::chmod((Data / "quorvel").c_str(), 0500);
+    const std::string Typed = Restore ? "lost+typed" : "typed";
+    const std::string Report = ReportOfEndedProcess([&] {
+      TTextKeeper Keeper("quorvel.dat");
+      Keeper.Load();
+      std::string Offered = Keeper.JournalLeftBehind().value_or("(none)");
+      const std::string Message = Restore ? Keeper.Restored(Offered) : Keeper.KeepAside(Offered);
+      if (!Restore && Message.empty()) Offered += " (kept aside without a rescue folder)";
+      return Offered + Keeper.UpdateJournal(Typed);
+    });
+    EXPECT_EQ(Report, "lost");
+    TTextKeeper Next("quorvel.dat");
+    Next.Load();
+    EXPECT_EQ(Next.JournalLeftBehind(), Typed);
+    const std::vector<TJournalLeft> Left = Next.Journal().LeftBehind();
+    EXPECT_TRUE(std::any_of(Left.begin(), Left.end(),
+                            [](const TJournalLeft& Journal) { return Journal.Text == "lost"; }));
+    ::chmod((Data / "quorvel").c_str(), 0700);
+  }
 }
 
 }  // namespace

@@ -156,6 +156,56 @@ class TFolderOfAnotherUser {
   bool FShared = false;
 };
 
+// The user a test's copies of the program act as, whom file modes stop as they stop
+// anyone but root: as root, the user "nobody", to whom the folders named are given with
+// all they hold; else this user, who owns them already. TActingAs acts as that user.
+class TOrdinaryUser {
+ public:
+  explicit TOrdinaryUser(const std::vector<std::string>& Folders) : FNobody(::geteuid() == 0) {
+    if (!FNobody) return;
+    for (const std::string& Folder : Folders) {
+      Give(Folder);
+      for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+        Give(Entry.path().string());
+    }
+  }
+  // Root runs the test, and the user is "nobody".
+  bool IsNobody() const { return FNobody; }
+
+ private:
+  static void Give(const std::string& Path) {
+    if (::lchown(Path.c_str(), 65534, 65534) != 0) throw std::runtime_error("chown failed");
+  }
+
+  bool FNobody;
+};
+
+// For the object's lifetime this process acts as User: as root, with the effective user
+// and group "nobody"; else as itself. AsRunner does a thing as the test's runner again.
+class TActingAs {
+ public:
+  explicit TActingAs(const TOrdinaryUser& User) : FSwitched(User.IsNobody()) { Leave(); }
+  TActingAs(const TActingAs&) = delete;
+  TActingAs& operator=(const TActingAs&) = delete;
+  ~TActingAs() {
+    if (FSwitched && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+  template <typename TDo>
+  void AsRunner(TDo&& Do) {
+    if (FSwitched && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+    Do();
+    Leave();
+  }
+
+ private:
+  void Leave() {
+    if (FSwitched && (::setegid(65534) != 0 || ::seteuid(65534) != 0))
+      throw std::runtime_error("seteuid failed");
+  }
+
+  bool FSwitched;
+};
+
 // Files may grow to at most Bytes for the object's lifetime, as on a nearly full disk:
 // a longer write fails with EFBIG.
 class TFileSizeLimit {

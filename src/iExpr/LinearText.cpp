@@ -4,40 +4,14 @@
 #include <exception>
 #include <vector>
 
-#include "Parens.h"
+#include "Node.h"
 #include "Scratch.h"
 
 namespace {
 
-// How a node of each kind prints, its operands under the printed parenthesis
-// rule of its kind:
-//
-//   nkOperand                    Text
-//   nkAdd to nkPower, nkEquals   Left, Text, Right
-//   nkNegate, nkUnaryPlus,       Text, Left
-//     nkRoot
-//   anything else, or missing    "?"
-enum class TShape : std::uint8_t { Leaf, Infix, Prefix, Unprintable };
-
-TShape ShapeOf(const TNode* Node) {
-  if (!Node) return TShape::Unprintable;
-  switch (Node->Kind) {
-    case nkOperand:
-      return TShape::Leaf;
-    case nkAdd:
-    case nkSubtract:
-    case nkEquals:
-    case nkMultiply:
-    case nkDivide:
-    case nkPower:
-      return TShape::Infix;
-    case nkNegate:
-    case nkUnaryPlus:
-    case nkRoot:
-      return TShape::Prefix;
-    default:
-      return TShape::Unprintable;
-  }
+// How a node prints: as its kind's row says; a missing node as "?".
+TPrintedShape ShapeOf(const TNode* Node) {
+  return Node ? KindOf(Node->Kind).Printed : TPrintedShape::Unprintable;
 }
 
 // Prints a tree into one string without recursion: one frame per node whose
@@ -78,16 +52,16 @@ class TPrinter {
     const TNode* Node = Frame.Node;
     const std::uint8_t Piece = Frame.Done++;
     switch (ShapeOf(Node)) {
-      case TShape::Unprintable:
+      case TPrintedShape::Unprintable:
         FOut += '?';
         FFrames.pop_back();
         return;
-      case TShape::Leaf:
+      case TPrintedShape::Leaf:
         FOut += Node->Text;
         FFrames.pop_back();
         return;
-      case TShape::Prefix: {
-        const TParens Left = ParenRule(Node->Kind).Printed.Left;
+      case TPrintedShape::Prefix: {
+        const TParens Left = KindOf(Node->Kind).Parens.Printed.Left;
         if (Piece == 0) {
           FOut += Node->Text;
           OpenOperand(Node->Left.get(), Left);
@@ -97,8 +71,8 @@ class TPrinter {
         }
         return;
       }
-      case TShape::Infix: {
-        const TOperandParens Parens = ParenRule(Node->Kind).Printed;
+      case TPrintedShape::Infix: {
+        const TOperandParens Parens = KindOf(Node->Kind).Parens.Printed;
         if (Piece == 0) {
           OpenOperand(Node->Left.get(), Parens.Left);
         } else if (Piece == 1) {

@@ -5,45 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Parens.h"
 #include "Render.h"
 #include "Utils.h"
 
 namespace {
-
-// How the picture shows a node. Blank: the empty place of a placeholder, a
-// stray parenthesis leaf or a missing child. Nothing: a kind no tokenizer
-// makes, drawn as an operand without text.
-enum class TShape : std::uint8_t { Operand, Blank, Nothing, Infix, Fraction, Power, Prefix, Root };
-constexpr std::size_t ShapeCount = 8;
-
-TShape ShapeOf(const TNode* Node) {
-  if (!Node) return TShape::Blank;
-  switch (Node->Kind) {
-    case nkOperand:
-      return TShape::Operand;
-    case nkEmpty:
-    case nkOpenParen:
-    case nkCloseParen:
-      return TShape::Blank;
-    case nkAdd:
-    case nkSubtract:
-    case nkMultiply:
-    case nkEquals:
-      return TShape::Infix;
-    case nkDivide:
-      return TShape::Fraction;
-    case nkPower:
-      return TShape::Power;
-    case nkNegate:
-    case nkUnaryPlus:
-      return TShape::Prefix;
-    case nkRoot:
-      return TShape::Root;
-    default:
-      return TShape::Nothing;
-  }
-}
 
 constexpr char32_t Replacement = 0xFFFD;
 
@@ -51,38 +16,14 @@ constexpr char32_t Replacement = 0xFFFD;
 // byte that starts no UTF-8 character, for a control character (C0, DEL, C1)
 // and for U+FFFE and U+FFFF, which XML cannot hold.
 char32_t CharAt(const std::string& Text, std::size_t At, std::size_t& Length) {
-  Length = Utf8CharLength(Text, At);
+  const TUtf8Char Char = DecodeUtf8(Text, At);
+  Length = Char.Length;
   if (Length == 0) {
     Length = 1;
     return Replacement;
   }
-  char32_t Char = static_cast<unsigned char>(Text[At]);
-  if (Length > 1) {
-    Char &= 0x7F >> Length;
-    for (std::size_t I = 1; I < Length; ++I)
-      Char = Char << 6 | (static_cast<unsigned char>(Text[At + I]) & 0x3F);
-  }
-  if (Char < 0x20 || (Char >= 0x7F && Char < 0xA0) || Char == 0xFFFE || Char == 0xFFFF)
-    return Replacement;
-  return Char;
-}
-
-void AppendUtf8(std::string& Out, char32_t Char) {
-  if (Char < 0x80) {
-    Out += static_cast<char>(Char);
-  } else if (Char < 0x800) {
-    Out += static_cast<char>(0xC0 | Char >> 6);
-    Out += static_cast<char>(0x80 | (Char & 0x3F));
-  } else if (Char < 0x10000) {
-    Out += static_cast<char>(0xE0 | Char >> 12);
-    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
-    Out += static_cast<char>(0x80 | (Char & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | Char >> 18);
-    Out += static_cast<char>(0x80 | (Char >> 12 & 0x3F));
-    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
-    Out += static_cast<char>(0x80 | (Char & 0x3F));
-  }
+  if (!IsXmlChar(Char.Code) || Char.Code == '\t') return Replacement;
+  return Char.Code;
 }
 
 // The marks KaTeX reads as one with the character before them.
@@ -236,16 +177,10 @@ std::size_t AppendMathMLContent(std::string& Out, const std::string& Text) {
   std::size_t Count = 0;
   for (std::size_t At = 0, Length = 0; At < Text.size(); At += Length, ++Count) {
     const char32_t Char = CharAt(Text, At, Length);
-    if (Char == '&')
-      Out += "&amp;";
-    else if (Char == '<')
-      Out += "&lt;";
-    else if (Char == '>')
-      Out += "&gt;";
-    else if (Char == ' ')
+    if (Char == ' ')
       Out += "\u00A0";
     else
-      AppendUtf8(Out, Char);
+      AppendXmlChar(Out, Char, TXmlPlace::Content);
   }
   return Count;
 }
@@ -302,43 +237,22 @@ void AppendMathMLSign(std::string& Out, const std::string& DisplayText) {
   }
 }
 
-// What one output writes around each shape: Open before the first operand (and
-// before a prefix sign), Middle between the two operands of a fraction or a
-// power (an infix node has its sign there), Close after the last operand.
+// What one output writes: its pieces of every kind (a member of TKind), and
+// what it writes around an operand the picture encloses, for an operand and
+// for a sign.
 struct TMarkup {
-  std::string_view Open[ShapeCount];
-  std::string_view Middle[ShapeCount];
-  std::string_view Close[ShapeCount];
-  std::string_view ParenOpen, ParenClose;  // around an operand the picture encloses
-  std::string_view Blank, Nothing;
+  TMarkupPieces TKind::*Pieces;
+  std::string_view ParenOpen, ParenClose;
   void (*Operand)(std::string& Out, const std::string& DisplayText);
   void (*Sign)(std::string& Out, const std::string& DisplayText);
 };
 
-//                              operand blank nothing infix fraction power prefix root
-constexpr TMarkup Latex = {
-    {"", "", "", "", "\\frac{", "{", "", "\\sqrt{"},
-    {"", "", "", "", "}{", "}^{", "", ""},
-    {"", "", "", "", "}", "}", "", "}"},
-    "\\left(",
-    "\\right)",
-    "\\square",
-    "{}",
-    AppendLatexText,
-    AppendLatexSign,
-};
+constexpr TMarkup Latex = {&TKind::Latex, "\\left(", "\\right)", AppendLatexText,
+                           AppendLatexSign};
 
-constexpr TMarkup MathML = {
-    {"", "", "", "<mrow>", "<mfrac>", "<msup>", "<mrow>", "<msqrt>"},
-    {"", "", "", "", "", "", "", ""},
-    {"", "", "", "</mrow>", "</mfrac>", "</msup>", "</mrow>", "</msqrt>"},
-    "<mrow><mo stretchy=\"true\">(</mo>",
-    "<mo stretchy=\"true\">)</mo></mrow>",
-    "<mi>\u25A1</mi>",
-    "<mrow></mrow>",
-    AppendMathMLText,
-    AppendMathMLSign,
-};
+constexpr TMarkup MathML = {&TKind::MathML, "<mrow><mo stretchy=\"true\">(</mo>",
+                            "<mo stretchy=\"true\">)</mo></mrow>", AppendMathMLText,
+                            AppendMathMLSign};
 
 // Writes a tree without recursion: a stack of what is still to be written,
 // the next step on top. A node's step writes its Open piece and replaces
@@ -373,43 +287,40 @@ void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
       Markup.Sign(Out, Node->DisplayText);
       continue;
     }
-    const TShape Shape = ShapeOf(Node);
-    switch (Shape) {
-      case TShape::Operand:
+    // A missing child is a blank place, as a placeholder is.
+    const TKind& Kind = KindOf(Node ? Node->Kind : std::uint8_t{nkEmpty});
+    const TMarkupPieces& Pieces = Kind.*Markup.Pieces;
+    Out += Pieces.Open;
+    const TOperandParens Drawn = Kind.Parens.Drawn;
+    switch (Kind.Shape) {
+      case TDrawnShape::Operand:
         Markup.Operand(Out, Node->DisplayText);
         continue;
-      case TShape::Blank:
-        Out += Markup.Blank;
+      case TDrawnShape::Blank:
+      case TDrawnShape::Nothing:
         continue;
-      case TShape::Nothing:
-        Out += Markup.Nothing;
-        continue;
-      default:
-        break;
-    }
-    const TOperandParens Drawn = ParenRule(Node->Kind).Drawn;
-    const auto Index = static_cast<std::size_t>(Shape);
-    Out += Markup.Open[Index];
-    Push(TStep::Piece, nullptr, Markup.Close[Index]);
-    switch (Shape) {
-      case TShape::Infix:
+      case TDrawnShape::Infix:
+        Push(TStep::Piece, nullptr, Pieces.Close);
         PushOperand(Node->Right.get(), Drawn.Right);
         Push(TStep::Sign, Node);
         PushOperand(Node->Left.get(), Drawn.Left);
-        break;
-      case TShape::Fraction:
-      case TShape::Power:
+        continue;
+      case TDrawnShape::Fraction:
+      case TDrawnShape::Power:
+        Push(TStep::Piece, nullptr, Pieces.Close);
         PushOperand(Node->Right.get(), Drawn.Right);
-        Push(TStep::Piece, nullptr, Markup.Middle[Index]);
+        Push(TStep::Piece, nullptr, Pieces.Middle);
         PushOperand(Node->Left.get(), Drawn.Left);
-        break;
-      case TShape::Prefix:
+        continue;
+      case TDrawnShape::Prefix:
+        Push(TStep::Piece, nullptr, Pieces.Close);
         PushOperand(Node->Left.get(), Drawn.Left);
         Push(TStep::Sign, Node);
-        break;
-      default:  // TShape::Root
+        continue;
+      case TDrawnShape::Root:
+        Push(TStep::Piece, nullptr, Pieces.Close);
         PushOperand(Node->Left.get(), Drawn.Left);
-        break;
+        continue;
     }
   }
 }

@@ -1,0 +1,140 @@
+#pragma once
+
+// What each kind of node is, in one table that the linear text, the markups
+// and the typesetter all read.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "Parens.h"
+
+// Kind codes of a TNode. Stored as a byte, so a node may carry a code above 12;
+// such a node prints as "?" and is measured like an operand without text.
+enum TNodeKind : std::uint8_t {
+  nkOperand = 0,
+  nkOpenParen = 1,
+  nkCloseParen = 2,
+  nkAdd = 3,
+  nkSubtract = 4,
+  nkMultiply = 5,
+  nkDivide = 6,
+  nkPower = 7,
+  nkNegate = 8,
+  nkUnaryPlus = 9,
+  nkRoot = 10,
+  nkEquals = 11,
+  nkEmpty = 12,
+};
+
+// How the picture shows a node. Blank: the empty place of a placeholder or a
+// stray parenthesis leaf (and of a missing child); Nothing: a code no
+// tokenizer makes.
+enum class TDrawnShape : std::uint8_t { Operand, Blank, Nothing, Infix, Fraction, Power, Prefix, Root };
+
+// How the linear text prints a node, its operands under the printed column:
+// Leaf its Text; Infix Left, Text, Right; Prefix Text, Left; Unprintable "?".
+enum class TPrintedShape : std::uint8_t { Leaf, Infix, Prefix, Unprintable };
+
+// What a markup writes around a node: Open before its first part, Middle
+// between the operands of a fraction or a power, Close after its last part.
+// An infix node has its sign between its operands, a prefix node before its
+// operand; an operand writes its text.
+struct TMarkupPieces {
+  std::string_view Open, Middle, Close;
+};
+
+// A kind's measuring and drawing rules (Kinds.cpp).
+struct TBox;
+class TMeasuring;
+class TDrawing;
+TBox MeasureOperand(TMeasuring& M);
+TBox MeasureInfix(TMeasuring& M);
+TBox MeasureFraction(TMeasuring& M);
+TBox MeasurePower(TMeasuring& M);
+TBox MeasurePrefix(TMeasuring& M);
+TBox MeasureRoot(TMeasuring& M);
+TBox MeasureBlank(TMeasuring& M);
+TBox MeasureUnknown(TMeasuring& M);
+void DrawOperand(TDrawing& D);
+void DrawInfix(TDrawing& D);
+void DrawFraction(TDrawing& D);
+void DrawPower(TDrawing& D);
+void DrawPrefix(TDrawing& D);
+void DrawRoot(TDrawing& D);
+void DrawNothing(TDrawing& D);
+
+struct TKind {
+  TDrawnShape Shape;
+  TPrintedShape Printed;
+  // Whether the measure and the drawing read the node's Left and its Right
+  // child (the printers read what Printed names).
+  bool UsesLeft, UsesRight;
+  // What the parenthesis rules test an operand for: IfAdditive encloses an
+  // additive one, IfOperator an operator.
+  bool Additive, Operator;
+  TParenRule Parens;
+  TBox (*Measure)(TMeasuring&);
+  void (*Draw)(TDrawing&);
+  TMarkupPieces Latex, MathML;
+};
+
+namespace KindRows {
+using enum TDrawnShape;
+using enum TParens;
+constexpr TKind Row(TDrawnShape Shape, TPrintedShape Printed, bool UsesLeft, bool UsesRight, bool Additive,
+                    bool Operator, TParenRule Parens, TBox (*Measure)(TMeasuring&),
+                    void (*Draw)(TDrawing&), TMarkupPieces Latex, TMarkupPieces MathML) {
+  return {Shape, Printed, UsesLeft, UsesRight, Additive, Operator, Parens, Measure, Draw,
+          Latex, MathML};
+}
+constexpr TPrintedShape Leaf = TPrintedShape::Leaf, In = TPrintedShape::Infix, Pre = TPrintedShape::Prefix,
+                   None = TPrintedShape::Unprintable;
+constexpr TParenRule Sum = {{Never, IfAdditive}, {Never, IfAdditive}};
+constexpr TParenRule Product = {{IfAdditive, IfOperator}, {IfAdditive, IfOperator}};
+constexpr TParenRule Quotient = {{IfAdditive, IfOperator}, {IfOperator, IfOperator}};
+constexpr TParenRule Sign = {{IfOperator, Never}, {IfOperator, Never}};
+constexpr TParenRule Radical = {{IfOperator, Never}, {Never, Never}};
+constexpr TMarkupPieces Bare = {}, MathRow = {"<mrow>", "", "</mrow>"};
+constexpr TMarkupPieces BlankLatex = {"\\square", "", ""}, BlankMathML = {"<mi>\u25A1</mi>", "", ""};
+
+// clang-format off
+// Indexed by kind code; the codes above nkEmpty share the last row.
+inline constexpr std::array<TKind, nkEmpty + 2> Table = {{
+  //   shape     printed left  right  additive operator parens
+  //   measure, draw;  LaTeX; MathML
+  Row(Operand,  Leaf, false, false, false, false, {},
+      MeasureOperand, DrawOperand,   Bare, Bare),                            // nkOperand
+  Row(Blank,    None, false, false, false, false, {},
+      MeasureBlank, DrawNothing,     BlankLatex, BlankMathML),               // nkOpenParen
+  Row(Blank,    None, false, false, false, false, {},
+      MeasureBlank, DrawNothing,     BlankLatex, BlankMathML),               // nkCloseParen
+  Row(Infix,    In,   true,  true,  true,  true,  Sum,
+      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkAdd
+  Row(Infix,    In,   true,  true,  true,  true,  Sum,
+      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkSubtract
+  Row(Infix,    In,   true,  true,  false, true,  Product,
+      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkMultiply
+  Row(Fraction, In,   true,  true,  false, true,  Quotient,
+      MeasureFraction, DrawFraction, {"\\frac{", "}{", "}"}, {"<mfrac>", "", "</mfrac>"}),  // nkDivide
+  Row(Power,    In,   true,  true,  false, true,  Product,
+      MeasurePower, DrawPower,       {"{", "}^{", "}"}, {"<msup>", "", "</msup>"}),  // nkPower
+  Row(Prefix,   Pre,  true,  true,  false, false, Sign,
+      MeasurePrefix, DrawPrefix,     Bare, MathRow),                            // nkNegate
+  Row(Prefix,   Pre,  true,  true,  false, false, Sign,
+      MeasurePrefix, DrawPrefix,     Bare, MathRow),                            // nkUnaryPlus
+  Row(Root,     Pre,  true,  false, false, false, Radical,
+      MeasureRoot, DrawRoot,         {"\\sqrt{", "", "}"}, {"<msqrt>", "", "</msqrt>"}),  // nkRoot
+  Row(Infix,    In,   true,  true,  false, false, Sum,
+      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkEquals
+  Row(Blank,    None, false, false, false, false, {},
+      MeasureBlank, DrawNothing,     BlankLatex, BlankMathML),               // nkEmpty
+  Row(Nothing,  None, false, false, false, false, {},
+      MeasureUnknown, DrawNothing,   {"{}", "", ""}, {"<mrow></mrow>", "", ""}),  // any other code
+}};
+// clang-format on
+}  // namespace KindRows
+
+constexpr const TKind& KindOf(std::uint8_t Kind) {
+  return KindRows::Table[Kind < nkEmpty + 1 ? Kind : nkEmpty + 1];
+}

@@ -1,6 +1,8 @@
 #include "MarkupText.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -123,13 +125,34 @@ void AppendLatexChar(std::string& Out, char C) {
   }
 }
 
+// The characters that KaTeX reads as commands of math mode alone, and refuses
+// inside \text: big operators, relations and delimiters it defines, the
+// script and Fraktur capitals of the Letterlike Symbols. In math mode KaTeX
+// and MathJax both take them. Sorted.
+constexpr char32_t MathModeChars[] = {
+    0xB7,   0x203C, 0x210B, 0x210C, 0x2110, 0x2112, 0x211B, 0x2128, 0x212C, 0x212D, 0x2130,
+    0x2131, 0x2133, 0x2209, 0x220C, 0x220F, 0x2210, 0x2211, 0x222B, 0x222C, 0x222D, 0x222E,
+    0x222F, 0x2230, 0x2237, 0x2239, 0x2254, 0x2255, 0x2258, 0x2259, 0x225A, 0x225B, 0x225D,
+    0x225E, 0x225F, 0x2260, 0x22C0, 0x22C1, 0x22C2, 0x22C3, 0x22EE, 0x231C, 0x231D, 0x231E,
+    0x231F, 0x27C2, 0x27E6, 0x27E7, 0x2983, 0x2984, 0x29B5, 0x2A00, 0x2A01, 0x2A02, 0x2A04,
+    0x2A06, 0x2A74,
+};
+// The mathematical italic dotless i, which KaTeX has no glyph for, as its command.
+constexpr char32_t DotlessI = 0x1D6A4;
+
+bool IsMathModeChar(char32_t Char) {
+  return std::binary_search(std::begin(MathModeChars), std::end(MathModeChars), Char);
+}
+
 // Inside \mathrm, ASCII characters one by one; every other character, with the
 // combining marks that follow it, inside \text, where every renderer takes any
-// character (MathJax fails on some in math mode, KaTeX warns on most). A mark
-// is kept on a letter, a digit or a non-ASCII character when it is an accent
-// KaTeX knows; otherwise it, and every mark after it, becomes U+FFFD, since a
-// mark without its base is no input KaTeX reads. Line and paragraph separators
-// and private-use characters become U+FFFD too: KaTeX reads none of them.
+// character (MathJax fails on some in math mode, KaTeX warns on most), but for
+// the characters KaTeX takes in math mode alone, which stand braced between
+// the \text groups. A mark is kept on a letter, a digit or a non-ASCII
+// character in \text when it is an accent KaTeX knows; otherwise it, and every
+// mark after it, becomes U+FFFD, since a mark without its base is no input
+// KaTeX reads. Line and paragraph separators and private-use characters
+// become U+FFFD too: KaTeX reads none of them.
 void AppendLatexText(std::string& Out, const std::string& Text) {
   if (IsNumber(Text)) {
     Out += Text;
@@ -148,14 +171,26 @@ void AppendLatexText(std::string& Out, const std::string& Text) {
       AppendLatexChar(Out, static_cast<char>(Char));
       continue;
     }
+    const bool MathMode = Char == DotlessI || IsMathModeChar(Char);
+    if (MathMode) {
+      if (InText) Out += '}';
+      InText = false;
+      Out += '{';
+      if (Char == DotlessI)
+        Out += "\\imath";
+      else
+        AppendUtf8(Out, Char);
+      Out += '}';
+      if (!MarkFollows) continue;
+    }
     if (!InText) Out += "\\text{";
     InText = true;
-    const bool Base =
-        IsAsciiAlnum(Char) || (Char >= 0x80 && Char != Replacement && !IsCombiningMark(Char));
+    const bool Base = !MathMode && (IsAsciiAlnum(Char) || (Char >= 0x80 && Char != Replacement &&
+                                                            !IsCombiningMark(Char)));
     if (Char == 0x2028 || Char == 0x2029 || (Char >= 0xE000 && Char <= 0xF8FF) ||
         IsCombiningMark(Char))
       Char = Replacement;
-    AppendUtf8(Out, Char);
+    if (!MathMode) AppendUtf8(Out, Char);
     bool Accents = Base;
     while (Next < Text.size()) {
       const char32_t Mark = CharAt(Text, Next, NextLength);

@@ -176,6 +176,39 @@ INSTANTIATE_TEST_SUITE_P(
         TMarkupCase{"\xEF\xBF\xBE\xC2\x85\x7F", "\\mathrm{\\text{\uFFFD\uFFFD\uFFFD}}",
                     Word("\uFFFD\uFFFD\uFFFD")}));
 
+// The characters KaTeX refused inside \\text ("Can't use function '\u2211' in text
+// mode"): big operators, relations and delimiters it defines as commands of
+// math mode, the script and Fraktur capitals. Each is written braced in math
+// mode, between the \\text groups of the characters around it; the MathML is
+// as for any character.
+TEST(TMarkupLineTest, CharactersKaTeXTakesInMathModeOnlyStandOutsideText) {
+  const char* const MathModeOnly[] = {
+      "\u00B7", "\u203C", "\u210B", "\u210C", "\u2110", "\u2112", "\u211B", "\u2128", "\u212C",
+      "\u212D", "\u2130", "\u2131", "\u2133", "\u2209", "\u220C", "\u220F", "\u2210", "\u2211",
+      "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u2237", "\u2239", "\u2254",
+      "\u2255", "\u2258", "\u2259", "\u225A", "\u225B", "\u225D", "\u225E", "\u225F", "\u2260",
+      "\u22C0", "\u22C1", "\u22C2", "\u22C3", "\u22EE", "\u231C", "\u231D", "\u231E", "\u231F",
+      "\u27C2", "\u27E6", "\u27E7", "\u2983", "\u2984", "\u29B5", "\u2A00", "\u2A01", "\u2A02",
+      "\u2A04", "\u2A06", "\u2A74",
+  };
+  for (const char* Char : MathModeOnly) {
+    const std::string C = Char;
+    SCOPED_TRACE(C);
+    EXPECT_EQ(LineToLatex(C), "\\mathrm{{" + C + "}}");
+    EXPECT_EQ(LineToLatex("a+" + C), "\\mathrm{a}+\\mathrm{{" + C + "}}");
+    EXPECT_EQ(LineToLatex("x" + C + "y"), "\\mathrm{x{" + C + "}y}");
+    EXPECT_EQ(LineToLatex("\u03B1" + C + C + "\u00E9"),
+              "\\mathrm{\\text{\u03B1}{" + C + "}{" + C + "}\\text{\u00E9}}");
+    EXPECT_EQ(LineToMathML(C), Math(Mi(C)));
+  }
+  // The mathematical italic dotless i, which KaTeX cannot draw, is its command;
+  // a mark after any of them has no base KaTeX takes.
+  EXPECT_EQ(LineToLatex("\U0001D6A4"), "\\mathrm{{\\imath}}");
+  EXPECT_EQ(LineToLatex("\u2211\u0301x"), "\\mathrm{{\u2211}\\text{\uFFFD}x}");
+  // Their neighbours in the same blocks stay in \\text.
+  EXPECT_EQ(LineToLatex("\u2212\u2261\u210A"), "\\mathrm{\\text{\u2212\u2261\u210A}}");
+}
+
 TEST(TMarkupLineTest, NoFormulaGivesEmptyTexts) {
   for (const char* Line : {"", "  ", "(", "(("}) {
     SCOPED_TRACE(Line);

@@ -39,9 +39,14 @@ enum class TPrintedShape : std::uint8_t { Leaf, Infix, Prefix, Unprintable };
 // What a markup writes around a node: Open before its first part, Middle
 // between the operands of a fraction or a power, Close after its last part.
 // An infix node has its sign between its operands, a prefix node before its
-// operand; an operand writes its text.
+// operand; an operand writes its text. Resized: the operands that the markup's
+// readers draw smaller unless asked for the size around them, where the
+// picture keeps one size.
 struct TMarkupPieces {
   std::string_view Open, Middle, Close;
+  struct {
+    bool Left = false, Right = false;
+  } Resized = {};
 };
 
 // A kind's measuring and drawing rules (Kinds.cpp).
@@ -116,9 +121,9 @@ inline constexpr std::array<TKind, nkEmpty + 2> Table = {{
   Row(Infix,    In,   true,  true,  false, true,  Product,
       MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkMultiply
   Row(Fraction, In,   true,  true,  false, true,  Quotient,
-      MeasureFraction, DrawFraction, {"\\frac{", "}{", "}"}, {"<mfrac>", "", "</mfrac>"}),  // nkDivide
+      MeasureFraction, DrawFraction, {"\\frac{", "}{", "}"}, {"<mfrac>", "", "</mfrac>", {true, true}}),  // nkDivide
   Row(Power,    In,   true,  true,  false, true,  Product,
-      MeasurePower, DrawPower,       {"{", "}^{", "}"}, {"<msup>", "", "</msup>"}),  // nkPower
+      MeasurePower, DrawPower,       {"{", "}^{", "}"}, {"<msup>", "", "</msup>", {false, true}}),  // nkPower
   Row(Prefix,   Pre,  true,  true,  false, false, Sign,
       MeasurePrefix, DrawPrefix,     Bare, MathRow),                            // nkNegate
   Row(Prefix,   Pre,  true,  true,  false, false, Sign,

@@ -272,22 +272,35 @@ void AppendMathMLSign(std::string& Out, const std::string& DisplayText) {
   }
 }
 
-// What one output writes: its pieces of every kind (a member of TKind), and
-// what it writes around an operand the picture encloses, for an operand and
-// for a sign.
+// What one output writes: its pieces of every kind (a member of TKind), what it
+// writes around an operand the picture encloses, for an operand and for a
+// sign, and the attributes that ask for the size around a resized operand.
 struct TMarkup {
   TMarkupPieces TKind::*Pieces;
   std::string_view ParenOpen, ParenClose;
   void (*Operand)(std::string& Out, const std::string& DisplayText);
   void (*Sign)(std::string& Out, const std::string& DisplayText);
+  std::string_view SizeAsAround;
 };
 
 constexpr TMarkup Latex = {&TKind::Latex, "\\left(", "\\right)", AppendLatexText,
-                           AppendLatexSign};
+                           AppendLatexSign, ""};
 
-constexpr TMarkup MathML = {&TKind::MathML, "<mrow><mo stretchy=\"true\">(</mo>",
-                            "<mo stretchy=\"true\">)</mo></mrow>", AppendMathMLText,
-                            AppendMathMLSign};
+// A fraction's parts and an exponent at the size of the top level, in the
+// display style, as the picture draws them.
+constexpr TMarkup MathML = {&TKind::MathML,
+                            "<mrow><mo stretchy=\"true\">(</mo>",
+                            "<mo stretchy=\"true\">)</mo></mrow>",
+                            AppendMathMLText,
+                            AppendMathMLSign,
+                            " displaystyle=\"true\" scriptlevel=\"0\""};
+
+// Whether an infix node's left operand continues its chain: one row holds a
+// chain of the same operator, "+" and "-" counting as one.
+bool ContinuesChain(const TNode* Left, const TNode& Node) {
+  if (!Left || KindOf(Left->Kind).Shape != TDrawnShape::Infix) return false;
+  return Left->Kind == Node.Kind || (IsAdditive(Left) && IsAdditive(&Node));
+}
 
 // Writes a tree without recursion: a stack of what is still to be written,
 // the next step on top. A node's step writes its Open piece and replaces
@@ -295,26 +308,36 @@ constexpr TMarkup MathML = {&TKind::MathML, "<mrow><mo stretchy=\"true\">(</mo>"
 void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
   struct TStep {
     enum TWhat : std::uint8_t { Node, Piece, Sign } What;
+    bool Resized;  // the first step of a resized operand
     const TNode* Of;
     std::string_view Text;
   };
-  std::vector<TStep> Steps{{TStep::Node, Root, {}}};
-  const auto Push = [&](TStep::TWhat What, const TNode* Of, std::string_view Text = {}) {
-    Steps.push_back({What, Of, Text});
-  };
+  std::vector<TStep> Steps{{TStep::Node, false, Root, {}}};
+  const auto Push = [&](TStep::TWhat What, const TNode* Of, std::string_view Text = {},
+                        bool Resized = false) { Steps.push_back({What, Resized, Of, Text}); };
   // An operand's steps, pushed last part first, in parentheses where the
   // picture draws them.
-  const auto PushOperand = [&](const TNode* Operand, TParens Parens) {
-    const bool Enclosed = NeedsParens(Operand, Parens);
-    if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenClose);
+  const auto PushOperand = [&](const TNode* Operand, TParens Parens, bool Resized) {
+    Resized = Resized && !Markup.SizeAsAround.empty();
+    if (!NeedsParens(Operand, Parens)) {
+      Push(TStep::Node, Operand, {}, Resized);
+      return;
+    }
+    Push(TStep::Piece, nullptr, Markup.ParenClose);
     Push(TStep::Node, Operand);
-    if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenOpen);
+    Push(TStep::Piece, nullptr, Markup.ParenOpen, Resized);
   };
   while (!Steps.empty()) {
     const TStep Step = Steps.back();
     Steps.pop_back();
+    // The attributes go into the start tag the step writes first.
+    const std::size_t Start = Out.size();
+    const auto Resize = [&] {
+      if (Step.Resized) Out.insert(Out.find('>', Start), Markup.SizeAsAround);
+    };
     if (Step.What == TStep::Piece) {
       Out += Step.Text;
+      Resize();
       continue;
     }
     const TNode* Node = Step.Of;
@@ -330,33 +353,43 @@ void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
     switch (Kind.Shape) {
       case TDrawnShape::Operand:
         Markup.Operand(Out, Node->DisplayText);
-        continue;
+        break;
       case TDrawnShape::Blank:
       case TDrawnShape::Nothing:
-        continue;
-      case TDrawnShape::Infix:
+        break;
+      case TDrawnShape::Infix: {
         Push(TStep::Piece, nullptr, Pieces.Close);
-        PushOperand(Node->Right.get(), Drawn.Right);
-        Push(TStep::Sign, Node);
-        PushOperand(Node->Left.get(), Drawn.Left);
-        continue;
+        const TNode* Link = Node;
+        for (;;) {
+          PushOperand(Link->Right.get(), Drawn.Right, false);
+          Push(TStep::Sign, Link);
+          const TNode* Left = Link->Left.get();
+          if (!ContinuesChain(Left, *Node) || NeedsParens(Left, Drawn.Left)) {
+            PushOperand(Left, Drawn.Left, false);
+            break;
+          }
+          Link = Left;
+        }
+        break;
+      }
       case TDrawnShape::Fraction:
       case TDrawnShape::Power:
         Push(TStep::Piece, nullptr, Pieces.Close);
-        PushOperand(Node->Right.get(), Drawn.Right);
+        PushOperand(Node->Right.get(), Drawn.Right, Pieces.Resized.Right);
         Push(TStep::Piece, nullptr, Pieces.Middle);
-        PushOperand(Node->Left.get(), Drawn.Left);
-        continue;
+        PushOperand(Node->Left.get(), Drawn.Left, Pieces.Resized.Left);
+        break;
       case TDrawnShape::Prefix:
         Push(TStep::Piece, nullptr, Pieces.Close);
-        PushOperand(Node->Left.get(), Drawn.Left);
+        PushOperand(Node->Left.get(), Drawn.Left, false);
         Push(TStep::Sign, Node);
-        continue;
+        break;
       case TDrawnShape::Root:
         Push(TStep::Piece, nullptr, Pieces.Close);
-        PushOperand(Node->Left.get(), Drawn.Left);
-        continue;
+        PushOperand(Node->Left.get(), Drawn.Left, false);
+        break;
     }
+    Resize();
   }
 }
 
@@ -369,7 +402,7 @@ std::string NodeToLatex(const TNode* Node) {
 }
 
 std::string NodeToMathML(const TNode* Node) {
-  std::string Out = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  std::string Out = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" displaystyle=\"true\">";
   WriteTree(Out, Node, MathML);
   Out += "</math>";
   return Out;

@@ -42,8 +42,8 @@ const drawnText = (html) => {
   const semantics = html.match(/<semantics>(.*)<annotation/s);
   return (semantics ? semantics[1] : '').replace(/<[^>]*>/g, '').replace(
       /&(#x[0-9a-f]+|#[0-9]+|[a-z]+);/gi,
-      (m, e) => e[0] === '#' ? String.fromCodePoint(Number(e[1] === 'x' ? '0' + e.slice(1) : e.slice(1)))
-                             : entities[e] ?? m);
+      (m, e) => e[0] !== '#' ? entities[e] ?? m
+                             : String.fromCodePoint(Number(e[1] === 'x' ? '0' + e.slice(1) : e.slice(1))));
 };
 const inOrder = (want, drawn) => {
   let at = 0;
@@ -76,7 +76,8 @@ for (const line of fs.readFileSync(0, 'utf8').split('\n')) {
   console.warn = report;
   const want = expected ? comparable(expected[index] ?? '') : '';
   if (html !== null && want && !inOrder([...want], comparable(drawnText(html))))
-    reject('KaTeX', `draws ${JSON.stringify(drawnText(html).slice(0, 80))}, not ${JSON.stringify(want)}`, line);
+    reject('KaTeX', `draws ${JSON.stringify(drawnText(html).slice(0, 80))}, not ${JSON.stringify(want)}`,
+           line);
   try {
     const mml = new SerializedMmlVisitor().visitTree(doc.convert(line, {display: false}));
     if (mml.includes('merror')) throw new Error(mml);

@@ -30,7 +30,9 @@ enum TNodeKind : std::uint8_t {
 // How the picture shows a node. Blank: the empty place of a placeholder or a
 // stray parenthesis leaf (and of a missing child); Nothing: a code no
 // tokenizer makes.
-enum class TDrawnShape : std::uint8_t { Operand, Blank, Nothing, Infix, Fraction, Power, Prefix, Root };
+enum class TDrawnShape : std::uint8_t {
+  Operand, Blank, Nothing, Infix, Fraction, Power, Prefix, Root
+};
 
 // How the linear text prints a node, its operands under the printed column:
 // Leaf its Text; Infix Left, Text, Right; Prefix Text, Left; Unprintable "?".
@@ -43,7 +45,7 @@ enum class TPrintedShape : std::uint8_t { Leaf, Infix, Prefix, Unprintable };
 // readers draw smaller unless asked for the size around them, where the
 // picture keeps one size.
 struct TMarkupPieces {
-  std::string_view Open, Middle, Close;
+  std::string_view Open = {}, Middle = {}, Close = {};
   struct {
     bool Left = false, Right = false;
   } Resized = {};
@@ -87,55 +89,55 @@ struct TKind {
 namespace KindRows {
 using enum TDrawnShape;
 using enum TParens;
-constexpr TKind Row(TDrawnShape Shape, TPrintedShape Printed, bool UsesLeft, bool UsesRight, bool Additive,
-                    bool Operator, TParenRule Parens, TBox (*Measure)(TMeasuring&),
-                    void (*Draw)(TDrawing&), TMarkupPieces Latex, TMarkupPieces MathML) {
-  return {Shape, Printed, UsesLeft, UsesRight, Additive, Operator, Parens, Measure, Draw,
-          Latex, MathML};
-}
-constexpr TPrintedShape Leaf = TPrintedShape::Leaf, In = TPrintedShape::Infix, Pre = TPrintedShape::Prefix,
-                   None = TPrintedShape::Unprintable;
+constexpr TPrintedShape Leaf = TPrintedShape::Leaf, In = TPrintedShape::Infix,
+                        Pre = TPrintedShape::Prefix, None = TPrintedShape::Unprintable;
 constexpr TParenRule Sum = {{Never, IfAdditive}, {Never, IfAdditive}};
 constexpr TParenRule Product = {{IfAdditive, IfOperator}, {IfAdditive, IfOperator}};
 constexpr TParenRule Quotient = {{IfAdditive, IfOperator}, {IfOperator, IfOperator}};
 constexpr TParenRule Sign = {{IfOperator, Never}, {IfOperator, Never}};
 constexpr TParenRule Radical = {{IfOperator, Never}, {Never, Never}};
 constexpr TMarkupPieces Bare = {}, MathRow = {"<mrow>", "", "</mrow>"};
-constexpr TMarkupPieces BlankLatex = {"\\square", "", ""}, BlankMathML = {"<mi>\u25A1</mi>", "", ""};
+constexpr TMarkupPieces BlankLatex = {"\\square"}, BlankMathML = {"<mi>\u25A1</mi>"};
+constexpr TMarkupPieces NothingLatex = {"{}"}, NothingMathML = {"<mrow></mrow>"};
+constexpr TMarkupPieces FracLatex = {"\\frac{", "}{", "}"};
+constexpr TMarkupPieces FracMathML = {"<mfrac>", "", "</mfrac>", {true, true}};
+constexpr TMarkupPieces PowerLatex = {"{", "}^{", "}"};
+constexpr TMarkupPieces PowerMathML = {"<msup>", "", "</msup>", {false, true}};
+constexpr TMarkupPieces RootLatex = {"\\sqrt{", "", "}"}, RootMathML = {"<msqrt>", "", "</msqrt>"};
 
-// clang-format off
 // Indexed by kind code; the codes above nkEmpty share the last row.
+// clang-format off
 inline constexpr std::array<TKind, nkEmpty + 2> Table = {{
-  //   shape     printed left  right  additive operator parens
-  //   measure, draw;  LaTeX; MathML
-  Row(Operand,  Leaf, false, false, false, false, {},
-      MeasureOperand, DrawOperand,   Bare, Bare),                            // nkOperand
-  Row(Blank,    None, false, false, false, false, {},
-      MeasureBlank, DrawNothing,     BlankLatex, BlankMathML),               // nkOpenParen
-  Row(Blank,    None, false, false, false, false, {},
-      MeasureBlank, DrawNothing,     BlankLatex, BlankMathML),               // nkCloseParen
-  Row(Infix,    In,   true,  true,  true,  true,  Sum,
-      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkAdd
-  Row(Infix,    In,   true,  true,  true,  true,  Sum,
-      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkSubtract
-  Row(Infix,    In,   true,  true,  false, true,  Product,
-      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkMultiply
-  Row(Fraction, In,   true,  true,  false, true,  Quotient,
-      MeasureFraction, DrawFraction, {"\\frac{", "}{", "}"}, {"<mfrac>", "", "</mfrac>", {true, true}}),  // nkDivide
-  Row(Power,    In,   true,  true,  false, true,  Product,
-      MeasurePower, DrawPower,       {"{", "}^{", "}"}, {"<msup>", "", "</msup>", {false, true}}),  // nkPower
-  Row(Prefix,   Pre,  true,  true,  false, false, Sign,
-      MeasurePrefix, DrawPrefix,     Bare, MathRow),                            // nkNegate
-  Row(Prefix,   Pre,  true,  true,  false, false, Sign,
-      MeasurePrefix, DrawPrefix,     Bare, MathRow),                            // nkUnaryPlus
-  Row(Root,     Pre,  true,  false, false, false, Radical,
-      MeasureRoot, DrawRoot,         {"\\sqrt{", "", "}"}, {"<msqrt>", "", "</msqrt>"}),  // nkRoot
-  Row(Infix,    In,   true,  true,  false, false, Sum,
-      MeasureInfix, DrawInfix,       Bare, MathRow),                            // nkEquals
-  Row(Blank,    None, false, false, false, false, {},
-      MeasureBlank, DrawNothing,     BlankLatex, BlankMathML),               // nkEmpty
-  Row(Nothing,  None, false, false, false, false, {},
-      MeasureUnknown, DrawNothing,   {"{}", "", ""}, {"<mrow></mrow>", "", ""}),  // any other code
+  // shape    printed uses: left right  additive operator parens
+  //  measure          draw           LaTeX         MathML
+  {Operand,   Leaf,   false, false,     false,   false,   {},        // nkOperand
+   MeasureOperand,  DrawOperand,   Bare,         Bare},
+  {Blank,     None,   false, false,     false,   false,   {},        // nkOpenParen
+   MeasureBlank,    DrawNothing,   BlankLatex,   BlankMathML},
+  {Blank,     None,   false, false,     false,   false,   {},        // nkCloseParen
+   MeasureBlank,    DrawNothing,   BlankLatex,   BlankMathML},
+  {Infix,     In,     true,  true,      true,    true,    Sum,       // nkAdd
+   MeasureInfix,    DrawInfix,     Bare,         MathRow},
+  {Infix,     In,     true,  true,      true,    true,    Sum,       // nkSubtract
+   MeasureInfix,    DrawInfix,     Bare,         MathRow},
+  {Infix,     In,     true,  true,      false,   true,    Product,   // nkMultiply
+   MeasureInfix,    DrawInfix,     Bare,         MathRow},
+  {Fraction,  In,     true,  true,      false,   true,    Quotient,  // nkDivide
+   MeasureFraction, DrawFraction,  FracLatex,    FracMathML},
+  {Power,     In,     true,  true,      false,   true,    Product,   // nkPower
+   MeasurePower,    DrawPower,     PowerLatex,   PowerMathML},
+  {Prefix,    Pre,    true,  true,      false,   false,   Sign,      // nkNegate
+   MeasurePrefix,   DrawPrefix,    Bare,         MathRow},
+  {Prefix,    Pre,    true,  true,      false,   false,   Sign,      // nkUnaryPlus
+   MeasurePrefix,   DrawPrefix,    Bare,         MathRow},
+  {Root,      Pre,    true,  false,     false,   false,   Radical,   // nkRoot
+   MeasureRoot,     DrawRoot,      RootLatex,    RootMathML},
+  {Infix,     In,     true,  true,      false,   false,   Sum,       // nkEquals
+   MeasureInfix,    DrawInfix,     Bare,         MathRow},
+  {Blank,     None,   false, false,     false,   false,   {},        // nkEmpty
+   MeasureBlank,    DrawNothing,   BlankLatex,   BlankMathML},
+  {Nothing,   None,   false, false,     false,   false,   {},        // any other code
+   MeasureUnknown,  DrawNothing,   NothingLatex, NothingMathML},
 }};
 // clang-format on
 }  // namespace KindRows

@@ -385,9 +385,10 @@ TEST(TMarkupTreeTest, DeepTreesAreWrittenOnASmallStack) {
        "<mo stretchy=\"true\">)</mo></mrow></mrow>", "\\mathrm{a}+\\mathrm{x}",
        Row(Mi("a") + Plus + Mi("x"))},
       {"left-nested quotients", [](auto Inner) { return Div(std::move(Inner), Leaf("2")); },
-       "\\frac{\\left(", "\\right)}{2}", "<mfrac>" + Sized("<mrow><mo stretchy=\"true\">(</mo>"),
-       "<mo stretchy=\"true\">)</mo></mrow>" + Sized(Mn("2")) + "</mfrac>", "\\frac{\\mathrm{x}}{2}",
-       Frac(Mi("x"), Mn("2"))},
+       "\\frac{\\left(", "\\right)}{2}",
+       "<mfrac>" + Sized("<mrow><mo stretchy=\"true\">(</mo>"),
+       "<mo stretchy=\"true\">)</mo></mrow>" + Sized(Mn("2")) + "</mfrac>",
+       "\\frac{\\mathrm{x}}{2}", Frac(Mi("x"), Mn("2"))},
       {"powers of powers", [](auto Inner) { return Pow(std::move(Inner), Leaf("2")); }, "{",
        "}^{2}", "<msup>", Sized(Mn("2")) + "</msup>"},
   };

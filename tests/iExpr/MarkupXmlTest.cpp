@@ -40,13 +40,14 @@ std::string MathMLFault(const std::string& MathML, std::size_t& Depth) {
         const QXmlStreamAttributes Attributes = Reader.attributes();
         // The picture keeps one size: the top level in the display style, and
         // a fraction's parts and an exponent at the size around them.
-        const bool Sized = Attributes.value(QStringLiteral("displaystyle")) == u"true" &&
-                           (Open.empty() || Attributes.value(QStringLiteral("scriptlevel")) == u"0");
+        const auto Value = [&](const char* Name) { return Attributes.value(QString(Name)); };
+        const bool Sized = Value("displaystyle") == u"true" &&
+                           (Open.empty() || Value("scriptlevel") == u"0");
         if (Open.empty()) {
           ++Roots;
           if (Name != u"math") return "the root is no <math>";
           if (!Sized) return "the top level not in the display style";
-          if (Attributes.hasAttribute(QStringLiteral("display"))) return "the placement is the reader's";
+          if (Attributes.hasAttribute(QString("display"))) return "the placement is the reader's";
         } else {
           const QString& Parent = Open.back().Name;
           if (Parent == u"mi" || Parent == u"mn" || Parent == u"mo")

@@ -87,6 +87,7 @@ inline bool IsAdditive(const TNode* Node) { return Node && KindOf(Node->Kind).Ad
 // nkAdd, nkSubtract, nkMultiply, nkDivide or nkPower. A missing node is none.
 inline bool IsOperator(const TNode* Node) { return Node && KindOf(Node->Kind).Operator; }
 
+// Whether an operand goes in parentheses under Parens.
 inline bool NeedsParens(const TNode* Operand, TParens Parens) {
   switch (Parens) {
     case TParens::IfAdditive:

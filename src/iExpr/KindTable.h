@@ -4,6 +4,7 @@
 // and the typesetter all read.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -144,4 +145,21 @@ inline constexpr std::array<TKind, nkEmpty + 2> Table = {{
 
 constexpr const TKind& KindOf(std::uint8_t Kind) {
   return KindRows::Table[Kind < nkEmpty + 1 ? Kind : nkEmpty + 1];
+}
+
+// A flag column of the table as one bit per kind code, so that the inner
+// loops of the layout and the printers test a kind without reading its row.
+constexpr std::uint32_t KindBits(bool TKind::*Flag) {
+  std::uint32_t Bits = 0;
+  for (std::size_t Kind = 0; Kind < KindRows::Table.size(); ++Kind)
+    if (KindRows::Table[Kind].*Flag) Bits |= std::uint32_t{1} << Kind;
+  return Bits;
+}
+inline constexpr std::uint32_t UsesLeftBits = KindBits(&TKind::UsesLeft);
+inline constexpr std::uint32_t UsesRightBits = KindBits(&TKind::UsesRight);
+inline constexpr std::uint32_t AdditiveBits = KindBits(&TKind::Additive);
+inline constexpr std::uint32_t OperatorBits = KindBits(&TKind::Operator);
+// Whether Kind's row has the flag of Bits; the codes above nkEmpty share the last row.
+constexpr bool HasKindBit(std::uint32_t Bits, std::uint8_t Kind) {
+  return (Bits >> (Kind < nkEmpty + 1 ? Kind : nkEmpty + 1) & 1) != 0;
 }

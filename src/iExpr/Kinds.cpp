@@ -8,11 +8,11 @@
 
 // Defined here, where every use is, so that they are inlined.
 std::int32_t TLayoutTree::TEntry::Right() const {
-  return Children >= 0 && KindOf(Node->Kind).UsesRight && Node->Right ? Children : -1;
+  return Children >= 0 && HasKindBit(UsesRightBits, Node->Kind) && Node->Right ? Children : -1;
 }
 
 std::int32_t TLayoutTree::TEntry::Left() const {
-  if (Children < 0 || !KindOf(Node->Kind).UsesLeft || !Node->Left) return -1;
+  if (Children < 0 || !HasKindBit(UsesLeftBits, Node->Kind) || !Node->Left) return -1;
   return Right() < 0 ? Children : Children + 1;
 }
 

@@ -359,13 +359,14 @@ void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
         break;
       case TDrawnShape::Infix: {
         Push(TStep::Piece, nullptr, Pieces.Close);
-        const TNode* Link = Node;
-        for (;;) {
-          PushOperand(Link->Right.get(), Drawn.Right, false);
+        // The chain's links, last first, each with its own parentheses.
+        for (const TNode* Link = Node;;) {
+          const TOperandParens LinkDrawn = KindOf(Link->Kind).Parens.Drawn;
+          PushOperand(Link->Right.get(), LinkDrawn.Right, false);
           Push(TStep::Sign, Link);
           const TNode* Left = Link->Left.get();
-          if (!ContinuesChain(Left, *Node) || NeedsParens(Left, Drawn.Left)) {
-            PushOperand(Left, Drawn.Left, false);
+          if (!ContinuesChain(Left, *Node) || NeedsParens(Left, LinkDrawn.Left)) {
+            PushOperand(Left, LinkDrawn.Left, false);
             break;
           }
           Link = Left;

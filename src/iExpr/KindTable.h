@@ -106,9 +106,12 @@ constexpr TMarkupPieces PowerLatex = {"{", "}^{", "}"};
 constexpr TMarkupPieces PowerMathML = {"<msup>", "", "</msup>", {false, true}};
 constexpr TMarkupPieces RootLatex = {"\\sqrt{", "", "}"}, RootMathML = {"<msqrt>", "", "</msqrt>"};
 
-// Indexed by kind code; the codes above nkEmpty share the last row.
+// Indexed by kind code; the codes above nkEmpty share the last row. The table,
+// KindOf and the bits below belong to each file that includes them (internal
+// linkage), so that a row is read where it lies, not through the dynamic
+// linker's address table as a shared symbol would be.
 // clang-format off
-inline constexpr std::array<TKind, nkEmpty + 2> Table = {{
+constexpr std::array<TKind, nkEmpty + 2> Table = {{
   // shape    printed uses: left right  additive operator parens
   //  measure          draw           LaTeX         MathML
   {Operand,   Leaf,   false, false,     false,   false,   {},        // nkOperand
@@ -143,22 +146,22 @@ inline constexpr std::array<TKind, nkEmpty + 2> Table = {{
 // clang-format on
 }  // namespace KindRows
 
-constexpr const TKind& KindOf(std::uint8_t Kind) {
+static constexpr const TKind& KindOf(std::uint8_t Kind) {
   return KindRows::Table[Kind < nkEmpty + 1 ? Kind : nkEmpty + 1];
 }
 
 // A flag column of the table as one bit per kind code, so that the inner
 // loops of the layout and the printers test a kind without reading its row.
-constexpr std::uint32_t KindBits(bool TKind::*Flag) {
+static constexpr std::uint32_t KindBits(bool TKind::*Flag) {
   std::uint32_t Bits = 0;
   for (std::size_t Kind = 0; Kind < KindRows::Table.size(); ++Kind)
     if (KindRows::Table[Kind].*Flag) Bits |= std::uint32_t{1} << Kind;
   return Bits;
 }
-inline constexpr std::uint32_t UsesLeftBits = KindBits(&TKind::UsesLeft);
-inline constexpr std::uint32_t UsesRightBits = KindBits(&TKind::UsesRight);
-inline constexpr std::uint32_t AdditiveBits = KindBits(&TKind::Additive);
-inline constexpr std::uint32_t OperatorBits = KindBits(&TKind::Operator);
+constexpr std::uint32_t UsesLeftBits = KindBits(&TKind::UsesLeft);
+constexpr std::uint32_t UsesRightBits = KindBits(&TKind::UsesRight);
+constexpr std::uint32_t AdditiveBits = KindBits(&TKind::Additive);
+constexpr std::uint32_t OperatorBits = KindBits(&TKind::Operator);
 // Whether Kind's row has the flag of Bits; the codes above nkEmpty share the last row.
 constexpr bool HasKindBit(std::uint32_t Bits, std::uint8_t Kind) {
   return (Bits >> (Kind < nkEmpty + 1 ? Kind : nkEmpty + 1) & 1) != 0;

@@ -150,19 +150,33 @@ static constexpr const TKind& KindOf(std::uint8_t Kind) {
   return KindRows::Table[Kind < nkEmpty + 1 ? Kind : nkEmpty + 1];
 }
 
-// A flag column of the table as one bit per kind code, so that the inner
-// loops of the layout and the printers test a kind without reading its row.
-static constexpr std::uint32_t KindBits(bool TKind::*Flag) {
+// A column of the table as one bit per kind code, set where Has holds, so
+// that the inner loops of the layout and the printers test a kind without
+// reading its row.
+template <typename THas>
+static constexpr std::uint32_t KindBits(THas Has) {
   std::uint32_t Bits = 0;
   for (std::size_t Kind = 0; Kind < KindRows::Table.size(); ++Kind)
-    if (KindRows::Table[Kind].*Flag) Bits |= std::uint32_t{1} << Kind;
+    if (Has(KindRows::Table[Kind])) Bits |= std::uint32_t{1} << Kind;
   return Bits;
 }
-constexpr std::uint32_t UsesLeftBits = KindBits(&TKind::UsesLeft);
-constexpr std::uint32_t UsesRightBits = KindBits(&TKind::UsesRight);
-constexpr std::uint32_t AdditiveBits = KindBits(&TKind::Additive);
-constexpr std::uint32_t OperatorBits = KindBits(&TKind::Operator);
+constexpr std::uint32_t UsesLeftBits = KindBits([](const TKind& K) { return K.UsesLeft; });
+constexpr std::uint32_t UsesRightBits = KindBits([](const TKind& K) { return K.UsesRight; });
+constexpr std::uint32_t AdditiveBits = KindBits([](const TKind& K) { return K.Additive; });
+constexpr std::uint32_t OperatorBits = KindBits([](const TKind& K) { return K.Operator; });
+template <TPrintedShape Shape>
+static constexpr std::uint32_t PrintedBits =
+    KindBits([](const TKind& K) { return K.Printed == Shape; });
 // Whether Kind's row has the flag of Bits; the codes above nkEmpty share the last row.
 constexpr bool HasKindBit(std::uint32_t Bits, std::uint8_t Kind) {
   return (Bits >> (Kind < nkEmpty + 1 ? Kind : nkEmpty + 1) & 1) != 0;
+}
+
+// KindOf(Kind).Printed, from the bits.
+static constexpr TPrintedShape PrintedShapeOf(std::uint8_t Kind) {
+  using enum TPrintedShape;
+  if (HasKindBit(PrintedBits<Leaf>, Kind)) return Leaf;
+  if (HasKindBit(PrintedBits<Infix>, Kind)) return Infix;
+  if (HasKindBit(PrintedBits<Prefix>, Kind)) return Prefix;
+  return Unprintable;
 }

@@ -32,8 +32,10 @@ using TInt = std::int64_t;
 // whether the drawn-parenthesis table encloses each child.
 struct TNodeView {
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TKind& Kind)
-      : TNodeView(Tree, Entry, Kind.UsesLeft ? Entry.Node->Left.get() : nullptr,
-                  Kind.UsesRight ? Entry.Node->Right.get() : nullptr, Kind.Parens.Drawn) {}
+      : TNodeView(Tree, Entry,
+                  HasKindBit(UsesLeftBits, Entry.Node->Kind) ? Entry.Node->Left.get() : nullptr,
+                  HasKindBit(UsesRightBits, Entry.Node->Kind) ? Entry.Node->Right.get() : nullptr,
+                  Kind.Parens.Drawn) {}
   // Left and Right: the children the kind uses, null for none; their entries
   // follow Entry.Children, the right one first.
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TNode* Left,

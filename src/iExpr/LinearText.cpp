@@ -11,7 +11,7 @@ namespace {
 
 // How a node prints: as its kind's row says; a missing node as "?".
 TPrintedShape ShapeOf(const TNode* Node) {
-  return Node ? KindOf(Node->Kind).Printed : TPrintedShape::Unprintable;
+  return Node ? PrintedShapeOf(Node->Kind) : TPrintedShape::Unprintable;
 }
 
 // Prints a tree into one string without recursion: one frame per node whose

@@ -150,33 +150,27 @@ static constexpr const TKind& KindOf(std::uint8_t Kind) {
   return KindRows::Table[Kind < nkEmpty + 1 ? Kind : nkEmpty + 1];
 }
 
-// A column of the table as one bit per kind code, set where Has holds, so
-// that the inner loops of the layout and the printers test a kind without
-// reading its row.
-template <typename THas>
-static constexpr std::uint32_t KindBits(THas Has) {
-  std::uint32_t Bits = 0;
-  for (std::size_t Kind = 0; Kind < KindRows::Table.size(); ++Kind)
-    if (Has(KindRows::Table[Kind])) Bits |= std::uint32_t{1} << Kind;
+// The table's small columns for each of the 256 codes a node may carry (those
+// above nkEmpty as the last row), two bytes a code, so that the inner loops of
+// the layout and the printers read a kind in one load without a bound.
+struct TKindBits {
+  bool UsesLeft : 1, UsesRight : 1, Additive : 1, Operator : 1;
+  TPrintedShape Printed : 2;
+  TParens PrintedLeft : 2, PrintedRight : 2;
+};
+static constexpr std::array<TKindBits, 256> KindBitsOfCode = [] {
+  std::array<TKindBits, 256> Bits{};
+  for (std::size_t Code = 0; Code < Bits.size(); ++Code) {
+    const TKind& Kind = KindOf(static_cast<std::uint8_t>(Code));
+    TKindBits& Row = Bits[Code];
+    Row.UsesLeft = Kind.UsesLeft;
+    Row.UsesRight = Kind.UsesRight;
+    Row.Additive = Kind.Additive;
+    Row.Operator = Kind.Operator;
+    Row.Printed = Kind.Printed;
+    Row.PrintedLeft = Kind.Parens.Printed.Left;
+    Row.PrintedRight = Kind.Parens.Printed.Right;
+  }
   return Bits;
-}
-constexpr std::uint32_t UsesLeftBits = KindBits([](const TKind& K) { return K.UsesLeft; });
-constexpr std::uint32_t UsesRightBits = KindBits([](const TKind& K) { return K.UsesRight; });
-constexpr std::uint32_t AdditiveBits = KindBits([](const TKind& K) { return K.Additive; });
-constexpr std::uint32_t OperatorBits = KindBits([](const TKind& K) { return K.Operator; });
-template <TPrintedShape Shape>
-static constexpr std::uint32_t PrintedBits =
-    KindBits([](const TKind& K) { return K.Printed == Shape; });
-// Whether Kind's row has the flag of Bits; the codes above nkEmpty share the last row.
-constexpr bool HasKindBit(std::uint32_t Bits, std::uint8_t Kind) {
-  return (Bits >> (Kind < nkEmpty + 1 ? Kind : nkEmpty + 1) & 1) != 0;
-}
-
-// KindOf(Kind).Printed, from the bits.
-static constexpr TPrintedShape PrintedShapeOf(std::uint8_t Kind) {
-  using enum TPrintedShape;
-  if (HasKindBit(PrintedBits<Leaf>, Kind)) return Leaf;
-  if (HasKindBit(PrintedBits<Infix>, Kind)) return Infix;
-  if (HasKindBit(PrintedBits<Prefix>, Kind)) return Prefix;
-  return Unprintable;
-}
+}();
+static constexpr TKindBits KindBitsOf(std::uint8_t Kind) { return KindBitsOfCode[Kind]; }

@@ -8,11 +8,11 @@
 
 // Defined here, where every use is, so that they are inlined.
 std::int32_t TLayoutTree::TEntry::Right() const {
-  return Children >= 0 && HasKindBit(UsesRightBits, Node->Kind) && Node->Right ? Children : -1;
+  return Children >= 0 && KindBitsOf(Node->Kind).UsesRight && Node->Right ? Children : -1;
 }
 
 std::int32_t TLayoutTree::TEntry::Left() const {
-  if (Children < 0 || !HasKindBit(UsesLeftBits, Node->Kind) || !Node->Left) return -1;
+  if (Children < 0 || !KindBitsOf(Node->Kind).UsesLeft || !Node->Left) return -1;
   return Right() < 0 ? Children : Children + 1;
 }
 
@@ -33,9 +33,8 @@ using TInt = std::int64_t;
 struct TNodeView {
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TKind& Kind)
       : TNodeView(Tree, Entry,
-                  HasKindBit(UsesLeftBits, Entry.Node->Kind) ? Entry.Node->Left.get() : nullptr,
-                  HasKindBit(UsesRightBits, Entry.Node->Kind) ? Entry.Node->Right.get() : nullptr,
-                  Kind.Parens.Drawn) {}
+                  Kind.UsesLeft ? Entry.Node->Left.get() : nullptr,
+                  Kind.UsesRight ? Entry.Node->Right.get() : nullptr, Kind.Parens.Drawn) {}
   // Left and Right: the children the kind uses, null for none; their entries
   // follow Entry.Children, the right one first.
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TNode* Left,

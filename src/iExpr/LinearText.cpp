@@ -9,11 +9,6 @@
 
 namespace {
 
-// How a node prints: as its kind's row says; a missing node as "?".
-TPrintedShape ShapeOf(const TNode* Node) {
-  return Node ? PrintedShapeOf(Node->Kind) : TPrintedShape::Unprintable;
-}
-
 // Prints a tree into one string without recursion: one frame per node whose
 // text is being built, from the root down to the node being printed. A frame
 // remembers where its node's text begins, so that when building it fails
@@ -51,7 +46,9 @@ class TPrinter {
     TFrame& Frame = FFrames.back();
     const TNode* Node = Frame.Node;
     const std::uint8_t Piece = Frame.Done++;
-    switch (ShapeOf(Node)) {
+    // A missing node prints as a placeholder does, as "?".
+    const TKindBits Kind = KindBitsOf(Node ? Node->Kind : std::uint8_t{nkEmpty});
+    switch (Kind.Printed) {
       case TPrintedShape::Unprintable:
         FOut += '?';
         FFrames.pop_back();
@@ -61,7 +58,7 @@ class TPrinter {
         FFrames.pop_back();
         return;
       case TPrintedShape::Prefix: {
-        const TParens Left = KindOf(Node->Kind).Parens.Printed.Left;
+        const TParens Left = Kind.PrintedLeft;
         if (Piece == 0) {
           FOut += Node->Text;
           OpenOperand(Node->Left.get(), Left);
@@ -72,7 +69,7 @@ class TPrinter {
         return;
       }
       case TPrintedShape::Infix: {
-        const TOperandParens Parens = KindOf(Node->Kind).Parens.Printed;
+        const TOperandParens Parens = {Kind.PrintedLeft, Kind.PrintedRight};
         if (Piece == 0) {
           OpenOperand(Node->Left.get(), Parens.Left);
         } else if (Piece == 1) {

@@ -83,9 +83,9 @@ class TNode : public TNodeFields {
 };
 
 // nkAdd or nkSubtract. A missing node is neither.
-inline bool IsAdditive(const TNode* Node) { return Node && HasKindBit(AdditiveBits, Node->Kind); }
+inline bool IsAdditive(const TNode* Node) { return Node && KindBitsOf(Node->Kind).Additive; }
 // nkAdd, nkSubtract, nkMultiply, nkDivide or nkPower. A missing node is none.
-inline bool IsOperator(const TNode* Node) { return Node && HasKindBit(OperatorBits, Node->Kind); }
+inline bool IsOperator(const TNode* Node) { return Node && KindBitsOf(Node->Kind).Operator; }
 
 // Whether an operand goes in parentheses under Parens.
 inline bool NeedsParens(const TNode* Operand, TParens Parens) {

@@ -92,6 +92,7 @@ using enum TDrawnShape;
 using enum TParens;
 constexpr TPrintedShape Leaf = TPrintedShape::Leaf, In = TPrintedShape::Infix,
                         Pre = TPrintedShape::Prefix, None = TPrintedShape::Unprintable;
+// The rows of the parenthesis table (Parens.h says why its columns differ).
 constexpr TParenRule Sum = {{Never, IfAdditive}, {Never, IfAdditive}};
 constexpr TParenRule Product = {{IfAdditive, IfOperator}, {IfAdditive, IfOperator}};
 constexpr TParenRule Quotient = {{IfAdditive, IfOperator}, {IfOperator, IfOperator}};

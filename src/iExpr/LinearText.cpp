@@ -37,9 +37,10 @@ class TPrinter {
     const TNode* Node;
     std::size_t Start;  // where the node's text begins in FOut
     std::uint8_t Done;  // pieces of the node already printed
+    bool Enclosed;      // whether the operand being printed is in parentheses
   };
 
-  void Open(const TNode* Node) { FFrames.push_back({Node, FOut.size(), 0}); }
+  void Open(const TNode* Node) { FFrames.push_back({Node, FOut.size(), 0, false}); }
 
   // Prints the next piece of the innermost node, or opens its next operand.
   void Step() {
@@ -61,9 +62,9 @@ class TPrinter {
         const TParens Left = Kind.PrintedLeft;
         if (Piece == 0) {
           FOut += Node->Text;
-          OpenOperand(Node->Left.get(), Left);
+          OpenOperand(Frame, Node->Left.get(), Left);
         } else {
-          CloseOperand(Node->Left.get(), Left);
+          CloseOperand(Frame);
           FFrames.pop_back();
         }
         return;
@@ -71,13 +72,13 @@ class TPrinter {
       case TPrintedShape::Infix: {
         const TOperandParens Parens = {Kind.PrintedLeft, Kind.PrintedRight};
         if (Piece == 0) {
-          OpenOperand(Node->Left.get(), Parens.Left);
+          OpenOperand(Frame, Node->Left.get(), Parens.Left);
         } else if (Piece == 1) {
-          CloseOperand(Node->Left.get(), Parens.Left);
+          CloseOperand(Frame);
           FOut += Node->Text;
-          OpenOperand(Node->Right.get(), Parens.Right);
+          OpenOperand(Frame, Node->Right.get(), Parens.Right);
         } else {
-          CloseOperand(Node->Right.get(), Parens.Right);
+          CloseOperand(Frame);
           FFrames.pop_back();
         }
         return;
@@ -85,13 +86,16 @@ class TPrinter {
     }
   }
 
-  void OpenOperand(const TNode* Operand, TParens Parens) {
-    if (NeedsParens(Operand, Parens)) FOut += '(';
+  // Frame: the innermost frame, whose operand this is; it is no longer the
+  // innermost afterwards.
+  void OpenOperand(TFrame& Frame, const TNode* Operand, TParens Parens) {
+    Frame.Enclosed = NeedsParens(Operand, Parens);
+    if (Frame.Enclosed) FOut += '(';
     Open(Operand);
   }
 
-  void CloseOperand(const TNode* Operand, TParens Parens) {
-    if (NeedsParens(Operand, Parens)) FOut += ')';
+  void CloseOperand(const TFrame& Frame) {
+    if (Frame.Enclosed) FOut += ')';
   }
 
   // The innermost node's text could not be built: it becomes "?". If even

@@ -242,7 +242,7 @@ void CheckMarkup(const TNode* tree) {
         "LaTeX has the picture's parentheses, fractions and radicals");
   Check(LatexGroupsNest(latex), "LaTeX groups nest");
   Check(CountOf(mathml, "<mo stretchy=\"true\">(</mo>") == pairs &&
-            CountOf(mathml, "<mfrac>") == fractions && CountOf(mathml, "<msqrt>") == roots,
+            CountOf(mathml, "<mfrac") == fractions && CountOf(mathml, "<msqrt") == roots,
         "MathML has the picture's parentheses, fractions and radicals");
   Check(MathMLTagsNest(mathml), "MathML tags nest");
 }

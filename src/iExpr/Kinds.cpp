@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 
-#include "Parens.h"
+#include "KindTable.h"
 #include "Saturate.h"
 
 // Defined here, where every use is, so that they are inlined.
 std::int32_t TLayoutTree::TEntry::Right() const {
-  return Children >= 0 && UsesRight(Node->Kind) && Node->Right ? Children : -1;
+  return Children >= 0 && KindBitsOf(Node->Kind).UsesRight && Node->Right ? Children : -1;
 }
 
 std::int32_t TLayoutTree::TEntry::Left() const {
-  if (Children < 0 || !UsesLeft(Node->Kind) || !Node->Left) return -1;
+  if (Children < 0 || !KindBitsOf(Node->Kind).UsesLeft || !Node->Left) return -1;
   return Right() < 0 ? Children : Children + 1;
 }
 
@@ -24,8 +24,6 @@ std::int32_t TLayoutTree::HeightOf(std::int32_t Index) const {
   return Index < 0 ? FParams.ParenWidth : (*FEntries)[Index].Height;
 }
 
-namespace {
-
 // Layout arithmetic runs in 64 bits; results are saturated where they are kept.
 using TInt = std::int64_t;
 
@@ -33,10 +31,10 @@ using TInt = std::int64_t;
 // measures (ParenWidth for a placeholder or a child the kind does not use) and
 // whether the drawn-parenthesis table encloses each child.
 struct TNodeView {
-  // Drawn: the kind's row of the drawn-parenthesis table.
-  TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TOperandParens Drawn)
-      : TNodeView(Tree, Entry, UsesLeft(Entry.Node->Kind) ? Entry.Node->Left.get() : nullptr,
-                  UsesRight(Entry.Node->Kind) ? Entry.Node->Right.get() : nullptr, Drawn) {}
+  TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TKind& Kind)
+      : TNodeView(Tree, Entry,
+                  Kind.UsesLeft ? Entry.Node->Left.get() : nullptr,
+                  Kind.UsesRight ? Entry.Node->Right.get() : nullptr, Kind.Parens.Drawn) {}
   // Left and Right: the children the kind uses, null for none; their entries
   // follow Entry.Children, the right one first.
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TNode* Left,
@@ -75,9 +73,9 @@ struct TBox {
 // What a measuring rule sees: the node, and its texts' measures on the canvas.
 class TMeasuring : public TNodeView {
  public:
-  TMeasuring(const TLayoutTree& Tree, TLayoutTree::TEntry& Entry, TOperandParens Drawn,
+  TMeasuring(const TLayoutTree& Tree, TLayoutTree::TEntry& Entry, const TKind& Kind,
              TCanvas& Canvas)
-      : TNodeView(Tree, Entry, Drawn), FEntry(Entry), FCanvas(Canvas) {}
+      : TNodeView(Tree, Entry, Kind), FEntry(Entry), FCanvas(Canvas) {}
   // The width of DisplayText, kept for the drawing.
   TInt DisplayWidth() { return FEntry.TextWidth = FCanvas.TextWidth(Node.DisplayText); }
   TInt TextHeight() { return FCanvas.TextHeight(Node.Text); }
@@ -95,10 +93,10 @@ enum class TOperand : std::uint8_t { Left, Right };
 // appends at the node's origin (X, Y). Positions (DX, DY) are relative to it.
 class TDrawing : public TNodeView {
  public:
-  TDrawing(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TOperandParens Drawn,
+  TDrawing(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TKind& Kind,
            TCanvas& Canvas, TInt X, TInt Y, const std::optional<TRect>& Bounds,
            TScratchVector<TStep>& Steps)
-      : TNodeView(Tree, Entry, Drawn),
+      : TNodeView(Tree, Entry, Kind),
         Width(Entry.Width),
         Height(Entry.Height),
         TW(Entry.TextWidth),
@@ -200,7 +198,9 @@ void DrawOperand(TDrawing& D) { D.TextAt(0, 0); }
 // operand's height. The parentheses around the right operand of "+", "-" and
 // "=" touch it: the two ParenGapY that the width allows for stay blank at the
 // node's right end.
-TInt RightParenGap(const TNodeView& V) { return V.Node.Kind == nkMultiply ? V.P.ParenGapY : 0; }
+static TInt RightParenGap(const TNodeView& V) {
+  return V.Node.Kind == nkMultiply ? V.P.ParenGapY : 0;
+}
 
 TBox MeasureInfix(TMeasuring& M) {
   return {M.WL + M.LeftAllowance() + M.P.OperatorGap + M.DisplayWidth() + M.P.OperatorGap + M.WR +
@@ -280,59 +280,11 @@ void DrawRoot(TDrawing& D) {
 // nkEmpty, and a stray nkOpenParen or nkCloseParen: a blank ParenWidth square.
 TBox MeasureBlank(TMeasuring& M) { return {M.P.ParenWidth, M.P.ParenWidth}; }
 
-// Each kind's two rules and its row of the drawn-parenthesis table. A stray
-// parenthesis and a placeholder draw nothing.
-struct TKindRules {
-  TBox (*Measure)(TMeasuring&);
-  void (*Draw)(TDrawing&);
-  TOperandParens Drawn;
-};
-
+// A stray parenthesis and a placeholder draw nothing.
 void DrawNothing(TDrawing&) {}
 
 // A code no tokenizer makes: an operand without text, drawn as nothing.
 TBox MeasureUnknown(TMeasuring& M) { return {M.EmptyTextWidth(), M.EmptyTextHeight()}; }
-
-constexpr TKindRules RulesOfKind(std::uint8_t Kind) {
-  const TOperandParens Drawn = ParenRule(Kind).Drawn;
-  switch (Kind) {
-    case nkOperand:
-      return {MeasureOperand, DrawOperand, Drawn};
-    case nkAdd:
-    case nkSubtract:
-    case nkEquals:
-    case nkMultiply:
-      return {MeasureInfix, DrawInfix, Drawn};
-    case nkDivide:
-      return {MeasureFraction, DrawFraction, Drawn};
-    case nkPower:
-      return {MeasurePower, DrawPower, Drawn};
-    case nkNegate:
-    case nkUnaryPlus:
-      return {MeasurePrefix, DrawPrefix, Drawn};
-    case nkRoot:
-      return {MeasureRoot, DrawRoot, Drawn};
-    case nkEmpty:
-    case nkOpenParen:
-    case nkCloseParen:
-      return {MeasureBlank, DrawNothing, Drawn};
-    default:
-      return {MeasureUnknown, DrawNothing, Drawn};
-  }
-}
-
-// The rules of every kind code, the codes above nkEmpty sharing the last row.
-constexpr std::array<TKindRules, nkEmpty + 2> Rules = [] {
-  std::array<TKindRules, nkEmpty + 2> Table{};
-  for (std::uint8_t Kind = 0; Kind < Table.size(); ++Kind) Table[Kind] = RulesOfKind(Kind);
-  return Table;
-}();
-
-const TKindRules& RulesOf(std::uint8_t Kind) {
-  return Rules[std::min<std::uint8_t>(Kind, nkEmpty + 1)];
-}
-
-}  // namespace
 
 void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& Canvas) {
   // The two kinds most nodes are, measured without a view of their children.
@@ -347,8 +299,8 @@ void MeasureEntry(TLayoutTree::TEntry& Entry, const TLayoutTree& Tree, TCanvas& 
     default:
       break;
   }
-  const TKindRules& Kind = RulesOf(Entry.Node->Kind);
-  TMeasuring M(Tree, Entry, Kind.Drawn, Canvas);
+  const TKind& Kind = KindOf(Entry.Node->Kind);
+  TMeasuring M(Tree, Entry, Kind, Canvas);
   const TBox Box = Kind.Measure(M);
   Entry.Width = SaturateInt32(Box.Width);
   Entry.Height = SaturateInt32(Box.Height);
@@ -361,7 +313,7 @@ void AppendSteps(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, TCan
     Steps.push_back({TStep::Text, psOpen, 0, TRect{X, Y, 0, 0}, &Entry.Node->DisplayText.String()});
     return;
   }
-  const TKindRules& Kind = RulesOf(Entry.Node->Kind);
-  TDrawing D(Tree, Entry, Kind.Drawn, Canvas, X, Y, Bounds, Steps);
+  const TKind& Kind = KindOf(Entry.Node->Kind);
+  TDrawing D(Tree, Entry, Kind, Canvas, X, Y, Bounds, Steps);
   Kind.Draw(D);
 }

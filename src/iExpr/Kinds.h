@@ -1,8 +1,8 @@
 #pragma once
 
 // How each kind of node is measured and drawn. Kinds.cpp holds every kind's two
-// rules side by side; Layout.cpp walks a tree to measure it, Draw.cpp to draw
-// it. Internal to the typesetter.
+// rules side by side, which the kind table (KindTable.h) names; Layout.cpp
+// walks a tree to measure it, Draw.cpp to draw it. Internal to the typesetter.
 
 #include <cstdint>
 #include <optional>
@@ -12,10 +12,6 @@
 #include "Canvas.h"
 #include "Draw.h"
 #include "Layout.h"
-
-// Whether a kind's measure and drawing use its Left and its Right child.
-constexpr bool UsesLeft(std::uint8_t Kind) { return Kind >= nkAdd && Kind <= nkEquals; }
-constexpr bool UsesRight(std::uint8_t Kind) { return UsesLeft(Kind) && Kind != nkRoot; }
 
 // Sets the Width, Height and TextWidth of `Entry`, a node of `Tree` whose
 // children's entries are measured already.

@@ -107,8 +107,9 @@ TLayoutTree::TLayoutTree(const TNode* Root, TCanvas& Canvas, const TLayoutParams
   // the depth. Indices, not references, since push_back may move the entries.
   for (std::size_t I = 0; I < FEntries->size(); ++I) {
     const TNode* Node = (*FEntries)[I].Node;
-    const TNode* Right = UsesRight(Node->Kind) ? Node->Right.get() : nullptr;
-    const TNode* Left = UsesLeft(Node->Kind) ? Node->Left.get() : nullptr;
+    const TKindBits Kind = KindBitsOf(Node->Kind);
+    const TNode* Right = Kind.UsesRight ? Node->Right.get() : nullptr;
+    const TNode* Left = Kind.UsesLeft ? Node->Left.get() : nullptr;
     if (Right || Left) (*FEntries)[I].Children = static_cast<std::int32_t>(FEntries->size());
     if (Right) FEntries->push_back({Right});
     if (Left) FEntries->push_back({Left});

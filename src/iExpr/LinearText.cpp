@@ -4,41 +4,10 @@
 #include <exception>
 #include <vector>
 
-#include "Parens.h"
+#include "Node.h"
 #include "Scratch.h"
 
 namespace {
-
-// How a node of each kind prints, its operands under the printed parenthesis
-// rule of its kind:
-//
-//   nkOperand                    Text
-//   nkAdd to nkPower, nkEquals   Left, Text, Right
-//   nkNegate, nkUnaryPlus,       Text, Left
-//     nkRoot
-//   anything else, or missing    "?"
-enum class TShape : std::uint8_t { Leaf, Infix, Prefix, Unprintable };
-
-TShape ShapeOf(const TNode* Node) {
-  if (!Node) return TShape::Unprintable;
-  switch (Node->Kind) {
-    case nkOperand:
-      return TShape::Leaf;
-    case nkAdd:
-    case nkSubtract:
-    case nkEquals:
-    case nkMultiply:
-    case nkDivide:
-    case nkPower:
-      return TShape::Infix;
-    case nkNegate:
-    case nkUnaryPlus:
-    case nkRoot:
-      return TShape::Prefix;
-    default:
-      return TShape::Unprintable;
-  }
-}
 
 // Prints a tree into one string without recursion: one frame per node whose
 // text is being built, from the root down to the node being printed. A frame
@@ -68,45 +37,48 @@ class TPrinter {
     const TNode* Node;
     std::size_t Start;  // where the node's text begins in FOut
     std::uint8_t Done;  // pieces of the node already printed
+    bool Enclosed;      // whether the operand being printed is in parentheses
   };
 
-  void Open(const TNode* Node) { FFrames.push_back({Node, FOut.size(), 0}); }
+  void Open(const TNode* Node) { FFrames.push_back({Node, FOut.size(), 0, false}); }
 
   // Prints the next piece of the innermost node, or opens its next operand.
   void Step() {
     TFrame& Frame = FFrames.back();
     const TNode* Node = Frame.Node;
     const std::uint8_t Piece = Frame.Done++;
-    switch (ShapeOf(Node)) {
-      case TShape::Unprintable:
+    // A missing node prints as a placeholder does, as "?".
+    const TKindBits Kind = KindBitsOf(Node ? Node->Kind : std::uint8_t{nkEmpty});
+    switch (Kind.Printed) {
+      case TPrintedShape::Unprintable:
         FOut += '?';
         FFrames.pop_back();
         return;
-      case TShape::Leaf:
+      case TPrintedShape::Leaf:
         FOut += Node->Text;
         FFrames.pop_back();
         return;
-      case TShape::Prefix: {
-        const TParens Left = ParenRule(Node->Kind).Printed.Left;
+      case TPrintedShape::Prefix: {
+        const TParens Left = Kind.PrintedLeft;
         if (Piece == 0) {
           FOut += Node->Text;
-          OpenOperand(Node->Left.get(), Left);
+          OpenOperand(Frame, Node->Left.get(), Left);
         } else {
-          CloseOperand(Node->Left.get(), Left);
+          CloseOperand(Frame);
           FFrames.pop_back();
         }
         return;
       }
-      case TShape::Infix: {
-        const TOperandParens Parens = ParenRule(Node->Kind).Printed;
+      case TPrintedShape::Infix: {
+        const TOperandParens Parens = {Kind.PrintedLeft, Kind.PrintedRight};
         if (Piece == 0) {
-          OpenOperand(Node->Left.get(), Parens.Left);
+          OpenOperand(Frame, Node->Left.get(), Parens.Left);
         } else if (Piece == 1) {
-          CloseOperand(Node->Left.get(), Parens.Left);
+          CloseOperand(Frame);
           FOut += Node->Text;
-          OpenOperand(Node->Right.get(), Parens.Right);
+          OpenOperand(Frame, Node->Right.get(), Parens.Right);
         } else {
-          CloseOperand(Node->Right.get(), Parens.Right);
+          CloseOperand(Frame);
           FFrames.pop_back();
         }
         return;
@@ -114,13 +86,16 @@ class TPrinter {
     }
   }
 
-  void OpenOperand(const TNode* Operand, TParens Parens) {
-    if (NeedsParens(Operand, Parens)) FOut += '(';
+  // Frame: the innermost frame, whose operand this is; it is no longer the
+  // innermost afterwards.
+  void OpenOperand(TFrame& Frame, const TNode* Operand, TParens Parens) {
+    Frame.Enclosed = NeedsParens(Operand, Parens);
+    if (Frame.Enclosed) FOut += '(';
     Open(Operand);
   }
 
-  void CloseOperand(const TNode* Operand, TParens Parens) {
-    if (NeedsParens(Operand, Parens)) FOut += ')';
+  void CloseOperand(const TFrame& Frame) {
+    if (Frame.Enclosed) FOut += ')';
   }
 
   // The innermost node's text could not be built: it becomes "?". If even

@@ -6,7 +6,7 @@
 
 // The normalized linear text of a tree, from Text (never DisplayText), with
 // parentheses only where the kinds of the operands ask for them (the printed
-// column of the table in Parens.h). A missing node and a node without a text
+// column of the kind table in KindTable.h). A missing node and a node without a text
 // form print as "?". Never fails.
 std::string NodeToText(const TNode* Node);
 // NodeToText into Out, which keeps its room: a render on every key does not

@@ -1,49 +1,16 @@
 #include "MarkupText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
-#include "Parens.h"
 #include "Render.h"
 #include "Utils.h"
 
 namespace {
-
-// How the picture shows a node. Blank: the empty place of a placeholder, a
-// stray parenthesis leaf or a missing child. Nothing: a kind no tokenizer
-// makes, drawn as an operand without text.
-enum class TShape : std::uint8_t { Operand, Blank, Nothing, Infix, Fraction, Power, Prefix, Root };
-constexpr std::size_t ShapeCount = 8;
-
-TShape ShapeOf(const TNode* Node) {
-  if (!Node) return TShape::Blank;
-  switch (Node->Kind) {
-    case nkOperand:
-      return TShape::Operand;
-    case nkEmpty:
-    case nkOpenParen:
-    case nkCloseParen:
-      return TShape::Blank;
-    case nkAdd:
-    case nkSubtract:
-    case nkMultiply:
-    case nkEquals:
-      return TShape::Infix;
-    case nkDivide:
-      return TShape::Fraction;
-    case nkPower:
-      return TShape::Power;
-    case nkNegate:
-    case nkUnaryPlus:
-      return TShape::Prefix;
-    case nkRoot:
-      return TShape::Root;
-    default:
-      return TShape::Nothing;
-  }
-}
 
 constexpr char32_t Replacement = 0xFFFD;
 
@@ -51,38 +18,14 @@ constexpr char32_t Replacement = 0xFFFD;
 // byte that starts no UTF-8 character, for a control character (C0, DEL, C1)
 // and for U+FFFE and U+FFFF, which XML cannot hold.
 char32_t CharAt(const std::string& Text, std::size_t At, std::size_t& Length) {
-  Length = Utf8CharLength(Text, At);
+  const TUtf8Char Char = DecodeUtf8(Text, At);
+  Length = Char.Length;
   if (Length == 0) {
     Length = 1;
     return Replacement;
   }
-  char32_t Char = static_cast<unsigned char>(Text[At]);
-  if (Length > 1) {
-    Char &= 0x7F >> Length;
-    for (std::size_t I = 1; I < Length; ++I)
-      Char = Char << 6 | (static_cast<unsigned char>(Text[At + I]) & 0x3F);
-  }
-  if (Char < 0x20 || (Char >= 0x7F && Char < 0xA0) || Char == 0xFFFE || Char == 0xFFFF)
-    return Replacement;
-  return Char;
-}
-
-void AppendUtf8(std::string& Out, char32_t Char) {
-  if (Char < 0x80) {
-    Out += static_cast<char>(Char);
-  } else if (Char < 0x800) {
-    Out += static_cast<char>(0xC0 | Char >> 6);
-    Out += static_cast<char>(0x80 | (Char & 0x3F));
-  } else if (Char < 0x10000) {
-    Out += static_cast<char>(0xE0 | Char >> 12);
-    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
-    Out += static_cast<char>(0x80 | (Char & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | Char >> 18);
-    Out += static_cast<char>(0x80 | (Char >> 12 & 0x3F));
-    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
-    Out += static_cast<char>(0x80 | (Char & 0x3F));
-  }
+  if (!IsXmlChar(Char.Code) || Char.Code == '\t') return Replacement;
+  return Char.Code;
 }
 
 // The marks KaTeX reads as one with the character before them.
@@ -182,13 +125,34 @@ void AppendLatexChar(std::string& Out, char C) {
   }
 }
 
+// The characters that KaTeX reads as commands of math mode alone, and refuses
+// inside \text: big operators, relations and delimiters it defines, the
+// script and Fraktur capitals of the Letterlike Symbols. In math mode KaTeX
+// and MathJax both take them. Sorted.
+constexpr char32_t MathModeChars[] = {
+    0xB7,   0x203C, 0x210B, 0x210C, 0x2110, 0x2112, 0x211B, 0x2128, 0x212C, 0x212D, 0x2130,
+    0x2131, 0x2133, 0x2209, 0x220C, 0x220F, 0x2210, 0x2211, 0x222B, 0x222C, 0x222D, 0x222E,
+    0x222F, 0x2230, 0x2237, 0x2239, 0x2254, 0x2255, 0x2258, 0x2259, 0x225A, 0x225B, 0x225D,
+    0x225E, 0x225F, 0x2260, 0x22C0, 0x22C1, 0x22C2, 0x22C3, 0x22EE, 0x231C, 0x231D, 0x231E,
+    0x231F, 0x27C2, 0x27E6, 0x27E7, 0x2983, 0x2984, 0x29B5, 0x2A00, 0x2A01, 0x2A02, 0x2A04,
+    0x2A06, 0x2A74,
+};
+// The mathematical italic dotless i, which KaTeX has no glyph for, as its command.
+constexpr char32_t DotlessI = 0x1D6A4;
+
+bool IsMathModeChar(char32_t Char) {
+  return std::binary_search(std::begin(MathModeChars), std::end(MathModeChars), Char);
+}
+
 // Inside \mathrm, ASCII characters one by one; every other character, with the
 // combining marks that follow it, inside \text, where every renderer takes any
-// character (MathJax fails on some in math mode, KaTeX warns on most). A mark
-// is kept on a letter, a digit or a non-ASCII character when it is an accent
-// KaTeX knows; otherwise it, and every mark after it, becomes U+FFFD, since a
-// mark without its base is no input KaTeX reads. Line and paragraph separators
-// and private-use characters become U+FFFD too: KaTeX reads none of them.
+// character (MathJax fails on some in math mode, KaTeX warns on most), but for
+// the characters KaTeX takes in math mode alone, which stand braced between
+// the \text groups. A mark is kept on a letter, a digit or a non-ASCII
+// character in \text when it is an accent KaTeX knows; otherwise it, and every
+// mark after it, becomes U+FFFD, since a mark without its base is no input
+// KaTeX reads. Line and paragraph separators and private-use characters
+// become U+FFFD too: KaTeX reads none of them.
 void AppendLatexText(std::string& Out, const std::string& Text) {
   if (IsNumber(Text)) {
     Out += Text;
@@ -207,14 +171,26 @@ void AppendLatexText(std::string& Out, const std::string& Text) {
       AppendLatexChar(Out, static_cast<char>(Char));
       continue;
     }
+    const bool MathMode = Char == DotlessI || IsMathModeChar(Char);
+    if (MathMode) {
+      if (InText) Out += '}';
+      InText = false;
+      Out += '{';
+      if (Char == DotlessI)
+        Out += "\\imath";
+      else
+        AppendUtf8(Out, Char);
+      Out += '}';
+      if (!MarkFollows) continue;
+    }
     if (!InText) Out += "\\text{";
     InText = true;
-    const bool Base =
-        IsAsciiAlnum(Char) || (Char >= 0x80 && Char != Replacement && !IsCombiningMark(Char));
+    const bool Base = !MathMode && (IsAsciiAlnum(Char) || (Char >= 0x80 && Char != Replacement &&
+                                                            !IsCombiningMark(Char)));
     if (Char == 0x2028 || Char == 0x2029 || (Char >= 0xE000 && Char <= 0xF8FF) ||
         IsCombiningMark(Char))
       Char = Replacement;
-    AppendUtf8(Out, Char);
+    if (!MathMode) AppendUtf8(Out, Char);
     bool Accents = Base;
     while (Next < Text.size()) {
       const char32_t Mark = CharAt(Text, Next, NextLength);
@@ -236,16 +212,10 @@ std::size_t AppendMathMLContent(std::string& Out, const std::string& Text) {
   std::size_t Count = 0;
   for (std::size_t At = 0, Length = 0; At < Text.size(); At += Length, ++Count) {
     const char32_t Char = CharAt(Text, At, Length);
-    if (Char == '&')
-      Out += "&amp;";
-    else if (Char == '<')
-      Out += "&lt;";
-    else if (Char == '>')
-      Out += "&gt;";
-    else if (Char == ' ')
+    if (Char == ' ')
       Out += "\u00A0";
     else
-      AppendUtf8(Out, Char);
+      AppendXmlChar(Out, Char, TXmlPlace::Content);
   }
   return Count;
 }
@@ -302,43 +272,35 @@ void AppendMathMLSign(std::string& Out, const std::string& DisplayText) {
   }
 }
 
-// What one output writes around each shape: Open before the first operand (and
-// before a prefix sign), Middle between the two operands of a fraction or a
-// power (an infix node has its sign there), Close after the last operand.
+// What one output writes: its pieces of every kind (a member of TKind), what it
+// writes around an operand the picture encloses, for an operand and for a
+// sign, and the attributes that ask for the size around a resized operand.
 struct TMarkup {
-  std::string_view Open[ShapeCount];
-  std::string_view Middle[ShapeCount];
-  std::string_view Close[ShapeCount];
-  std::string_view ParenOpen, ParenClose;  // around an operand the picture encloses
-  std::string_view Blank, Nothing;
+  TMarkupPieces TKind::*Pieces;
+  std::string_view ParenOpen, ParenClose;
   void (*Operand)(std::string& Out, const std::string& DisplayText);
   void (*Sign)(std::string& Out, const std::string& DisplayText);
+  std::string_view SizeAsAround;
 };
 
-//                              operand blank nothing infix fraction power prefix root
-constexpr TMarkup Latex = {
-    {"", "", "", "", "\\frac{", "{", "", "\\sqrt{"},
-    {"", "", "", "", "}{", "}^{", "", ""},
-    {"", "", "", "", "}", "}", "", "}"},
-    "\\left(",
-    "\\right)",
-    "\\square",
-    "{}",
-    AppendLatexText,
-    AppendLatexSign,
-};
+constexpr TMarkup Latex = {&TKind::Latex, "\\left(", "\\right)", AppendLatexText,
+                           AppendLatexSign, ""};
 
-constexpr TMarkup MathML = {
-    {"", "", "", "<mrow>", "<mfrac>", "<msup>", "<mrow>", "<msqrt>"},
-    {"", "", "", "", "", "", "", ""},
-    {"", "", "", "</mrow>", "</mfrac>", "</msup>", "</mrow>", "</msqrt>"},
-    "<mrow><mo stretchy=\"true\">(</mo>",
-    "<mo stretchy=\"true\">)</mo></mrow>",
-    "<mi>\u25A1</mi>",
-    "<mrow></mrow>",
-    AppendMathMLText,
-    AppendMathMLSign,
-};
+// A fraction's parts and an exponent at the size of the top level, in the
+// display style, as the picture draws them.
+constexpr TMarkup MathML = {&TKind::MathML,
+                            "<mrow><mo stretchy=\"true\">(</mo>",
+                            "<mo stretchy=\"true\">)</mo></mrow>",
+                            AppendMathMLText,
+                            AppendMathMLSign,
+                            " displaystyle=\"true\" scriptlevel=\"0\""};
+
+// Whether an infix node's left operand continues its chain: one row holds a
+// chain of the same operator, "+" and "-" counting as one.
+bool ContinuesChain(const TNode* Left, const TNode& Node) {
+  if (!Left || KindOf(Left->Kind).Shape != TDrawnShape::Infix) return false;
+  return Left->Kind == Node.Kind || (IsAdditive(Left) && IsAdditive(&Node));
+}
 
 // Writes a tree without recursion: a stack of what is still to be written,
 // the next step on top. A node's step writes its Open piece and replaces
@@ -346,26 +308,36 @@ constexpr TMarkup MathML = {
 void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
   struct TStep {
     enum TWhat : std::uint8_t { Node, Piece, Sign } What;
+    bool Resized;  // the first step of a resized operand
     const TNode* Of;
     std::string_view Text;
   };
-  std::vector<TStep> Steps{{TStep::Node, Root, {}}};
-  const auto Push = [&](TStep::TWhat What, const TNode* Of, std::string_view Text = {}) {
-    Steps.push_back({What, Of, Text});
-  };
+  std::vector<TStep> Steps{{TStep::Node, false, Root, {}}};
+  const auto Push = [&](TStep::TWhat What, const TNode* Of, std::string_view Text = {},
+                        bool Resized = false) { Steps.push_back({What, Resized, Of, Text}); };
   // An operand's steps, pushed last part first, in parentheses where the
   // picture draws them.
-  const auto PushOperand = [&](const TNode* Operand, TParens Parens) {
-    const bool Enclosed = NeedsParens(Operand, Parens);
-    if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenClose);
+  const auto PushOperand = [&](const TNode* Operand, TParens Parens, bool Resized) {
+    Resized = Resized && !Markup.SizeAsAround.empty();
+    if (!NeedsParens(Operand, Parens)) {
+      Push(TStep::Node, Operand, {}, Resized);
+      return;
+    }
+    Push(TStep::Piece, nullptr, Markup.ParenClose);
     Push(TStep::Node, Operand);
-    if (Enclosed) Push(TStep::Piece, nullptr, Markup.ParenOpen);
+    Push(TStep::Piece, nullptr, Markup.ParenOpen, Resized);
   };
   while (!Steps.empty()) {
     const TStep Step = Steps.back();
     Steps.pop_back();
+    // The attributes go into the start tag the step writes first.
+    const std::size_t Start = Out.size();
+    const auto Resize = [&] {
+      if (Step.Resized) Out.insert(Out.find('>', Start), Markup.SizeAsAround);
+    };
     if (Step.What == TStep::Piece) {
       Out += Step.Text;
+      Resize();
       continue;
     }
     const TNode* Node = Step.Of;
@@ -373,44 +345,52 @@ void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
       Markup.Sign(Out, Node->DisplayText);
       continue;
     }
-    const TShape Shape = ShapeOf(Node);
-    switch (Shape) {
-      case TShape::Operand:
+    // A missing child is a blank place, as a placeholder is.
+    const TKind& Kind = KindOf(Node ? Node->Kind : std::uint8_t{nkEmpty});
+    const TMarkupPieces& Pieces = Kind.*Markup.Pieces;
+    Out += Pieces.Open;
+    const TOperandParens Drawn = Kind.Parens.Drawn;
+    switch (Kind.Shape) {
+      case TDrawnShape::Operand:
         Markup.Operand(Out, Node->DisplayText);
-        continue;
-      case TShape::Blank:
-        Out += Markup.Blank;
-        continue;
-      case TShape::Nothing:
-        Out += Markup.Nothing;
-        continue;
-      default:
+        break;
+      case TDrawnShape::Blank:
+      case TDrawnShape::Nothing:
+        break;
+      case TDrawnShape::Infix: {
+        Push(TStep::Piece, nullptr, Pieces.Close);
+        // The chain's links, last first, each with its own parentheses.
+        for (const TNode* Link = Node;;) {
+          const TOperandParens LinkDrawn = KindOf(Link->Kind).Parens.Drawn;
+          PushOperand(Link->Right.get(), LinkDrawn.Right, false);
+          Push(TStep::Sign, Link);
+          const TNode* Left = Link->Left.get();
+          if (!ContinuesChain(Left, *Node) || NeedsParens(Left, LinkDrawn.Left)) {
+            PushOperand(Left, LinkDrawn.Left, false);
+            break;
+          }
+          Link = Left;
+        }
+        break;
+      }
+      case TDrawnShape::Fraction:
+      case TDrawnShape::Power:
+        Push(TStep::Piece, nullptr, Pieces.Close);
+        PushOperand(Node->Right.get(), Drawn.Right, Pieces.Resized.Right);
+        Push(TStep::Piece, nullptr, Pieces.Middle);
+        PushOperand(Node->Left.get(), Drawn.Left, Pieces.Resized.Left);
+        break;
+      case TDrawnShape::Prefix:
+        Push(TStep::Piece, nullptr, Pieces.Close);
+        PushOperand(Node->Left.get(), Drawn.Left, false);
+        Push(TStep::Sign, Node);
+        break;
+      case TDrawnShape::Root:
+        Push(TStep::Piece, nullptr, Pieces.Close);
+        PushOperand(Node->Left.get(), Drawn.Left, false);
         break;
     }
-    const TOperandParens Drawn = ParenRule(Node->Kind).Drawn;
-    const auto Index = static_cast<std::size_t>(Shape);
-    Out += Markup.Open[Index];
-    Push(TStep::Piece, nullptr, Markup.Close[Index]);
-    switch (Shape) {
-      case TShape::Infix:
-        PushOperand(Node->Right.get(), Drawn.Right);
-        Push(TStep::Sign, Node);
-        PushOperand(Node->Left.get(), Drawn.Left);
-        break;
-      case TShape::Fraction:
-      case TShape::Power:
-        PushOperand(Node->Right.get(), Drawn.Right);
-        Push(TStep::Piece, nullptr, Markup.Middle[Index]);
-        PushOperand(Node->Left.get(), Drawn.Left);
-        break;
-      case TShape::Prefix:
-        PushOperand(Node->Left.get(), Drawn.Left);
-        Push(TStep::Sign, Node);
-        break;
-      default:  // TShape::Root
-        PushOperand(Node->Left.get(), Drawn.Left);
-        break;
-    }
+    Resize();
   }
 }
 
@@ -423,7 +403,7 @@ std::string NodeToLatex(const TNode* Node) {
 }
 
 std::string NodeToMathML(const TNode* Node) {
-  std::string Out = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  std::string Out = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" displaystyle=\"true\">";
   WriteTree(Out, Node, MathML);
   Out += "</math>";
   return Out;

@@ -12,6 +12,12 @@
 // are a blank place (\square, <mi>□</mi>); a node of an unknown kind is an
 // empty group, as the picture draws nothing for it.
 //
+// The MathML asks for the picture's sizes, leaving inline or block placement
+// to its reader: the top level in the display style, a fraction's parts and
+// an exponent at the size around them (displaystyle and scriptlevel). A chain
+// of one operator ("+" and "-" counting as one) is one <mrow>, so that a long
+// sum nests no deeper than a short one.
+//
 // Operands are written upright: digits (with "."), as they are (<mn>), every
 // other text as one \mathrm group (<mi>), with TeX's special characters escaped
 // (<, & and > as XML references) and every blank kept (as "\ ", and as U+00A0
@@ -26,7 +32,8 @@
 
 // LaTeX math (the content of a math environment).
 std::string NodeToLatex(const TNode* Node);
-// One <math xmlns="http://www.w3.org/1998/Math/MathML"> element.
+// One <math xmlns="http://www.w3.org/1998/Math/MathML" displaystyle="true">
+// element.
 std::string NodeToMathML(const TNode* Node);
 
 // The same for one formula line, parsed as RenderFormula parses it; empty

@@ -7,23 +7,7 @@
 #include <string>
 #include <string_view>
 
-// Kind codes of a TNode. Stored as a byte, so a node may carry a code above 12;
-// such a node prints as "?" and is measured like an operand without text.
-enum TNodeKind : std::uint8_t {
-  nkOperand = 0,
-  nkOpenParen = 1,
-  nkCloseParen = 2,
-  nkAdd = 3,
-  nkSubtract = 4,
-  nkMultiply = 5,
-  nkDivide = 6,
-  nkPower = 7,
-  nkNegate = 8,
-  nkUnaryPlus = 9,
-  nkRoot = 10,
-  nkEquals = 11,
-  nkEmpty = 12,
-};
+#include "KindTable.h"
 
 class TNode;
 
@@ -99,13 +83,23 @@ class TNode : public TNodeFields {
 };
 
 // nkAdd or nkSubtract. A missing node is neither.
-inline bool IsAdditive(const TNode* Node) {
-  return Node && (Node->Kind == nkAdd || Node->Kind == nkSubtract);
-}
+inline bool IsAdditive(const TNode* Node) { return Node && KindBitsOf(Node->Kind).Additive; }
 // nkAdd, nkSubtract, nkMultiply, nkDivide or nkPower. A missing node is none.
-inline bool IsOperator(const TNode* Node) {
-  return Node && Node->Kind >= nkAdd && Node->Kind <= nkPower;
+inline bool IsOperator(const TNode* Node) { return Node && KindBitsOf(Node->Kind).Operator; }
+
+// Whether an operand goes in parentheses under Parens.
+inline bool NeedsParens(const TNode* Operand, TParens Parens) {
+  switch (Parens) {
+    case TParens::IfAdditive:
+      return IsAdditive(Operand);
+    case TParens::IfOperator:
+      return IsOperator(Operand);
+    case TParens::Never:
+      break;
+  }
+  return false;
 }
+
 // Gives every missing child of every node under `Node` an nkEmpty placeholder;
 // placeholders made here stay childless. `Node` must be present.
 void FillEmptyChildren(TNode* Node);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Saturate.h"
+#include "Utils.h"
 
 namespace {
 
@@ -31,70 +32,20 @@ std::string Number(double Value) {
   return S == "-0" ? "0" : S;
 }
 
-// The length of the valid UTF-8 sequence at Text[I] of a character XML 1.0 may
-// hold, or 0.
-std::size_t XmlCharLength(const std::string& Text, std::size_t I) {
-  const auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Text[K]); };
-  const unsigned char B = Byte(I);
-  if (B < 0x80) return (B >= 0x20 || B == '\t') && B != 0x7F ? 1 : 0;
-  std::size_t Length = 0;
-  std::uint32_t Code = 0;
-  if ((B & 0xE0) == 0xC0) {
-    Length = 2;
-    Code = B & 0x1F;
-  } else if ((B & 0xF0) == 0xE0) {
-    Length = 3;
-    Code = B & 0x0F;
-  } else if ((B & 0xF8) == 0xF0) {
-    Length = 4;
-    Code = B & 0x07;
-  } else {
-    return 0;
-  }
-  if (I + Length > Text.size()) return 0;
-  for (std::size_t K = 1; K < Length; ++K) {
-    if ((Byte(I + K) & 0xC0) != 0x80) return 0;
-    Code = (Code << 6) | (Byte(I + K) & 0x3F);
-  }
-  static const std::uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Code < Least[Length] || Code > 0x10FFFF) return 0;
-  if ((Code >= 0xD800 && Code <= 0xDFFF) || Code == 0xFFFE || Code == 0xFFFF) return 0;
-  if (Code >= 0x80 && Code <= 0x9F) return 0;  // C1 controls: discouraged in XML
-  return Length;
-}
-
 }  // namespace
 
 std::string XmlText(const std::string& Text) {
   std::string Out;
   Out.reserve(Text.size());
   for (std::size_t I = 0; I < Text.size();) {
-    const std::size_t Length = XmlCharLength(Text, I);
-    if (Length == 0) {
-      Out += Replacement;
+    const TUtf8Char Char = DecodeUtf8(Text, I);
+    if (Char.Length == 0 || !IsXmlChar(Char.Code)) {
+      Out += Replacement;  // for each byte of it
       ++I;
       continue;
     }
-    switch (Text[I]) {
-      case '&':
-        Out += "&amp;";
-        break;
-      case '<':
-        Out += "&lt;";
-        break;
-      case '>':
-        Out += "&gt;";
-        break;
-      case '"':
-        Out += "&quot;";
-        break;
-      case '\t':
-        Out += "&#9;";
-        break;
-      default:
-        Out.append(Text, I, Length);
-    }
-    I += Length;
+    AppendXmlChar(Out, Char.Code, TXmlPlace::Attribute);
+    I += Char.Length;
   }
   return Out;
 }

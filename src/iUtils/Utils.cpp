@@ -123,10 +123,10 @@ std::string FormatByteSize(std::int64_t Bytes) {
   return FormatByteSize(Bytes, Point);
 }
 
-std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
+TUtf8Char DecodeUtf8(const std::string& Bytes, std::size_t At) {
   auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Bytes[I]); };
-  unsigned char Lead = Byte(At);
-  if (Lead < 0x80) return 1;
+  const unsigned char Lead = Byte(At);
+  if (Lead < 0x80) return {Lead, 1};
   std::size_t Length;
   unsigned char Min = 0x80, Max = 0xBF;  // allowed range of the second byte
   if (Lead >= 0xC2 && Lead <= 0xDF) {
@@ -140,13 +140,57 @@ std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
     if (Lead == 0xF0) Min = 0x90;
     if (Lead == 0xF4) Max = 0x8F;
   } else {
-    return 0;
+    return {};
   }
-  if (At + Length > Bytes.size()) return 0;
-  if (Byte(At + 1) < Min || Byte(At + 1) > Max) return 0;
-  for (std::size_t I = 2; I < Length; ++I)
-    if ((Byte(At + I) & 0xC0) != 0x80) return 0;
-  return Length;
+  if (At + Length > Bytes.size()) return {};
+  if (Byte(At + 1) < Min || Byte(At + 1) > Max) return {};
+  char32_t Code = Lead & (0x7F >> Length);
+  for (std::size_t I = 1; I < Length; ++I) {
+    if ((Byte(At + I) & 0xC0) != 0x80) return {};
+    Code = Code << 6 | (Byte(At + I) & 0x3F);
+  }
+  return {Code, Length};
+}
+
+void AppendUtf8(std::string& Out, char32_t Char) {
+  if (Char < 0x80) {
+    Out += static_cast<char>(Char);
+  } else if (Char < 0x800) {
+    Out += static_cast<char>(0xC0 | Char >> 6);
+    Out += static_cast<char>(0x80 | (Char & 0x3F));
+  } else if (Char < 0x10000) {
+    Out += static_cast<char>(0xE0 | Char >> 12);
+    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
+    Out += static_cast<char>(0x80 | (Char & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | Char >> 18);
+    Out += static_cast<char>(0x80 | (Char >> 12 & 0x3F));
+    Out += static_cast<char>(0x80 | (Char >> 6 & 0x3F));
+    Out += static_cast<char>(0x80 | (Char & 0x3F));
+  }
+}
+
+void AppendXmlChar(std::string& Out, char32_t Char, TXmlPlace Place) {
+  const bool Attribute = Place == TXmlPlace::Attribute;
+  switch (Char) {
+    case '&':
+      Out += "&amp;";
+      return;
+    case '<':
+      Out += "&lt;";
+      return;
+    case '>':
+      Out += "&gt;";
+      return;
+    case '"':
+      Out += Attribute ? "&quot;" : "\"";
+      return;
+    case '\t':
+      Out += Attribute ? "&#9;" : "\t";
+      return;
+    default:
+      AppendUtf8(Out, Char);
+  }
 }
 
 namespace {

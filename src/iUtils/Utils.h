@@ -40,10 +40,35 @@ std::string FormatByteSize(std::int64_t Bytes);
 // The same with a given decimal separator.
 std::string FormatByteSize(std::int64_t Bytes, const std::string& DecimalSeparator);
 
-// The length of the UTF-8 character at Bytes[At], or 0 when none starts there
-// (overlong forms, surrogates and values above U+10FFFF are no characters).
-// At must lie inside Bytes.
-std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At);
+// One character of UTF-8 text: its code and the bytes it takes, Length 0 when
+// none starts at the place read (overlong forms, surrogates and values above
+// U+10FFFF are no characters).
+struct TUtf8Char {
+  char32_t Code = 0;
+  std::size_t Length = 0;
+};
+// The character at Bytes[At]. At must lie inside Bytes.
+TUtf8Char DecodeUtf8(const std::string& Bytes, std::size_t At);
+// The length of the character at Bytes[At], or 0 when none starts there.
+inline std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
+  return DecodeUtf8(Bytes, At).Length;
+}
+// Appends the UTF-8 form of Char, a code below U+110000.
+void AppendUtf8(std::string& Out, char32_t Char);
+
+// Whether XML 1.0 holds Char as it is, less the characters it discourages: a
+// control character other than a tab (C0, DEL, C1), U+FFFE and U+FFFF are not.
+constexpr bool IsXmlChar(char32_t Char) {
+  return (Char >= 0x20 || Char == '\t') && !(Char >= 0x7F && Char < 0xA0) && Char != 0xFFFE &&
+         Char != 0xFFFF && !(Char >= 0xD800 && Char <= 0xDFFF) && Char <= 0x10FFFF;
+}
+
+enum class TXmlPlace : std::uint8_t {
+  Content,    // character data: "&", "<" and ">" as references
+  Attribute,  // an attribute value in double quotes: '"' and a tab as references too
+};
+// Appends Char, one IsXmlChar holds, as XML writes it in Place.
+void AppendXmlChar(std::string& Out, char32_t Char, TXmlPlace Place);
 
 // Name in double quotes for a message, with what a terminal or a text box would take
 // as more than text written out: each byte of a C0 or C1 control character, DEL,

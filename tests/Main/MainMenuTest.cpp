@@ -169,10 +169,11 @@ TEST_F(TMainMenuTest, CopyAsLatexAndMathMLTakeTheCaretsLine) {
   Form->Mem1->setTextCursor(QTextCursor(Form->Mem1->document()->findBlockByNumber(1)));
   QClipboard* Clipboard = QGuiApplication::clipboard();
   const std::string MathML =
-      "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mrow><mo stretchy=\"true\">(</mo>"
-      "<mrow><mi mathvariant=\"normal\">a</mi><mo>\u00D7</mo><mi "
-      "mathvariant=\"normal\">b</mi></mrow>"
-      "<mo stretchy=\"true\">)</mo></mrow><mi mathvariant=\"normal\">c</mi></mfrac></math>";
+      "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" displaystyle=\"true\"><mfrac>"
+      "<mrow displaystyle=\"true\" scriptlevel=\"0\"><mo stretchy=\"true\">(</mo><mrow>"
+      "<mi mathvariant=\"normal\">a</mi><mo>\u00D7</mo><mi mathvariant=\"normal\">b</mi>"
+      "</mrow><mo stretchy=\"true\">)</mo></mrow>"
+      "<mi mathvariant=\"normal\" displaystyle=\"true\" scriptlevel=\"0\">c</mi></mfrac></math>";
 
   Entry(Form->SystemMenu(), "LaTeX としてコピー")->trigger();
   EXPECT_EQ(Clipboard->text().toStdString(),

@@ -19,7 +19,8 @@
 namespace {
 
 // Pieces of the expected MathML, so that the tables stay readable.
-const std::string MathOpen = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+const std::string MathOpen =
+    "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" displaystyle=\"true\">";
 std::string Math(const std::string& Inner) { return MathOpen + Inner + "</math>"; }
 std::string Mi(const std::string& Text) { return "<mi mathvariant=\"normal\">" + Text + "</mi>"; }
 std::string Word(const std::string& Text) { return "<mi>" + Text + "</mi>"; }
@@ -30,6 +31,17 @@ std::string Paren(const std::string& Inner) {
   return "<mrow><mo stretchy=\"true\">(</mo>" + Inner + "<mo stretchy=\"true\">)</mo></mrow>";
 }
 const std::string Box = "<mi>\u25A1</mi>";
+// A fraction's parts and an exponent ask for the size around them.
+std::string Sized(std::string Element) {
+  Element.insert(Element.find('>'), " displaystyle=\"true\" scriptlevel=\"0\"");
+  return Element;
+}
+std::string Frac(const std::string& Over, const std::string& Under) {
+  return "<mfrac>" + Sized(Over) + Sized(Under) + "</mfrac>";
+}
+std::string Sup(const std::string& Base, const std::string& Exponent) {
+  return "<msup>" + Base + Sized(Exponent) + "</msup>";
+}
 const std::string Plus = Mo("+"), Minus = Mo("\u2212"), Times = Mo("\u00D7"), Equals = Mo("=");
 
 struct TMarkupCase {
@@ -59,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         TMarkupCase{"a*b", "\\mathrm{a}\\times\\mathrm{b}", Row(Mi("a") + Times + Mi("b"))},
         TMarkupCase{"a=b", "\\mathrm{a}=\\mathrm{b}", Row(Mi("a") + Equals + Mi("b"))},
         TMarkupCase{"a/b", "\\frac{\\mathrm{a}}{\\mathrm{b}}",
-                    "<mfrac>" + Mi("a") + Mi("b") + "</mfrac>"},
-        TMarkupCase{"a^2", "{\\mathrm{a}}^{2}", "<msup>" + Mi("a") + Mn("2") + "</msup>"},
+                    Frac(Mi("a"), Mi("b"))},
+        TMarkupCase{"a^2", "{\\mathrm{a}}^{2}", Sup(Mi("a"), Mn("2"))},
         TMarkupCase{"|x", "\\sqrt{\\mathrm{x}}", "<msqrt>" + Mi("x") + "</msqrt>"},
         TMarkupCase{"-a", "-\\mathrm{a}", Row(Minus + Mi("a"))},
         TMarkupCase{"+a", "+\\mathrm{a}", Row(Plus + Mi("a"))},
@@ -74,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMarkupCase{"a**b", "\\mathrm{a}\\times\\left(\\square\\times\\square\\right)",
                     Row(Mi("a") + Times + Paren(Row(Box + Times + Box)))},
         TMarkupCase{"a^/", "{\\mathrm{a}}^{\\left(\\frac{\\square}{\\square}\\right)}",
-                    "<msup>" + Mi("a") + Paren("<mfrac>" + Box + Box + "</mfrac>") + "</msup>"}));
+                    Sup(Mi("a"), Paren(Frac(Box, Box)))}));
 
 // Parentheses exactly where the picture draws them, nested too.
 INSTANTIATE_TEST_SUITE_P(
@@ -89,12 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         TMarkupCase{"a*(b*c)", "\\mathrm{a}\\times\\left(\\mathrm{b}\\times\\mathrm{c}\\right)",
                     Row(Mi("a") + Times + Paren(Row(Mi("b") + Times + Mi("c"))))},
         TMarkupCase{"(a+b)^2", "{\\left(\\mathrm{a}+\\mathrm{b}\\right)}^{2}",
-                    "<msup>" + Paren(Row(Mi("a") + Plus + Mi("b"))) + Mn("2") + "</msup>"},
+                    Sup(Paren(Row(Mi("a") + Plus + Mi("b"))), Mn("2"))},
         TMarkupCase{"2^3^2", "{{2}^{3}}^{2}",
-                    "<msup><msup>" + Mn("2") + Mn("3") + "</msup>" + Mn("2") + "</msup>"},
+                    Sup(Sup(Mn("2"), Mn("3")), Mn("2"))},
         TMarkupCase{
             "2^(3^2)", "{2}^{\\left({3}^{2}\\right)}",
-            "<msup>" + Mn("2") + Paren("<msup>" + Mn("3") + Mn("2") + "</msup>") + "</msup>"},
+            Sup(Mn("2"), Paren(Sup(Mn("3"), Mn("2"))))},
         TMarkupCase{"-(a+b)", "-\\left(\\mathrm{a}+\\mathrm{b}\\right)",
                     Row(Minus + Paren(Row(Mi("a") + Plus + Mi("b"))))},
         TMarkupCase{"--a", "--\\mathrm{a}", Row(Minus + Row(Minus + Mi("a")))},
@@ -109,10 +121,33 @@ INSTANTIATE_TEST_SUITE_P(
         TMarkupCase{"((a+b)*(c-d))^(e/f)",
                     "{\\left(\\mathrm{a}+\\mathrm{b}\\right)\\times\\left(\\mathrm{c}-\\mathrm{d}"
                     "\\right)}^{\\left(\\frac{\\mathrm{e}}{\\mathrm{f}}\\right)}",
-                    "<msup>" +
-                        Row(Paren(Row(Mi("a") + Plus + Mi("b"))) + Times +
-                            Paren(Row(Mi("c") + Minus + Mi("d")))) +
-                        Paren("<mfrac>" + Mi("e") + Mi("f") + "</mfrac>") + "</msup>"}));
+                    Sup(Row(Paren(Row(Mi("a") + Plus + Mi("b"))) + Times +
+                            Paren(Row(Mi("c") + Minus + Mi("d")))),
+                        Paren(Frac(Mi("e"), Mi("f"))))}));
+
+// A chain of one operator ("+" and "-" count as one) is one MathML row; an
+// enclosed or another operator's operand keeps its own.
+INSTANTIATE_TEST_SUITE_P(
+    Chains, TMarkupTextTest,
+    ::testing::Values(
+        TMarkupCase{"a+b-c+d", "\\mathrm{a}+\\mathrm{b}-\\mathrm{c}+\\mathrm{d}",
+                    Row(Mi("a") + Plus + Mi("b") + Minus + Mi("c") + Plus + Mi("d"))},
+        TMarkupCase{"a*b*c", "\\mathrm{a}\\times\\mathrm{b}\\times\\mathrm{c}",
+                    Row(Mi("a") + Times + Mi("b") + Times + Mi("c"))},
+        TMarkupCase{"a=b=c", "\\mathrm{a}=\\mathrm{b}=\\mathrm{c}",
+                    Row(Mi("a") + Equals + Mi("b") + Equals + Mi("c"))},
+        TMarkupCase{"a*b+c*d", "\\mathrm{a}\\times\\mathrm{b}+\\mathrm{c}\\times\\mathrm{d}",
+                    Row(Row(Mi("a") + Times + Mi("b")) + Plus + Row(Mi("c") + Times + Mi("d")))},
+        TMarkupCase{"a+b=c+d", "\\mathrm{a}+\\mathrm{b}=\\mathrm{c}+\\mathrm{d}",
+                    Row(Row(Row(Mi("a") + Plus + Mi("b")) + Equals + Mi("c")) + Plus + Mi("d"))},
+        TMarkupCase{"(a+b)*c*d",
+                    "\\left(\\mathrm{a}+\\mathrm{b}\\right)\\times\\mathrm{c}\\times\\mathrm{d}",
+                    Row(Paren(Row(Mi("a") + Plus + Mi("b"))) + Times + Mi("c") + Times + Mi("d"))},
+        TMarkupCase{"a-(b-c)-d",
+                    "\\mathrm{a}-\\left(\\mathrm{b}-\\mathrm{c}\\right)-\\mathrm{d}",
+                    Row(Mi("a") + Minus + Paren(Row(Mi("b") + Minus + Mi("c"))) + Minus + Mi("d"))},
+        TMarkupCase{"a/b+c/d", "\\frac{\\mathrm{a}}{\\mathrm{b}}+\\frac{\\mathrm{c}}{\\mathrm{d}}",
+                    Row(Frac(Mi("a"), Mi("b")) + Plus + Frac(Mi("c"), Mi("d")))}));
 
 // Where the picture and the linear text put parentheses differently: a fraction
 // encloses any operator, the linear text only a left sum; a radicand is never
@@ -121,16 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
     PictureNotLinearText, TMarkupTextTest,
     ::testing::Values(
         TMarkupCase{"(a*b)/c", "\\frac{\\left(\\mathrm{a}\\times\\mathrm{b}\\right)}{\\mathrm{c}}",
-                    "<mfrac>" + Paren(Row(Mi("a") + Times + Mi("b"))) + Mi("c") + "</mfrac>"},
+                    Frac(Paren(Row(Mi("a") + Times + Mi("b"))), Mi("c"))},
         TMarkupCase{
             "(a/b)/c", "\\frac{\\left(\\frac{\\mathrm{a}}{\\mathrm{b}}\\right)}{\\mathrm{c}}",
-            "<mfrac>" + Paren("<mfrac>" + Mi("a") + Mi("b") + "</mfrac>") + Mi("c") + "</mfrac>"},
+            Frac(Paren(Frac(Mi("a"), Mi("b"))), Mi("c"))},
         TMarkupCase{"(a^2)/(b^2)",
                     "\\frac{\\left({\\mathrm{a}}^{2}\\right)}{\\left({\\mathrm{b}}^{2}\\right)}",
-                    "<mfrac>" + Paren("<msup>" + Mi("a") + Mn("2") + "</msup>") +
-                        Paren("<msup>" + Mi("b") + Mn("2") + "</msup>") + "</mfrac>"},
+                    Frac(Paren(Sup(Mi("a"), Mn("2"))), Paren(Sup(Mi("b"), Mn("2"))))},
         TMarkupCase{"1/(2+3)", "\\frac{1}{\\left(2+3\\right)}",
-                    "<mfrac>" + Mn("1") + Paren(Row(Mn("2") + Plus + Mn("3"))) + "</mfrac>"},
+                    Frac(Mn("1"), Paren(Row(Mn("2") + Plus + Mn("3"))))},
         TMarkupCase{"|(x+1)", "\\sqrt{\\mathrm{x}+1}",
                     "<msqrt>" + Row(Mi("x") + Plus + Mn("1")) + "</msqrt>"},
         TMarkupCase{"|(a*b)", "\\sqrt{\\mathrm{a}\\times\\mathrm{b}}",
@@ -175,6 +209,39 @@ INSTANTIATE_TEST_SUITE_P(
                     Word("\uFFFD\uFFFD\uFFFD")},
         TMarkupCase{"\xEF\xBF\xBE\xC2\x85\x7F", "\\mathrm{\\text{\uFFFD\uFFFD\uFFFD}}",
                     Word("\uFFFD\uFFFD\uFFFD")}));
+
+// The characters KaTeX refused inside \\text ("Can't use function '\u2211' in text
+// mode"): big operators, relations and delimiters it defines as commands of
+// math mode, the script and Fraktur capitals. Each is written braced in math
+// mode, between the \\text groups of the characters around it; the MathML is
+// as for any character.
+TEST(TMarkupLineTest, CharactersKaTeXTakesInMathModeOnlyStandOutsideText) {
+  const char* const MathModeOnly[] = {
+      "\u00B7", "\u203C", "\u210B", "\u210C", "\u2110", "\u2112", "\u211B", "\u2128", "\u212C",
+      "\u212D", "\u2130", "\u2131", "\u2133", "\u2209", "\u220C", "\u220F", "\u2210", "\u2211",
+      "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u2237", "\u2239", "\u2254",
+      "\u2255", "\u2258", "\u2259", "\u225A", "\u225B", "\u225D", "\u225E", "\u225F", "\u2260",
+      "\u22C0", "\u22C1", "\u22C2", "\u22C3", "\u22EE", "\u231C", "\u231D", "\u231E", "\u231F",
+      "\u27C2", "\u27E6", "\u27E7", "\u2983", "\u2984", "\u29B5", "\u2A00", "\u2A01", "\u2A02",
+      "\u2A04", "\u2A06", "\u2A74",
+  };
+  for (const char* Char : MathModeOnly) {
+    const std::string C = Char;
+    SCOPED_TRACE(C);
+    EXPECT_EQ(LineToLatex(C), "\\mathrm{{" + C + "}}");
+    EXPECT_EQ(LineToLatex("a+" + C), "\\mathrm{a}+\\mathrm{{" + C + "}}");
+    EXPECT_EQ(LineToLatex("x" + C + "y"), "\\mathrm{x{" + C + "}y}");
+    EXPECT_EQ(LineToLatex("\u03B1" + C + C + "\u00E9"),
+              "\\mathrm{\\text{\u03B1}{" + C + "}{" + C + "}\\text{\u00E9}}");
+    EXPECT_EQ(LineToMathML(C), Math(Mi(C)));
+  }
+  // The mathematical italic dotless i, which KaTeX cannot draw, is its command;
+  // a mark after any of them has no base KaTeX takes.
+  EXPECT_EQ(LineToLatex("\U0001D6A4"), "\\mathrm{{\\imath}}");
+  EXPECT_EQ(LineToLatex("\u2211\u0301x"), "\\mathrm{{\u2211}\\text{\uFFFD}x}");
+  // Their neighbours in the same blocks stay in \\text.
+  EXPECT_EQ(LineToLatex("\u2212\u2261\u210A"), "\\mathrm{\\text{\u2212\u2261\u210A}}");
+}
 
 TEST(TMarkupLineTest, NoFormulaGivesEmptyTexts) {
   for (const char* Line : {"", "  ", "(", "(("}) {
@@ -287,9 +354,9 @@ TEST(TMarkupTreeTest, StructureMatchesThePictureOfRandomTrees) {
     EXPECT_EQ(Count(MathML, "<mo stretchy=\"true\">)</mo>"), Pairs);
     const std::size_t Fractions = Count(Latex, "\\frac{"), Roots = Count(Latex, "\\sqrt{");
     EXPECT_EQ(Fractions + 3 * Roots, Marks.Lines);
-    EXPECT_EQ(Count(MathML, "<mfrac>"), Fractions);
-    EXPECT_EQ(Count(MathML, "<msqrt>"), Roots);
-    EXPECT_EQ(Count(MathML, "<msup>"), Count(Latex, "}^{"));
+    EXPECT_EQ(Count(MathML, "<mfrac"), Fractions);
+    EXPECT_EQ(Count(MathML, "<msqrt"), Roots);
+    EXPECT_EQ(Count(MathML, "<msup"), Count(Latex, "}^{"));
     EXPECT_TRUE(GroupsNest(Latex));
     EXPECT_EQ(Latex.find('\n'), std::string::npos);
     EXPECT_EQ(MathML.find('\n'), std::string::npos);
@@ -318,11 +385,12 @@ TEST(TMarkupTreeTest, DeepTreesAreWrittenOnASmallStack) {
        "<mo stretchy=\"true\">)</mo></mrow></mrow>", "\\mathrm{a}+\\mathrm{x}",
        Row(Mi("a") + Plus + Mi("x"))},
       {"left-nested quotients", [](auto Inner) { return Div(std::move(Inner), Leaf("2")); },
-       "\\frac{\\left(", "\\right)}{2}", "<mfrac><mrow><mo stretchy=\"true\">(</mo>",
-       "<mo stretchy=\"true\">)</mo></mrow>" + Mn("2") + "</mfrac>", "\\frac{\\mathrm{x}}{2}",
-       "<mfrac>" + Mi("x") + Mn("2") + "</mfrac>"},
+       "\\frac{\\left(", "\\right)}{2}",
+       "<mfrac>" + Sized("<mrow><mo stretchy=\"true\">(</mo>"),
+       "<mo stretchy=\"true\">)</mo></mrow>" + Sized(Mn("2")) + "</mfrac>",
+       "\\frac{\\mathrm{x}}{2}", Frac(Mi("x"), Mn("2"))},
       {"powers of powers", [](auto Inner) { return Pow(std::move(Inner), Leaf("2")); }, "{",
-       "}^{2}", "<msup>", Mn("2") + "</msup>"},
+       "}^{2}", "<msup>", Sized(Mn("2")) + "</msup>"},
   };
   for (const TShape& Shape : Shapes) {
     SCOPED_TRACE(Shape.Name);

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,8 +17,10 @@
 
 namespace {
 
-// Reads one MathML element tree and returns what is wrong with it, or "".
-std::string MathMLFault(const std::string& MathML) {
+// Reads one MathML element tree and returns what is wrong with it, or "";
+// Depth: how deep its elements nest, <math> counted.
+std::string MathMLFault(const std::string& MathML, std::size_t& Depth) {
+  Depth = 0;
   QXmlStreamReader Reader(QByteArray::fromStdString(MathML));
   struct TOpen {
     QString Name;
@@ -33,16 +37,27 @@ std::string MathMLFault(const std::string& MathML) {
         static const QStringList Known = {"math",  "mrow", "mfrac", "msup",
                                           "msqrt", "mi",   "mn",    "mo"};
         if (!Known.contains(Name)) return "unknown element " + Name.toStdString();
+        const QXmlStreamAttributes Attributes = Reader.attributes();
+        // The picture keeps one size: the top level in the display style, and
+        // a fraction's parts and an exponent at the size around them.
+        const auto Value = [&](const char* Name) { return Attributes.value(QString(Name)); };
+        const bool Sized = Value("displaystyle") == u"true" &&
+                           (Open.empty() || Value("scriptlevel") == u"0");
         if (Open.empty()) {
           ++Roots;
           if (Name != u"math") return "the root is no <math>";
+          if (!Sized) return "the top level not in the display style";
+          if (Attributes.hasAttribute(QString("display"))) return "the placement is the reader's";
         } else {
           const QString& Parent = Open.back().Name;
           if (Parent == u"mi" || Parent == u"mn" || Parent == u"mo")
             return "an element inside a token";
           ++Open.back().Children;
+          if ((Parent == u"mfrac" || (Parent == u"msup" && Open.back().Children == 2)) && !Sized)
+            return "a part of " + Parent.toStdString() + " not at the size around it";
         }
         Open.push_back({Name});
+        Depth = std::max(Depth, Open.size());
         break;
       }
       case QXmlStreamReader::EndElement: {
@@ -67,6 +82,11 @@ std::string MathMLFault(const std::string& MathML) {
   }
   if (Reader.hasError()) return "not well-formed: " + Reader.errorString().toStdString();
   return Roots == 1 ? "" : "not one root";
+}
+
+std::string MathMLFault(const std::string& MathML) {
+  std::size_t Depth = 0;
+  return MathMLFault(MathML, Depth);
 }
 
 // Trees of every kind with operand texts of arbitrary bytes.
@@ -97,6 +117,22 @@ TEST(TMarkupXmlTest, DeepMathMLIsWellFormed) {
     Tree = I % 2 ? Div(std::move(Tree), Leaf("<&>")) : Neg(Add(Leaf("a"), std::move(Tree)));
   FillEmptyChildren(Tree.get());
   EXPECT_EQ(MathMLFault(NodeToMathML(Tree.get())), "");
+}
+
+// A chain of one operator is one row, however long: a default libxml2 refuses
+// elements nested deeper than 256.
+TEST(TMarkupXmlTest, LongChainsAreOneRow) {
+  // The signs between 1,000 terms, in turn.
+  for (const std::string Signs : {"+", "+-", "*", "="}) {
+    SCOPED_TRACE(Signs);
+    std::string Line = "a";
+    for (std::size_t Term = 1; Term < 1000; ++Term)
+      Line += Signs[Term % Signs.size()] + std::to_string(Term);
+    const std::string MathML = LineToMathML(Line);
+    std::size_t Depth = 0;
+    EXPECT_EQ(MathMLFault(MathML, Depth), "");
+    EXPECT_EQ(Depth, 3u);  // <math>, the row, a term
+  }
 }
 
 }  // namespace

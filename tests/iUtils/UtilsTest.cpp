@@ -255,4 +255,42 @@ TEST(QuotedName, WritesOutWhatATerminalWouldObey) {
   for (const auto& Case : Cases) EXPECT_EQ(QuotedName(Case.Name), Case.Quoted) << Case.Quoted;
 }
 
+// Decoding gives each character's code, and encoding it again its bytes.
+TEST(DecodeUtf8, RoundTripsEveryLength) {
+  const std::pair<std::string, char32_t> Cases[] = {
+      {"a", U'a'},           {"\xC2\xA0", 0xA0},       {"\xE2\x88\x91", 0x2211},
+      {"\xEF\xBF\xBF", 0xFFFF}, {"\xF0\x9D\x90\x80", 0x1D400}, {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+  };
+  for (const auto& [Bytes, Code] : Cases) {
+    const TUtf8Char Char = DecodeUtf8(Bytes, 0);
+    EXPECT_EQ(Char.Code, Code) << Bytes;
+    EXPECT_EQ(Char.Length, Bytes.size()) << Bytes;
+    std::string Again;
+    AppendUtf8(Again, Code);
+    EXPECT_EQ(Again, Bytes);
+  }
+}
+
+TEST(AppendXmlChar, EscapesMarkupAndInAttributesQuotes) {
+  const struct {
+    char32_t Char;
+    const char* Content;
+    const char* Attribute;
+  } Cases[] = {
+      {'&', "&amp;", "&amp;"}, {'<', "&lt;", "&lt;"},     {'>', "&gt;", "&gt;"},
+      {'"', "\"", "&quot;"},   {'\t', "\t", "&#9;"},      {'\'', "'", "'"},
+      {'a', "a", "a"},         {0xA0, "\u00A0", "\u00A0"}, {0x1F600, "\U0001F600", "\U0001F600"},
+  };
+  for (const auto& Case : Cases) {
+    std::string Content, Attribute;
+    AppendXmlChar(Content, Case.Char, TXmlPlace::Content);
+    AppendXmlChar(Attribute, Case.Char, TXmlPlace::Attribute);
+    EXPECT_EQ(Content, Case.Content) << static_cast<std::uint32_t>(Case.Char);
+    EXPECT_EQ(Attribute, Case.Attribute) << static_cast<std::uint32_t>(Case.Char);
+  }
+  for (const char32_t Refused : {char32_t{0x01}, char32_t{0x7F}, char32_t{0x85}, char32_t{0xFFFE}})
+    EXPECT_FALSE(IsXmlChar(Refused)) << static_cast<std::uint32_t>(Refused);
+  EXPECT_TRUE(IsXmlChar('\t'));
+}
+
 }  // namespace

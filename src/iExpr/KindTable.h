@@ -32,7 +32,14 @@ enum TNodeKind : std::uint8_t {
 // stray parenthesis leaf (and of a missing child); Nothing: a code no
 // tokenizer makes.
 enum class TDrawnShape : std::uint8_t {
-  Operand, Blank, Nothing, Infix, Fraction, Power, Prefix, Root
+  Operand,
+  Blank,
+  Nothing,
+  Infix,
+  Fraction,
+  Power,
+  Prefix,
+  Root
 };
 
 // How the linear text prints a node, its operands under the printed column:

@@ -32,8 +32,7 @@ using TInt = std::int64_t;
 // whether the drawn-parenthesis table encloses each child.
 struct TNodeView {
   TNodeView(const TLayoutTree& Tree, const TLayoutTree::TEntry& Entry, const TKind& Kind)
-      : TNodeView(Tree, Entry,
-                  Kind.UsesLeft ? Entry.Node->Left.get() : nullptr,
+      : TNodeView(Tree, Entry, Kind.UsesLeft ? Entry.Node->Left.get() : nullptr,
                   Kind.UsesRight ? Entry.Node->Right.get() : nullptr, Kind.Parens.Drawn) {}
   // Left and Right: the children the kind uses, null for none; their entries
   // follow Entry.Children, the right one first.

@@ -130,12 +130,11 @@ void AppendLatexChar(std::string& Out, char C) {
 // script and Fraktur capitals of the Letterlike Symbols. In math mode KaTeX
 // and MathJax both take them. Sorted.
 constexpr char32_t MathModeChars[] = {
-    0xB7,   0x203C, 0x210B, 0x210C, 0x2110, 0x2112, 0x211B, 0x2128, 0x212C, 0x212D, 0x2130,
-    0x2131, 0x2133, 0x2209, 0x220C, 0x220F, 0x2210, 0x2211, 0x222B, 0x222C, 0x222D, 0x222E,
-    0x222F, 0x2230, 0x2237, 0x2239, 0x2254, 0x2255, 0x2258, 0x2259, 0x225A, 0x225B, 0x225D,
-    0x225E, 0x225F, 0x2260, 0x22C0, 0x22C1, 0x22C2, 0x22C3, 0x22EE, 0x231C, 0x231D, 0x231E,
-    0x231F, 0x27C2, 0x27E6, 0x27E7, 0x2983, 0x2984, 0x29B5, 0x2A00, 0x2A01, 0x2A02, 0x2A04,
-    0x2A06, 0x2A74,
+    0xB7,   0x203C, 0x210B, 0x210C, 0x2110, 0x2112, 0x211B, 0x2128, 0x212C, 0x212D, 0x2130, 0x2131,
+    0x2133, 0x2209, 0x220C, 0x220F, 0x2210, 0x2211, 0x222B, 0x222C, 0x222D, 0x222E, 0x222F, 0x2230,
+    0x2237, 0x2239, 0x2254, 0x2255, 0x2258, 0x2259, 0x225A, 0x225B, 0x225D, 0x225E, 0x225F, 0x2260,
+    0x22C0, 0x22C1, 0x22C2, 0x22C3, 0x22EE, 0x231C, 0x231D, 0x231E, 0x231F, 0x27C2, 0x27E6, 0x27E7,
+    0x2983, 0x2984, 0x29B5, 0x2A00, 0x2A01, 0x2A02, 0x2A04, 0x2A06, 0x2A74,
 };
 // The mathematical italic dotless i, which KaTeX has no glyph for, as its command.
 constexpr char32_t DotlessI = 0x1D6A4;
@@ -185,8 +184,9 @@ void AppendLatexText(std::string& Out, const std::string& Text) {
     }
     if (!InText) Out += "\\text{";
     InText = true;
-    const bool Base = !MathMode && (IsAsciiAlnum(Char) || (Char >= 0x80 && Char != Replacement &&
-                                                            !IsCombiningMark(Char)));
+    const bool Base =
+        !MathMode &&
+        (IsAsciiAlnum(Char) || (Char >= 0x80 && Char != Replacement && !IsCombiningMark(Char)));
     if (Char == 0x2028 || Char == 0x2029 || (Char >= 0xE000 && Char <= 0xF8FF) ||
         IsCombiningMark(Char))
       Char = Replacement;
@@ -283,8 +283,8 @@ struct TMarkup {
   std::string_view SizeAsAround;
 };
 
-constexpr TMarkup Latex = {&TKind::Latex, "\\left(", "\\right)", AppendLatexText,
-                           AppendLatexSign, ""};
+constexpr TMarkup Latex = {&TKind::Latex,   "\\left(",       "\\right)",
+                           AppendLatexText, AppendLatexSign, ""};
 
 // A fraction's parts and an exponent at the size of the top level, in the
 // display style, as the picture draws them.
@@ -314,7 +314,9 @@ void WriteTree(std::string& Out, const TNode* Root, const TMarkup& Markup) {
   };
   std::vector<TStep> Steps{{TStep::Node, false, Root, {}}};
   const auto Push = [&](TStep::TWhat What, const TNode* Of, std::string_view Text = {},
-                        bool Resized = false) { Steps.push_back({What, Resized, Of, Text}); };
+                        bool Resized = false) {
+    Steps.push_back({What, Resized, Of, Text});
+  };
   // An operand's steps, pushed last part first, in parentheses where the
   // picture draws them.
   const auto PushOperand = [&](const TNode* Operand, TParens Parens, bool Resized) {

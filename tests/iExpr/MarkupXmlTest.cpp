@@ -41,8 +41,8 @@ std::string MathMLFault(const std::string& MathML, std::size_t& Depth) {
         // The picture keeps one size: the top level in the display style, and
         // a fraction's parts and an exponent at the size around them.
         const auto Value = [&](const char* Name) { return Attributes.value(QString(Name)); };
-        const bool Sized = Value("displaystyle") == u"true" &&
-                           (Open.empty() || Value("scriptlevel") == u"0");
+        const bool Sized =
+            Value("displaystyle") == u"true" && (Open.empty() || Value("scriptlevel") == u"0");
         if (Open.empty()) {
           ++Roots;
           if (Name != u"math") return "the root is no <math>";

@@ -258,8 +258,12 @@ TEST(QuotedName, WritesOutWhatATerminalWouldObey) {
 // Decoding gives each character's code, and encoding it again its bytes.
 TEST(DecodeUtf8, RoundTripsEveryLength) {
   const std::pair<std::string, char32_t> Cases[] = {
-      {"a", U'a'},           {"\xC2\xA0", 0xA0},       {"\xE2\x88\x91", 0x2211},
-      {"\xEF\xBF\xBF", 0xFFFF}, {"\xF0\x9D\x90\x80", 0x1D400}, {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+      {"a", U'a'},
+      {"\xC2\xA0", 0xA0},
+      {"\xE2\x88\x91", 0x2211},
+      {"\xEF\xBF\xBF", 0xFFFF},
+      {"\xF0\x9D\x90\x80", 0x1D400},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF},
   };
   for (const auto& [Bytes, Code] : Cases) {
     const TUtf8Char Char = DecodeUtf8(Bytes, 0);
@@ -277,8 +281,8 @@ TEST(AppendXmlChar, EscapesMarkupAndInAttributesQuotes) {
     const char* Content;
     const char* Attribute;
   } Cases[] = {
-      {'&', "&amp;", "&amp;"}, {'<', "&lt;", "&lt;"},     {'>', "&gt;", "&gt;"},
-      {'"', "\"", "&quot;"},   {'\t', "\t", "&#9;"},      {'\'', "'", "'"},
+      {'&', "&amp;", "&amp;"}, {'<', "&lt;", "&lt;"},      {'>', "&gt;", "&gt;"},
+      {'"', "\"", "&quot;"},   {'\t', "\t", "&#9;"},       {'\'', "'", "'"},
       {'a', "a", "a"},         {0xA0, "\u00A0", "\u00A0"}, {0x1F600, "\U0001F600", "\U0001F600"},
   };
   for (const auto& Case : Cases) {

@@ -114,12 +114,13 @@ TEST_F(TRendererTest, LatexAndMathMLOneLineEachInTheDocumentedOrder) {
   ASSERT_EQ(Lines.size(), 8u) << R.Out;
   EXPECT_EQ(Lines[0], "a*b/c");
   EXPECT_EQ(Lines[1], "\\frac{\\left(\\mathrm{a}\\times\\mathrm{b}\\right)}{\\mathrm{c}}");
-  EXPECT_EQ(Lines[2],
-            "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" displaystyle=\"true\"><mfrac>"
-            "<mrow displaystyle=\"true\" scriptlevel=\"0\"><mo stretchy=\"true\">(</mo><mrow>"
-            "<mi mathvariant=\"normal\">a</mi><mo>\u00D7</mo><mi mathvariant=\"normal\">b</mi>"
-            "</mrow><mo stretchy=\"true\">)</mo></mrow>"
-            "<mi mathvariant=\"normal\" displaystyle=\"true\" scriptlevel=\"0\">c</mi></mfrac></math>");
+  EXPECT_EQ(
+      Lines[2],
+      "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" displaystyle=\"true\"><mfrac>"
+      "<mrow displaystyle=\"true\" scriptlevel=\"0\"><mo stretchy=\"true\">(</mo><mrow>"
+      "<mi mathvariant=\"normal\">a</mi><mo>\u00D7</mo><mi mathvariant=\"normal\">b</mi>"
+      "</mrow><mo stretchy=\"true\">)</mo></mrow>"
+      "<mi mathvariant=\"normal\" displaystyle=\"true\" scriptlevel=\"0\">c</mi></mfrac></math>");
   int W = 0, H = 0;
   EXPECT_EQ(std::sscanf(Lines[3].c_str(), "%d %d", &W, &H), 2) << Lines[3];
   EXPECT_EQ(Lines[4], "");

@@ -11,9 +11,9 @@ namespace {
 template <class TCall>
 decltype(auto) Lent(TCanvas& Target, const TFont& Font, const TLentStyle* Mark, TCall&& Call) {
   const bool SameFont = Target.Font == Font;
-  const bool SamePen = !Mark || (Target.PenColor == Mark->PenColor &&
-                                 Target.PenWidth == Mark->PenWidth &&
-                                 Target.BrushColor == Mark->BrushColor);
+  const bool SamePen =
+      !Mark || (Target.PenColor == Mark->PenColor && Target.PenWidth == Mark->PenWidth &&
+                Target.BrushColor == Mark->BrushColor);
   if (SameFont && SamePen) return Call();
   std::optional<TFont> OwnFont;
   if (!SameFont) OwnFont = std::exchange(Target.Font, Font);

@@ -78,13 +78,4 @@ class TForwardingCanvas : public TCanvas {
 };
 
 // Hands the measures on to Target and drops every mark.
-class TMeasuringCanvas : public TForwardingCanvas {
- public:
-  using TForwardingCanvas::TForwardingCanvas;
-  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
-  void MoveTo(std::int32_t, std::int32_t) override {}
-  void LineTo(std::int32_t, std::int32_t) override {}
-  void PolyBezier(const TPoint (&)[4]) override {}
-  void FillRect(const TRect&) override {}
-  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
-};
+using TMeasuringCanvas = TMarksDropped<TForwardingCanvas>;

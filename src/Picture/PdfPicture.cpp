@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "ForwardingCanvas.h"
 #include "GlyphCache.h"
 #include "Graph.h"
 #include "PdfText.h"
@@ -28,26 +29,15 @@ QColor ToQColor(std::uint32_t Rgb) {
 // bitmap canvas sets them and as the SVG canvas draws them: texts as the bitmap's
 // glyph runs; lines as rectangles (axis-aligned) or strokes along the centres of
 // the pixels they cover; curves as the same cubic Beziers. Texts are measured on
-// Measure, in Font.
-class TPdfCanvas : public TCanvas {
+// Measure, which keeps its own style.
+class TPdfCanvas : public TForwardingCanvas {
  public:
   // The picture at Scale: texts drawn as the bitmap at Scale draws them, from their
-  // scaled places in the font of the scaled height.
-  TPdfCanvas(TCanvas& Measure, double Scale) : FMeasure(Measure), FScale(Scale) {
-    Font = Measure.Font;
-  }
+  // scaled places in the font of the scaled height. Starts in Measure's style.
+  TPdfCanvas(TCanvas& Measure, double Scale) : TForwardingCanvas(Measure), FScale(Scale) {}
 
   // Whether a text first fills its cell with the brush, as the bitmap's texts do.
   bool OpaqueText = true;
-
-  std::int32_t TextWidth(const std::string& Text) override {
-    FMeasure.Font = Font;
-    return FMeasure.TextWidth(Text);
-  }
-  std::int32_t TextHeight(const std::string& Text) override {
-    FMeasure.Font = Font;
-    return FMeasure.TextHeight(Text);
-  }
 
   void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
     const std::int32_t Width = TextWidth(Text);
@@ -142,6 +132,8 @@ class TPdfCanvas : public TCanvas {
 
   // A PDF holds no pixels to copy: does nothing.
   void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
+  // None: every mark is kept.
+  std::optional<TRect> Bounds() const override { return std::nullopt; }
 
   // Draws the marks so far on Painter, in layout pixels.
   void Replay(QPainter& Painter) const {
@@ -154,7 +146,6 @@ class TPdfCanvas : public TCanvas {
     FMarks.push_back([Rect, Colour](QPainter& Painter) { Painter.fillRect(Rect, Colour); });
   }
 
-  TCanvas& FMeasure;
   double FScale;
   TPoint FPen;
   std::optional<TFont> FShapedFor;
@@ -206,7 +197,6 @@ std::optional<std::string> FormulaPdf(const TTypesetLine& Line, const TPictureSt
   Measure.Canvas().Font = Line.Font();
   if (Style.Color) Measure.Canvas().Font.Color = *Style.Color;
   TPdfCanvas Canvas(Measure.Canvas(), Style.Scale);
-  Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();
   Line.Typeset().Draw(Canvas);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "ForwardingCanvas.h"
 #include "GlyphCache.h"
 #include "Graph.h"
 #include "PdfText.h"
@@ -73,24 +74,22 @@ bool DrawOn(TBitmap& Surface, const TTypesetLine& Line, const TPictureStyle& Sty
     }
   }
   TBitmapCanvas& Canvas = Surface.Canvas();
-  const TFont Font = Canvas.Font;
-  const std::uint32_t Brush = Canvas.BrushColor;
-  const std::int32_t Pen = Canvas.PenWidth;
-  Canvas.Font = Coloured(Line.Font(), Style);
-  Canvas.BrushColor = Background;
-  Surface.ClearDrawn(Canvas.BrushColor);
+  Surface.ClearDrawn(Background);
+  // The surface keeps its own style: the picture's is lent to it with each mark.
+  const auto InPictureStyle = [&](TForwardingCanvas& Drawing) {
+    Drawing.Font = Coloured(Line.Font(), Style);
+    Drawing.BrushColor = Background;
+    Line.Typeset().Draw(Drawing);
+  };
   if (Style.Scale == 1) {
-    Line.Typeset().Draw(Canvas);
+    TForwardingCanvas Drawing(Canvas);
+    InPictureStyle(Drawing);
   } else {
     TBitmap Measure;
-    Measure.Canvas().Font = Canvas.Font;
-    TScaledCanvas Scaled(Measure.Canvas(), Canvas, Style.Scale);
-    Line.Typeset().Draw(Scaled);
+    Measure.Canvas().Font = Coloured(Line.Font(), Style);
+    TScaledCanvas Drawing(Measure.Canvas(), Canvas, Style.Scale);
+    InPictureStyle(Drawing);
   }
-  // A scaled drawing leaves its scaled font and pen on the canvas.
-  Canvas.Font = Font;
-  Canvas.PenWidth = Pen;
-  Canvas.BrushColor = Brush;
   TBitmap Copy(static_cast<std::int32_t>(W), static_cast<std::int32_t>(H));
   if (Copy.Image().isNull()) {
     Picture.Error = "no memory for the picture";

@@ -9,12 +9,6 @@ TCanvas* CurrentCanvas = nullptr;
 
 namespace {
 
-class TBlankCanvas : public TMeasureOnlyCanvas {
- public:
-  std::int32_t TextWidth(const std::string&) override { return 0; }
-  std::int32_t TextHeight(const std::string&) override { return 0; }
-};
-
 TCanvas& MeasuringCanvas() {
   static TBlankCanvas Blank;
   return CurrentCanvas ? *CurrentCanvas : Blank;

@@ -66,13 +66,23 @@ class TCanvas {
   virtual std::optional<TRect> Bounds() const { return std::nullopt; }
 };
 
-// A canvas that drops every mark: what derives from it gives the measures.
-class TMeasureOnlyCanvas : public TCanvas {
+// Base with every mark dropped; the measures are Base's, or what derives from it
+// gives.
+template <class TBase>
+class TMarksDropped : public TBase {
  public:
+  using TBase::TBase;
   void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
   void MoveTo(std::int32_t, std::int32_t) override {}
   void LineTo(std::int32_t, std::int32_t) override {}
   void PolyBezier(const TPoint (&)[4]) override {}
   void FillRect(const TRect&) override {}
   void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
+};
+
+// The canvas of no surface: every text measures 0 and every mark is dropped.
+class TBlankCanvas : public TMarksDropped<TCanvas> {
+ public:
+  std::int32_t TextWidth(const std::string&) override { return 0; }
+  std::int32_t TextHeight(const std::string&) override { return 0; }
 };

@@ -16,17 +16,30 @@ enum class TForwardedStyle {
   Targets,
 };
 
-// A canvas that hands every measure and mark on to Target. In its own style, a
-// measure lends Target this Font, a mark this Font, PenColor, PenWidth and
-// BrushColor, for that one call; Target has its own style again when the call
-// returns (or throws), so no trace of this style is left on it. A derived
-// canvas overrides what it changes.
+// The style a forwarding canvas lends with one mark. Font stays as it is until
+// the mark returns.
+struct TLentStyle {
+  const TFont& Font;
+  std::uint32_t PenColor;
+  std::int32_t PenWidth;
+  std::uint32_t BrushColor;
+};
+
+// A canvas that hands every measure on to one target and every mark to another
+// (the same one unless two are given). In its own style, a measure lends its
+// target this Font, a mark its target MarkStyle(), for that one call; the target
+// has its own style again when the call returns (or throws), so no trace of this
+// style is left on it. A derived canvas overrides what it changes.
 class TForwardingCanvas : public TCanvas {
  public:
   // Target stays the caller's and must outlive this canvas. Inline, as every
   // layout makes one.
   explicit TForwardingCanvas(TCanvas& Target, TForwardedStyle Style = TForwardedStyle::Own)
-      : FTarget(Target), FLends(Style == TForwardedStyle::Own) {
+      : TForwardingCanvas(Target, Target, Style) {}
+  // Measures go to Measures, marks to Marks; in its own style the canvas starts
+  // in Marks's. Both stay the caller's and must outlive this canvas.
+  TForwardingCanvas(TCanvas& Measures, TCanvas& Marks, TForwardedStyle Style)
+      : FMeasureOn(Measures), FMarkOn(Marks), FLends(Style == TForwardedStyle::Own) {
     if (FLends) TakeTargetsStyle();
   }
   // No copies: a canvas that derives from this one is a target, never a copy.
@@ -35,10 +48,10 @@ class TForwardingCanvas : public TCanvas {
 
   // Inline: a layout asks for many measures.
   std::int32_t TextWidth(const std::string& Text) override {
-    return FLends ? LentWidth(Text) : FTarget.TextWidth(Text);
+    return FLends ? LentWidth(Text) : FMeasureOn.TextWidth(Text);
   }
   std::int32_t TextHeight(const std::string& Text) override {
-    return FLends ? LentHeight(Text) : FTarget.TextHeight(Text);
+    return FLends ? LentHeight(Text) : FMeasureOn.TextHeight(Text);
   }
   void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override;
   void MoveTo(std::int32_t X, std::int32_t Y) override;
@@ -46,26 +59,23 @@ class TForwardingCanvas : public TCanvas {
   void PolyBezier(const TPoint (&Points)[4]) override;
   void FillRect(const TRect& Rect) override;
   void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
-  // Target's: a mark outside them leaves no trace on Target.
-  std::optional<TRect> Bounds() const override { return FTarget.Bounds(); }
+  // The marks' target's: a mark outside them leaves no trace on it.
+  std::optional<TRect> Bounds() const override { return FMarkOn.Bounds(); }
+
+ protected:
+  // The style a mark lends: this canvas's own, unless a derived canvas draws in
+  // one it makes from it.
+  virtual TLentStyle MarkStyle() { return {Font, PenColor, PenWidth, BrushColor}; }
 
  private:
   void TakeTargetsStyle();
   std::int32_t LentWidth(const std::string& Text);
   std::int32_t LentHeight(const std::string& Text);
 
-  TCanvas& FTarget;
+  TCanvas& FMeasureOn;
+  TCanvas& FMarkOn;
   const bool FLends;  // in its own style
 };
 
 // Hands the measures on to Target and drops every mark.
-class TMeasuringCanvas : public TForwardingCanvas {
- public:
-  using TForwardingCanvas::TForwardingCanvas;
-  void TextOut(std::int32_t, std::int32_t, const std::string&) override {}
-  void MoveTo(std::int32_t, std::int32_t) override {}
-  void LineTo(std::int32_t, std::int32_t) override {}
-  void PolyBezier(const TPoint (&)[4]) override {}
-  void FillRect(const TRect&) override {}
-  void CopyRect(const TRect&, TCanvas&, const TRect&) override {}
-};
+using TMeasuringCanvas = TMarksDropped<TForwardingCanvas>;

@@ -4,15 +4,9 @@
 
 namespace {
 
-class TNoMeasures : public TMeasureOnlyCanvas {
- public:
-  std::int32_t TextWidth(const std::string&) override { return 0; }
-  std::int32_t TextHeight(const std::string&) override { return 0; }
-};
-
 // One per thread: a measure lends it a font for the call.
 TCanvas& NoMeasures() {
-  thread_local TNoMeasures Blank;
+  thread_local TBlankCanvas Blank;
   return Blank;
 }
 

@@ -16,11 +16,7 @@ std::int32_t RoundToInt32(double Value) {
 }  // namespace
 
 TScaledCanvas::TScaledCanvas(TCanvas& Measure, TCanvas& Device, double Scale)
-    : FMeasure(Measure), FDevice(Device), FScale(Scale) {
-  Font = Device.Font;
-  PenColor = Device.PenColor;
-  BrushColor = Device.BrushColor;
-}
+    : TForwardingCanvas(Measure, Device, TForwardedStyle::Own), FScale(Scale) {}
 
 std::int32_t TScaledCanvas::Scaled(std::int32_t Value) const {
   return FScale == 1 ? Value : RoundToInt32(Value * FScale);
@@ -30,41 +26,33 @@ TRect TScaledCanvas::ScaledRect(const TRect& Rect) const {
   return TRect{Scaled(Rect.Left), Scaled(Rect.Top), Scaled(Rect.Right), Scaled(Rect.Bottom)};
 }
 
-TCanvas& TScaledCanvas::Sync() {
-  FDevice.Font = Font;
-  FDevice.Font.Height = std::max(1, Scaled(Font.Height));
-  FDevice.PenColor = PenColor;
-  FDevice.PenWidth = std::max(1, RoundToInt32(std::max(PenWidth, 1) * FScale));
-  FDevice.BrushColor = BrushColor;
-  return FDevice;
-}
-
-std::int32_t TScaledCanvas::TextWidth(const std::string& Text) {
-  FMeasure.Font = Font;
-  return FMeasure.TextWidth(Text);
-}
-
-std::int32_t TScaledCanvas::TextHeight(const std::string& Text) {
-  FMeasure.Font = Font;
-  return FMeasure.TextHeight(Text);
+TLentStyle TScaledCanvas::MarkStyle() {
+  FScaledFont = Font;
+  FScaledFont.Height = std::max(1, Scaled(Font.Height));
+  return {FScaledFont, PenColor, std::max(1, RoundToInt32(std::max(PenWidth, 1) * FScale)),
+          BrushColor};
 }
 
 void TScaledCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
-  Sync().TextOut(Scaled(X), Scaled(Y), Text);
+  TForwardingCanvas::TextOut(Scaled(X), Scaled(Y), Text);
 }
 
-void TScaledCanvas::MoveTo(std::int32_t X, std::int32_t Y) { Sync().MoveTo(Scaled(X), Scaled(Y)); }
+void TScaledCanvas::MoveTo(std::int32_t X, std::int32_t Y) {
+  TForwardingCanvas::MoveTo(Scaled(X), Scaled(Y));
+}
 
-void TScaledCanvas::LineTo(std::int32_t X, std::int32_t Y) { Sync().LineTo(Scaled(X), Scaled(Y)); }
+void TScaledCanvas::LineTo(std::int32_t X, std::int32_t Y) {
+  TForwardingCanvas::LineTo(Scaled(X), Scaled(Y));
+}
 
 void TScaledCanvas::PolyBezier(const TPoint (&Points)[4]) {
   TPoint P[4];
   for (int I = 0; I < 4; ++I) P[I] = TPoint{Scaled(Points[I].X), Scaled(Points[I].Y)};
-  Sync().PolyBezier(P);
+  TForwardingCanvas::PolyBezier(P);
 }
 
-void TScaledCanvas::FillRect(const TRect& Rect) { Sync().FillRect(ScaledRect(Rect)); }
+void TScaledCanvas::FillRect(const TRect& Rect) { TForwardingCanvas::FillRect(ScaledRect(Rect)); }
 
 void TScaledCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
-  Sync().CopyRect(ScaledRect(Dest), Source, ScaledRect(SourceRect));
+  TForwardingCanvas::CopyRect(ScaledRect(Dest), Source, ScaledRect(SourceRect));
 }

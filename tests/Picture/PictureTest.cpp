@@ -288,8 +288,10 @@ TEST_F(TPictureTest, AGrownSurfaceGivesTheSamePicture) {
         const TPicture Fitting = RenderPicture(Large, Text, Style, TLayoutParams{});
         ASSERT_FALSE(Fitting.Image.isNull()) << Fitting.Error;
         EXPECT_TRUE(Grown.Image == Fitting.Image) << Text << " at " << Scale;
+        // The surface keeps its own style.
         EXPECT_EQ(Small.Canvas().Font, TFont{}) << Text << " at " << Scale;
         EXPECT_EQ(Small.Canvas().PenWidth, 1) << Text << " at " << Scale;
+        EXPECT_EQ(Small.Canvas().BrushColor, 0xFFFFFFu) << Text << " at " << Scale;
       }
     }
   }

@@ -53,6 +53,35 @@ TEST(TScaledCanvasTest, MeasuresAt1xAndDrawsEveryPlaceScaled) {
   }
 }
 
+TEST(TScaledCanvasTest, MeasureAndDeviceKeepTheirOwnStyle) {
+  TFakeCanvas Measure;
+  TStyleCanvas Device;
+  Device.Font.Height = 11;
+  Device.PenColor = 0x123456;
+  Device.Limits = TRect{0, 0, 4, 4};
+  TScaledCanvas Canvas(Measure, Device, 2);
+  EXPECT_EQ(Canvas.Font, Device.Font);
+  EXPECT_EQ(Canvas.PenColor, 0x123456u);
+  Canvas.Font.Height = 13;
+  Canvas.PenColor = 0xFF0000;
+  Canvas.PenWidth = 2;
+  Canvas.BrushColor = 0x00FF00;
+  Canvas.TextWidth("ab");
+  Canvas.TextOut(3, 5, "ab");
+  Canvas.MoveTo(1, 2);
+  Canvas.LineTo(11, 2);
+  EXPECT_EQ(Device.FontHeights, std::vector<std::int32_t>{26});
+  EXPECT_EQ(Device.PenWidths, std::vector<std::int32_t>{4});
+  const TCanvas& DeviceStyle = Device;
+  EXPECT_EQ(DeviceStyle.Font.Height, 11);
+  EXPECT_EQ(DeviceStyle.PenColor, 0x123456u);
+  EXPECT_EQ(DeviceStyle.PenWidth, 1);
+  EXPECT_EQ(DeviceStyle.BrushColor, 0xFFFFFFu);
+  EXPECT_EQ(Measure.Font, TFont{});
+  // The device's bounds are in its own pixels: every mark of the layout goes on.
+  EXPECT_EQ(Canvas.Bounds(), std::nullopt);
+}
+
 TEST(TScaledCanvasTest, OneIsTheLayoutItself) {
   TFakeCanvas Measure;
   TStyleCanvas Device;

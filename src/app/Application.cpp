@@ -1,17 +1,20 @@
 #include "Application.h"
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -141,7 +144,10 @@ QPointer<TMainForm>& ExitSaverWindow() {
   return *Window;
 }
 
+std::atomic<bool> Exiting = false;  // the exit handler has begun: no second exit()
+
 void SaveAtExit() {
+  Exiting = true;
   TMainForm* Window = ExitSaverWindow().data();
   if (!Window || QThread::currentThread() != Window->thread()) return;
   SetErrorBox([](const std::string& Message) { std::cerr << "quorvel: " << Message << '\n'; });
@@ -157,3 +163,39 @@ TExitSaver::TExitSaver(TMainForm* Window) {
 }
 
 TExitSaver::~TExitSaver() { ExitSaverWindow() = nullptr; }
+
+// libxcb's own, as the X11 plugin calls it for every answer of the server.
+extern "C" {
+struct xcb_connection_t;
+struct xcb_generic_error_t;
+using TWaitForReply = void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**);
+using THasError = int (*)(xcb_connection_t*);
+}
+
+// Takes the place of libxcb's function for the whole process (the executable exports
+// it, see CMakeLists.txt). Qt's X11 plugin ends the process with exit(1) once its
+// event loop sees the connection broken, but some of its code uses an answer without
+// looking at it first (Qt 6.4: the pointer query and the atoms of a drag's start,
+// the pointer query of a drag's move): when the display goes away just before, the
+// answer is missing and the process crashes with nothing saved. An answer missing
+// because the connection broke ends the process there instead, as the event loop
+// would: exit(1), on the main thread, where the exit handler saves the window.
+extern "C" __attribute__((visibility("default"))) void* xcb_wait_for_reply(
+    xcb_connection_t* Connection, unsigned int Request, xcb_generic_error_t** Error) {
+  static const auto [Wait, HasError] = [] {
+    void* Xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    return std::pair(
+        reinterpret_cast<TWaitForReply>(Xcb ? ::dlsym(Xcb, "xcb_wait_for_reply") : nullptr),
+        reinterpret_cast<THasError>(Xcb ? ::dlsym(Xcb, "xcb_connection_has_error") : nullptr));
+  }();
+  if (!Wait || !HasError) std::abort();  // only libxcb's callers come here, with it loaded
+  void* Reply = Wait(Connection, Request, Error);
+  if (Reply || Exiting || ::gettid() != ::getpid()) return Reply;
+  if (const int Broken = HasError(Connection)) {
+    std::fprintf(stderr,
+                 "quorvel: 画面との接続が切れました / the X11 connection broke (error %d)\n",
+                 Broken);
+    std::exit(1);
+  }
+  return Reply;
+}

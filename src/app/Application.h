@@ -54,6 +54,9 @@ class TSignalCloser : public QObject {
 // exit() from inside the event loop: Qt's X11 plugin ends the process so when the
 // display goes away (the X server ends, xkill, a dropped ssh -X session). No box can
 // be shown then: messages go to standard error. Only on the window's own thread.
+// Where Qt's X11 code would go on with an answer of the server that the broken
+// connection left missing (and crash, as at a drag's start), the process ends with
+// that same exit(1) there and then (Application.cpp's xcb_wait_for_reply).
 class TExitSaver {
  public:
   explicit TExitSaver(TMainForm* Window);

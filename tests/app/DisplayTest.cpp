@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -270,30 +271,37 @@ std::vector<std::string> DragFolders(const std::string& TemporaryFolder) {
 }
 
 // A formula dragged out of the paint box leaves its file in a folder of the program's
-// own in $TMPDIR, which goes on every way out: the display going away, SIGTERM, SIGHUP.
+// own in $TMPDIR, which goes on every way out, with the text saved: the display going
+// away (Qt's exit status for a lost display, 1, and no crash, whatever the drag was
+// doing), SIGTERM, SIGHUP. Each start is judged by its own folder: one that a crashed
+// start left behind is no later start's.
 TEST_F(TDisplayTest, TheDragFolderGoesOnEveryWayOut) {
   enum TEnd { Display, Term, Hangup };
   for (const TEnd End : {Display, Term, Hangup}) {
     SCOPED_TRACE(End);
     WriteBytes(Root / "work/quorvel.dat", "a+b");
+    const std::vector<std::string> Before = DragFolders(Root / "tmp");
     Start();
+    fs::remove(Root / "work/quorvel.dat");  // the text is then nowhere but in the window
     // A press on the paint box, below the formula box, moved far enough to drag.
     ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
                       "mousemove --window %1 60 230 mousedown 1 mousemove_relative 30 30 "
                       "mousemove_relative 30 30 mouseup 1"),
               0);
-    bool Made = false;
-    for (int Attempt = 0; Attempt < 600 && !Made; ++Attempt) {
-      Made = !DragFolders(Root / "tmp").empty();
-      if (!Made) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(Made) << "no drag started; " << ReadBytes(Root / "stderr");
+    std::string Made;
+    WaitUntil([&] {
+      for (const std::string& Folder : DragFolders(Root / "tmp"))
+        if (std::find(Before.begin(), Before.end(), Folder) == Before.end()) Made = Folder;
+      return !Made.empty();
+    });
+    ASSERT_NE(Made, "") << "no drag started; " << ReadBytes(Root / "stderr");
     if (End == Display)
       KillDisplay();
     else
       KillProgram(End == Term ? SIGTERM : SIGHUP);
-    ASSERT_NE(WaitForEnd(), -1);
-    EXPECT_EQ(DragFolders(Root / "tmp"), std::vector<std::string>{}) << ReadBytes(Root / "stderr");
+    EXPECT_EQ(WaitForEnd(), End == Display ? 1 : 0) << ReadBytes(Root / "stderr");
+    EXPECT_FALSE(fs::exists(Made)) << ReadBytes(Root / "stderr");
+    EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "a+b");
   }
 }
 

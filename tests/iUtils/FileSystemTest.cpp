@@ -369,7 +369,8 @@ TEST_F(TFileSystemTest, AGroupOfWritesAppearsWholeAtItsCommit) {
   EXPECT_EQ(ReadBytes(Folder / "new"), "new");
   EXPECT_EQ(ReadBytes(Folder / "old"), "replaced");
   EXPECT_EQ(ModeOf(Folder / "old"), 0640u);
-  EXPECT_EQ(SortedEntries(Folder.Path()), (std::vector<std::string>{"folder", "new", "old", "taken"}));
+  EXPECT_EQ(SortedEntries(Folder.Path()),
+            (std::vector<std::string>{"folder", "new", "old", "taken"}));
   EXPECT_TRUE(Writes.Commit().empty());
 
   {

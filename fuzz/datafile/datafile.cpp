@@ -9,25 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
-#include "Utils.h"
+#include "FuzzSupport.h"
+#include "TestFolder.h"
 
 namespace {
 
-const std::string ByteOrderMark = "\xEF\xBB\xBF";
-
-void Check(bool Ok, const char* What) {
-  if (!Ok) {
-    std::fprintf(stderr, "data file invariant broken: %s\n", What);
-    std::abort();
-  }
-}
+constexpr TInvariants Check("data file");
 
 // In memory where the system offers it: every save flushes its file to the disk.
 const std::string& FileName() {
@@ -35,20 +26,6 @@ const std::string& FileName() {
       std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvel-fuzz-" +
       std::to_string(::getpid()) + ".dat";
   return Name;
-}
-
-std::string FileBytes(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-bool IsUtf8(const std::string& Text) {
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t Length = Utf8CharLength(Text, At);
-    if (Length == 0) return false;
-    At += Length;
-  }
-  return true;
 }
 
 // Every CR LF and lone CR as one LF.
@@ -64,10 +41,7 @@ std::string WithLineFeeds(const std::string& Text) {
 // The text that a file written from Text reads back as: its lines, and a leading
 // U+FEFF, which on the disk is a byte-order mark, dropped.
 std::string ReadBackAs(const std::string& Text) {
-  const std::string Lines = WithLineFeeds(Text);
-  return Lines.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0
-             ? Lines.substr(ByteOrderMark.size())
-             : Lines;
+  return WithoutByteOrderMark(WithLineFeeds(Text));
 }
 
 }  // namespace
@@ -97,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Check(EncodeDataFile(Again.Text) == EncodeDataFile(ReadBackAs(Text)), "saving is stable");
 
   // 3. The same through the file: a load, a save, a load.
-  { std::ofstream(FileName(), std::ios::binary | std::ios::trunc) << Bytes; }
+  WriteBytes(FileName(), Bytes);
   TDataFile File(FileName());
   std::string Backup;
   try {
@@ -107,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Backup = File.BackupName();
     Check(Backup.empty() == (Decoded.Encoding != TDataEncoding::Lossy),
           "exactly the files the text cannot reproduce are backed up");
-    if (!Backup.empty()) Check(FileBytes(Backup) == Bytes, "the backup holds the old bytes");
-    Check(FileBytes(FileName()) == Encoded, "the file holds the saved text");
+    if (!Backup.empty()) Check(ReadBytes(Backup) == Bytes, "the backup holds the old bytes");
+    Check(ReadBytes(FileName()) == Encoded, "the file holds the saved text");
     Check(File.Load() == ReadBackAs(Text), "the saved file loads as the text saved");
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "%s\n", Error.what());

@@ -7,14 +7,13 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Draw.h"
 #include "FakeCanvas.h"
+#include "FuzzSupport.h"
 #include "Layout.h"
 #include "LinearText.h"
 #include "MarkupText.h"
@@ -30,12 +29,7 @@ namespace {
 // whose nesting the fuzzer's stack holds with ease.
 constexpr std::size_t kReferenceBytes = 2000;
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "formula invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+constexpr TInvariants Check("formula");
 
 // Every token is one token byte with its kind, or an operand that starts with
 // no blank, holds no token byte, and is drawn as typed.

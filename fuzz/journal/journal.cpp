@@ -11,44 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "DataFile.h"
+#include "FuzzSupport.h"
+#include "TestFolder.h"
 #include "Utils.h"
 
 namespace {
 
-const std::string ByteOrderMark = "\xEF\xBB\xBF";
 const std::string Mark = "Quorvel journal 2\n";
 const std::string FirstFormatMark = "Quorvel journal 1\n";  // still read
 
-void Check(bool Ok, const char* What) {
-  if (!Ok) {
-    std::fprintf(stderr, "journal invariant broken: %s\n", What);
-    std::abort();
-  }
-}
-
-std::string FileBytes(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& Name, const std::string& Bytes) {
-  std::ofstream(Name, std::ios::binary | std::ios::trunc) << Bytes;
-}
-
-bool IsUtf8(const std::string& Text) {
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t Length = Utf8CharLength(Text, At);
-    if (Length == 0) return false;
-    At += Length;
-  }
-  return true;
-}
+constexpr TInvariants Check("journal");
 
 // Journal with its writer's start time changed: the journal of a process now gone.
 std::string LeftBehind(const std::string& Journal) {
@@ -105,13 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Check(false, "a journal in a writable folder is written");
   }
   Check(!Mine.TextLeftBehind(), "a journal whose writer runs is not left behind");
-  const std::string Written = FileBytes(Mine.FileName());
+  const std::string Written = ReadBytes(Mine.FileName());
   WriteBytes(Mine.FileName(), LeftBehind(Written));
   const std::optional<std::string> Back = Mine.TextLeftBehind();
-  const std::string Expected = Text.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0
-                                   ? Text.substr(ByteOrderMark.size())
-                                   : Text;
-  Check(Back && *Back == Expected, "a journal left behind gives its text");
+  Check(Back && *Back == WithoutByteOrderMark(Text), "a journal left behind gives its text");
   WriteBytes(Journals.Other.FileName(), LeftBehind(Written));
   Check(!Journals.Other.TextLeftBehind(), "a journal of another data file is not read");
   Mine.Remove();

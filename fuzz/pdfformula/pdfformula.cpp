@@ -3,20 +3,14 @@
 // input kept as a formula in a PDF's XMP packet and read back as that line.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "PdfText.h"
 
 namespace {
 
-void Check(bool Ok, const char* What) {
-  if (!Ok) {
-    std::fprintf(stderr, "PDF formula invariant broken: %s\n", What);
-    std::abort();
-  }
-}
+constexpr TInvariants Check("PDF formula");
 
 // Whether Text is valid UTF-8 without C0 or C1 controls, line or paragraph separators.
 bool OneCleanLine(const std::string& Text) {

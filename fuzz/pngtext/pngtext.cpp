@@ -6,10 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "Utils.h"
 
 namespace {
@@ -17,12 +16,7 @@ namespace {
 // The keyword the program keeps its formula under.
 const std::string Keyword = "Quorvel formula";
 
-void Check(bool Ok, const char* What) {
-  if (!Ok) {
-    std::fprintf(stderr, "PNG text invariant broken: %s\n", What);
-    std::abort();
-  }
-}
+constexpr TInvariants Check("PNG text");
 
 // Text as a PNG's iTXt holds it: each byte that starts no UTF-8 character is U+FFFD.
 std::string AsUtf8(const std::string& Text) {

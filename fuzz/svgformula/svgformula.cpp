@@ -5,12 +5,11 @@
 // as U+FFFD.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "FakeCanvas.h"
+#include "FuzzSupport.h"
 #include "Render.h"
 #include "SvgCanvas.h"
 
@@ -22,12 +21,7 @@ constexpr std::size_t kTypesetBytes = 4096;
 
 const std::string Replacement = "\xEF\xBF\xBD";
 
-void Check(bool Ok, const char* What) {
-  if (!Ok) {
-    std::fprintf(stderr, "SVG formula invariant broken: %s\n", What);
-    std::abort();
-  }
-}
+constexpr TInvariants Check("SVG formula");
 
 std::size_t CountOf(const std::string& Text, const std::string& Piece) {
   std::size_t N = 0;

@@ -2,7 +2,6 @@
 // choices, saves, the clipboard, drags out and drops in.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,15 +47,6 @@ std::string ReadAll(const std::string& Path) {
   std::ostringstream S;
   S << In.rdbuf();
   return S.str();
-}
-
-// The names in Folder, sorted.
-std::vector<std::string> Names(const std::string& Folder) {
-  std::vector<std::string> Result;
-  for (const auto& Entry : fs::directory_iterator(Folder))
-    Result.push_back(Entry.path().filename().string());
-  std::sort(Result.begin(), Result.end());
-  return Result;
 }
 
 class TMainPicturesTest : public TMainWindowFixture {
@@ -580,19 +570,14 @@ TEST_F(TMainPicturesTest, APictureNotWrittenWholeIsToldAndReplacesNothing) {
     EXPECT_THROW(Form->Pictures->SavePicture(Old, TPictureFormat::Svg), std::runtime_error);
   }
   EXPECT_EQ(ReadAll(Old), Before);
-  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"old.png"});
+  EXPECT_EQ(SortedEntries(Folder.Path()), std::vector<std::string>{"old.png"});
 }
 
 // The same on a real file system that is full, made for the test, which needs root;
 // elsewhere the test is skipped.
 TEST_F(TMainPicturesTest, OnAFullDiskASaveIsToldAndTheOldPictureStays) {
-  TTestFolder Small;
-  if (::geteuid() != 0 || ::mount("tmpfs", Small.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "making a small file system needs root";
-  struct TUnmount {
-    std::string Folder;
-    ~TUnmount() { ::umount2(Folder.c_str(), MNT_DETACH); }
-  } Unmount{Small.Path()};
+  TSmallFileSystem Small;
+  if (!Small.Mounted()) GTEST_SKIP() << "making a small file system needs root";
   Start();
   Type("a");
   const std::string Old = Small / "old.png";
@@ -617,7 +602,7 @@ TEST_F(TMainPicturesTest, OnAFullDiskASaveIsToldAndTheOldPictureStays) {
     EXPECT_EQ(Error.what(), CannotWriteText(Old, std::strerror(ENOSPC)));
   }
   EXPECT_EQ(ReadAll(Old), Before);
-  EXPECT_EQ(Names(Small.Path()), (std::vector<std::string>{"filler", "old.png"}));
+  EXPECT_EQ(SortedEntries(Small.Path()), (std::vector<std::string>{"filler", "old.png"}));
 }
 
 // A dropped FIFO without a writer, a device that never ends, a link to it and a file

@@ -7,13 +7,13 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QTextLayout>
 #include <QXmlStreamReader>
 #include <chrono>
 #include <future>
 #include <optional>
 #include <vector>
 
+#include "GlyphCache.h"
 #include "Graph.h"
 #include "Layout.h"
 #include "Picture.h"
@@ -95,18 +95,13 @@ std::vector<TSvgText> SvgTexts(const std::string& Svg) {
   return Texts;
 }
 
-// Where the bitmap's glyph runs set each glyph of Text, from its left end.
+// Where the bitmap's glyph runs set each glyph of Text, from its left end: the runs its
+// canvas draws, shaped in the canvas's font.
 std::vector<double> DrawnGlyphs(const QString& Text, const TFont& Font) {
-  QTextLayout Layout(Text, ToQFont(Font));
-  QTextOption Option;
-  Option.setWrapMode(QTextOption::NoWrap);
-  Layout.setTextOption(Option);
-  Layout.beginLayout();
-  QTextLine Line = Layout.createLine();
-  Line.setLineWidth(0);
-  Layout.endLayout();
+  TGlyphCache Glyphs;
+  Glyphs.Reset(ToQFont(Font));
   std::vector<double> Xs;
-  for (const QGlyphRun& Run : Line.glyphRuns())
+  for (const QGlyphRun& Run : Glyphs.Shape(Text.toStdString()).Runs)
     for (const QPointF& Position : Run.positions()) Xs.push_back(Position.x());
   return Xs;
 }

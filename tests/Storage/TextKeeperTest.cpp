@@ -723,13 +723,8 @@ TEST_F(TTextKeeperTest, ARestoreThatCannotKeepTheChangedFileAsideNeverReplacesIt
 // rescue file holds the new one, and the message says both. A small file system of
 // its own is made full, which needs root; elsewhere the test is skipped.
 TEST_F(TTextKeeperTest, OnAFullDiskTheDataFileKeepsItsOldText) {
-  TTestFolder Small;
-  if (::geteuid() != 0 || ::mount("tmpfs", Small.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "making a small file system needs root";
-  struct TUnmount {
-    std::string Folder;
-    ~TUnmount() { ::umount2(Folder.c_str(), MNT_DETACH); }
-  } Unmount{Small.Path()};
+  TSmallFileSystem Small;
+  if (!Small.Mounted()) GTEST_SKIP() << "making a small file system needs root";
   ::chmod(Small.Path().c_str(), 0755);
   WriteBytes(Small / "quorvel.dat", "old text");
   ::chmod((Small / "quorvel.dat").c_str(), 0666);

@@ -213,6 +213,21 @@ class TDisplayTest : public ::testing::Test {
     return Found;
   }
 
+  // Starts the program on an empty data file, types Text into the formula box, and once
+  // a journal holds it (Journal := its name) kills the program as a crash would.
+  void TypeThenKill(const std::string& Text, std::string& Journal) {
+    WriteBytes(Root / "work/quorvel.dat", "");
+    Start();
+    ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
+                      "mousemove --window %1 100 100 click 1 type '" +
+                      Text + "'"),
+              0);
+    Journal = JournalHolding(Text);
+    ASSERT_NE(Journal, "") << ReadBytes(Root / "stderr");
+    KillProgram(SIGKILL);
+    ASSERT_NE(WaitForEnd(), -1);
+  }
+
   // The files in the folder "data/quorvel".
   std::vector<std::string> RescueFiles() {
     std::vector<std::string> Names;
@@ -309,15 +324,8 @@ TEST_F(TDisplayTest, TheDragFolderGoesOnEveryWayOut) {
 // aside in the rescue folder (Esc); a close then leaves no journal.
 TEST_F(TDisplayTest, TypedTextOutlivesAKill) {
   for (const char* Answer : {"Return", "Escape"}) {
-    WriteBytes(Root / "work/quorvel.dat", "");
-    Start();
-    ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
-                      "mousemove --window %1 100 100 click 1 type 'a+b'"),
-              0);
-    const std::string Journal = JournalHolding("a+b");
-    ASSERT_NE(Journal, "") << ReadBytes(Root / "stderr");
-    KillProgram(SIGKILL);
-    ASSERT_NE(WaitForEnd(), -1);
+    std::string Journal;
+    ASSERT_NO_FATAL_FAILURE(TypeThenKill("a+b", Journal));
     EXPECT_EQ(ReadBytes(Root / "work/quorvel.dat"), "");
 
     Start();  // returns once the question box is shown: the window waits for it
@@ -346,15 +354,8 @@ TEST_F(TDisplayTest, TypedTextOutlivesAKill) {
 // the question goes unanswered, the journal stays as it was for the next start, and
 // the process ends (and with it its lock: a new start runs).
 TEST_F(TDisplayTest, ASignalDuringTheJournalsQuestionEndsTheProgram) {
-  WriteBytes(Root / "work/quorvel.dat", "");
-  Start();
-  ASSERT_EQ(Xdotool("search --onlyvisible --name '^Quorvel$' windowactivate --sync "
-                    "mousemove --window %1 100 100 click 1 type 'a+b'"),
-            0);
-  const std::string Journal = JournalHolding("a+b");
-  ASSERT_NE(Journal, "") << ReadBytes(Root / "stderr");
-  KillProgram(SIGKILL);
-  ASSERT_NE(WaitForEnd(), -1);
+  std::string Journal;
+  ASSERT_NO_FATAL_FAILURE(TypeThenKill("a+b", Journal));
   const std::string Left = ReadBytes(Journal);
   for (const int Signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(Signal);

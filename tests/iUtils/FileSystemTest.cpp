@@ -17,14 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const std::string& Folder) {
-  std::vector<std::string> Result;
-  for (const auto& Entry : fs::directory_iterator(Folder))
-    Result.push_back(Entry.path().filename().string());
-  std::sort(Result.begin(), Result.end());
-  return Result;
-}
-
 unsigned ModeOf(const std::string& FileName) {
   struct stat Info {};
   ::stat(FileName.c_str(), &Info);
@@ -149,7 +141,7 @@ TEST_F(TFileSystemTest, AnAtomicWriteFailsOnAFailureOfAnyStep) {
     EXPECT_EQ(Result.Path, Name);
     EXPECT_EQ(New.Error, ENOSPC);
     EXPECT_EQ(ReadBytes(Name), "old");
-    EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(SortedEntries(Folder.Path()), std::vector<std::string>{"file"});
   }
   EXPECT_TRUE(WriteFileAtomically(Name, "new").Ok());
   EXPECT_EQ(ReadBytes(Name), "new");
@@ -165,7 +157,7 @@ TEST_F(TFileSystemTest, AnAtomicWriteReplacesTheFileAndLeavesNothingElse) {
   ::stat(Name.c_str(), &After);
   EXPECT_NE(Before.st_ino, After.st_ino);  // replaced, not rewritten in place
   EXPECT_EQ(ReadBytes(Name), "");
-  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+  EXPECT_EQ(SortedEntries(Folder.Path()), std::vector<std::string>{"file"});
 }
 
 TEST_F(TFileSystemTest, ANewFileFollowsTheUmaskAndAnOldOneKeepsItsMode) {
@@ -199,7 +191,7 @@ TEST_F(TFileSystemTest, AWriteThroughALinkReplacesItsTarget) {
   EXPECT_EQ(ReadBytes(Folder / "real/target"), "new");
   EXPECT_EQ(ModeOf(Folder / "real/target"), 0640u);
   EXPECT_EQ(Result.Path, fs::canonical(Folder / "real/target").string());
-  EXPECT_EQ(Names(Folder / "real"), std::vector<std::string>{"target"});
+  EXPECT_EQ(SortedEntries(Folder / "real"), std::vector<std::string>{"target"});
 }
 
 // A link whose target is missing makes the target; the link stays.
@@ -252,7 +244,7 @@ TEST_F(TFileSystemTest, WhatMayNotBeWrittenIsNotReplaced) {
     EXPECT_FALSE(WriteFileAtomically(Folder / "other", "new").Ok());
   }
   EXPECT_EQ(ReadBytes(Name), "old");
-  EXPECT_EQ(Names(Folder.Path()), (std::vector<std::string>{"fifo", "file", "folder"}));
+  EXPECT_EQ(SortedEntries(Folder.Path()), (std::vector<std::string>{"fifo", "file", "folder"}));
 }
 
 // In a folder its owner may write, a file that owner has made read-only stays.
@@ -271,7 +263,7 @@ TEST_F(TFileSystemTest, AFileMadeReadOnlyIsNotReplaced) {
   }
   EXPECT_EQ(Error, EACCES);
   EXPECT_EQ(ReadBytes(Name), "old");
-  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+  EXPECT_EQ(SortedEntries(Folder.Path()), std::vector<std::string>{"file"});
 }
 
 TEST_F(TFileSystemTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
@@ -283,7 +275,7 @@ TEST_F(TFileSystemTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
     EXPECT_EQ(Result.Path, Name);
   }
   EXPECT_EQ(ReadBytes(Name), "old");
-  EXPECT_EQ(Names(Folder.Path()), std::vector<std::string>{"file"});
+  EXPECT_EQ(SortedEntries(Folder.Path()), std::vector<std::string>{"file"});
 }
 
 TEST_F(TFileSystemTest, ANewFileCanBeMadeForItsOwnerAlone) {
@@ -328,7 +320,7 @@ TEST_F(TFileSystemTest, TheTemporaryNameIsHiddenAndNeverTaken) {
   ASSERT_TRUE(WriteFileAtomically(Name, "mine").Ok());
   EXPECT_EQ(ReadBytes(Taken), "someone else's");
   EXPECT_EQ(ReadBytes(Name), "mine");
-  EXPECT_EQ(Names(Folder.Path()).size(), 2u);
+  EXPECT_EQ(SortedEntries(Folder.Path()).size(), 2u);
 }
 
 // What a write killed halfway left beside the file goes at the next write, when the
@@ -347,7 +339,7 @@ TEST_F(TFileSystemTest, ALeftoverOfAnEndedWriteIsRemoved) {
   ASSERT_TRUE(WriteFileAtomically(Name, "whole").Ok());
   std::vector<std::string> Stay{NotOurs, OtherFile, Running, "file"};
   std::sort(Stay.begin(), Stay.end());
-  EXPECT_EQ(Names(Folder.Path()), Stay);
+  EXPECT_EQ(SortedEntries(Folder.Path()), Stay);
 }
 
 // Writes of a group are each whole under their names from the commit on, and not
@@ -377,7 +369,8 @@ TEST_F(TFileSystemTest, AGroupOfWritesAppearsWholeAtItsCommit) {
   EXPECT_EQ(ReadBytes(Folder / "new"), "new");
   EXPECT_EQ(ReadBytes(Folder / "old"), "replaced");
   EXPECT_EQ(ModeOf(Folder / "old"), 0640u);
-  EXPECT_EQ(Names(Folder.Path()), (std::vector<std::string>{"folder", "new", "old", "taken"}));
+  EXPECT_EQ(SortedEntries(Folder.Path()),
+            (std::vector<std::string>{"folder", "new", "old", "taken"}));
   EXPECT_TRUE(Writes.Commit().empty());
 
   {
@@ -400,7 +393,7 @@ TEST_F(TFileSystemTest, AGroupOfWritesRemovesTheLeftoversOfEachFile) {
   ASSERT_TRUE(Writes.Write(Folder / "a", "a").Ok());
   ASSERT_TRUE(Writes.Write(Folder / "b", "b").Ok());
   for (const TFileResult& Result : Writes.Commit()) EXPECT_TRUE(Result.Ok());
-  EXPECT_EQ(Names(Folder.Path()), (std::vector<std::string>{Leftover("c"), "a", "b"}));
+  EXPECT_EQ(SortedEntries(Folder.Path()), (std::vector<std::string>{Leftover("c"), "a", "b"}));
 }
 
 TEST_F(TFileSystemTest, ANewFileTakesTheFirstFreeNumber) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +39,27 @@ class TTestFolder {
 
  private:
   std::string FPath;
+};
+
+// A file system of its own, 64 KiB large and so soon full, mounted on a fresh folder for
+// the object's lifetime: only root may mount one, and Mounted() says whether it was.
+class TSmallFileSystem {
+ public:
+  TSmallFileSystem()
+      : FMounted(::geteuid() == 0 &&
+                 ::mount("tmpfs", FFolder.Path().c_str(), "tmpfs", 0, "size=64k") == 0) {}
+  TSmallFileSystem(const TSmallFileSystem&) = delete;
+  TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+  ~TSmallFileSystem() {
+    if (FMounted) ::umount2(FFolder.Path().c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return FMounted; }
+  const std::string& Path() const { return FFolder.Path(); }
+  std::string operator/(const std::string& Name) const { return FFolder / Name; }
+
+ private:
+  TTestFolder FFolder;
+  bool FMounted;
 };
 
 // Makes Folder the current folder for the object's lifetime.
@@ -242,5 +265,12 @@ inline std::vector<std::string> Entries(const std::filesystem::path& Folder) {
   std::vector<std::string> Names;
   for (const auto& Entry : std::filesystem::directory_iterator(Folder))
     Names.push_back(Entry.path().filename().string());
+  return Names;
+}
+
+// The names of the folder's entries, sorted.
+inline std::vector<std::string> SortedEntries(const std::filesystem::path& Folder) {
+  std::vector<std::string> Names = Entries(Folder);
+  std::sort(Names.begin(), Names.end());
   return Names;
 }

@@ -55,6 +55,9 @@ inline std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
 }
 // Appends the UTF-8 form of Char, a code below U+110000.
 void AppendUtf8(std::string& Out, char32_t Char);
+// Bytes as valid UTF-8: each byte that starts no character, and each character
+// Keep (when given) rejects, becomes U+FFFD.
+std::string Utf8WithReplacements(const std::string& Bytes, bool (*Keep)(char32_t) = nullptr);
 
 // Whether XML 1.0 holds Char as it is, less the characters it discourages: a
 // control character other than a tab (C0, DEL, C1), U+FFFE and U+FFFF are not.

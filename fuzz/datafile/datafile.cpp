@@ -42,15 +42,6 @@ std::string FileBytes(const std::string& Name) {
   return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
-bool IsUtf8(const std::string& Text) {
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t Length = Utf8CharLength(Text, At);
-    if (Length == 0) return false;
-    At += Length;
-  }
-  return true;
-}
-
 // Every CR LF and lone CR as one LF.
 std::string WithLineFeeds(const std::string& Text) {
   std::string Out;

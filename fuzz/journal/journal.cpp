@@ -41,15 +41,6 @@ void WriteBytes(const std::string& Name, const std::string& Bytes) {
   std::ofstream(Name, std::ios::binary | std::ios::trunc) << Bytes;
 }
 
-bool IsUtf8(const std::string& Text) {
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t Length = Utf8CharLength(Text, At);
-    if (Length == 0) return false;
-    At += Length;
-  }
-  return true;
-}
-
 // Journal with its writer's start time changed: the journal of a process now gone.
 std::string LeftBehind(const std::string& Journal) {
   const std::size_t Pid = Journal.find(' ', Mark.size());

@@ -170,6 +170,15 @@ void AppendUtf8(std::string& Out, char32_t Char) {
   }
 }
 
+bool IsUtf8(const std::string& Bytes) {
+  for (std::size_t At = 0; At < Bytes.size();) {
+    const std::size_t Length = Utf8CharLength(Bytes, At);
+    if (Length == 0) return false;
+    At += Length;
+  }
+  return true;
+}
+
 std::string Utf8WithReplacements(const std::string& Bytes, bool (*Keep)(char32_t)) {
   std::string Out;
   Out.reserve(Bytes.size());

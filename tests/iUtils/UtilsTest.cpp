@@ -295,6 +295,7 @@ TEST(Utf8WithReplacements, ReplacesStrayBytesAndRejectedCharacters) {
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(Utf8WithReplacements(Case.Bytes), Case.All) << Case.Bytes;
+    EXPECT_EQ(IsUtf8(Case.Bytes), Case.All == Case.Bytes) << Case.Bytes;
     EXPECT_EQ(Utf8WithReplacements(Case.Bytes, NoC1), Case.NoC1) << Case.Bytes;
   }
 }

@@ -25,15 +25,6 @@ class TInvariants {
   const char* FSubject;
 };
 
-inline bool IsUtf8(const std::string& Text) {
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t Length = Utf8CharLength(Text, At);
-    if (Length == 0) return false;
-    At += Length;
-  }
-  return true;
-}
-
 inline const std::string ByteOrderMark = "\xEF\xBB\xBF";
 
 // Text without a leading U+FEFF, which a file that starts with it reads as a byte-order

@@ -308,7 +308,6 @@ std::optional<std::string> FormulaSvg(const TTypesetLine& Line, const TPictureSt
                     [Scale = Style.Scale](const TFont& Face, const std::string& Piece) {
                       return GlyphsOf(Face, Piece, Scale);
                     });
-  Canvas.Font = Measure.Canvas().Font;
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();
   Line.Typeset().Draw(Canvas);

@@ -26,31 +26,6 @@ void Check(const TFileResult& Result, TMessage Message) {
   if (!Result.Ok()) Fail(Message, Result.Path, Result.Error);
 }
 
-bool IsUtf8(const std::string& Bytes) {
-  for (std::size_t At = 0; At < Bytes.size();) {
-    std::size_t Length = Utf8CharLength(Bytes, At);
-    if (Length == 0) return false;
-    At += Length;
-  }
-  return true;
-}
-
-std::string Utf8WithReplacements(const std::string& Bytes) {
-  std::string Text;
-  Text.reserve(Bytes.size());
-  for (std::size_t At = 0; At < Bytes.size();) {
-    std::size_t Length = Utf8CharLength(Bytes, At);
-    if (Length == 0) {
-      Text += "\xEF\xBF\xBD";  // U+FFFD
-      ++At;
-    } else {
-      Text.append(Bytes, At, Length);
-      At += Length;
-    }
-  }
-  return Text;
-}
-
 // Bytes converted with iconv, or std::nullopt when they are not valid in From or a
 // character has no exact counterpart in To.
 std::optional<std::string> Convert(const char* To, const char* From, const std::string& Bytes) {

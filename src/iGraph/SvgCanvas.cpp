@@ -87,19 +87,7 @@ std::optional<std::string> SvgFormula(const std::string& Document) {
 
 TSvgCanvas::TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face,
                        TSvgGlyphs Glyphs)
-    : FMeasure(Measure), FFace(std::move(Face)), FGlyphs(std::move(Glyphs)) {
-  Font = Measure.Font;
-}
-
-std::int32_t TSvgCanvas::TextWidth(const std::string& Text) {
-  FMeasure.Font = Font;
-  return FMeasure.TextWidth(Text);
-}
-
-std::int32_t TSvgCanvas::TextHeight(const std::string& Text) {
-  FMeasure.Font = Font;
-  return FMeasure.TextHeight(Text);
-}
+    : TForwardingCanvas(Measure), FFace(std::move(Face)), FGlyphs(std::move(Glyphs)) {}
 
 void TSvgCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
   const std::int32_t Width = TextWidth(Text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "ForwardingCanvas.h"
 
 // How an SVG reader is to draw texts of a TFont like the bitmap does.
 struct TSvgFace {
@@ -37,17 +38,18 @@ struct TSvgStyle {
 // the bitmap's glyphs), or where Glyphs gives no clusters or one, the text
 // stretched to the advance the layout measured; lines as strokes along the centres of the
 // pixels they cover (axis-aligned ones exactly on the pixel grid); curves as the
-// same cubic Beziers. Texts are measured on Measure, in Font.
-class TSvgCanvas : public TCanvas {
+// same cubic Beziers. Texts are measured on Measure, lent this canvas's Font for
+// each measure; Measure keeps its own style.
+class TSvgCanvas : public TForwardingCanvas {
  public:
+  // Measure stays the caller's and must outlive this canvas. The canvas starts in
+  // Measure's style.
   TSvgCanvas(TCanvas& Measure, std::function<TSvgFace(const TFont&)> Face, TSvgGlyphs Glyphs = {});
 
   // Whether a text first fills its cell with the brush, as the bitmap's texts do.
   // Off for a transparent picture.
   bool OpaqueText = true;
 
-  std::int32_t TextWidth(const std::string& Text) override;
-  std::int32_t TextHeight(const std::string& Text) override;
   void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override;
   void MoveTo(std::int32_t X, std::int32_t Y) override;
   void LineTo(std::int32_t X, std::int32_t Y) override;
@@ -55,12 +57,13 @@ class TSvgCanvas : public TCanvas {
   void FillRect(const TRect& Rect) override;
   // An SVG holds no pixels to copy: does nothing.
   void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
+  // None: an SVG keeps every mark, wherever it lies.
+  std::optional<TRect> Bounds() const override { return std::nullopt; }
 
   // A standalone SVG 1.1 document of the marks so far, with the viewBox Box.
   std::string Document(const TRect& Box, const TSvgStyle& Style) const;
 
  private:
-  TCanvas& FMeasure;
   std::function<TSvgFace(const TFont&)> FFace;
   TSvgGlyphs FGlyphs;
   TPoint FPen;

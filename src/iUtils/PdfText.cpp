@@ -2,88 +2,27 @@
 
 #include <cstdint>
 
+#include "Utils.h"
+
 namespace {
 
-constexpr const char* Replacement = "\xEF\xBF\xBD";
 constexpr const char* FormulaOpen = "<quorvel:formula>";
 constexpr const char* FormulaClose = "</quorvel:formula>";
 
-// The code point of the UTF-8 sequence at Text[I] and its length, or length 0 for
-// a byte that starts no well-formed sequence.
-std::uint32_t Decode(const std::string& Text, std::size_t I, std::size_t& Length) {
-  const auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Text[K]); };
-  const unsigned char B = Byte(I);
-  Length = 0;
-  if (B < 0x80) {
-    Length = 1;
-    return B;
-  }
-  std::size_t Size = 0;
-  std::uint32_t Code = 0;
-  if ((B & 0xE0) == 0xC0) {
-    Size = 2;
-    Code = B & 0x1F;
-  } else if ((B & 0xF0) == 0xE0) {
-    Size = 3;
-    Code = B & 0x0F;
-  } else if ((B & 0xF8) == 0xF0) {
-    Size = 4;
-    Code = B & 0x07;
-  } else {
-    return 0;
-  }
-  if (I + Size > Text.size()) return 0;
-  for (std::size_t K = 1; K < Size; ++K) {
-    if ((Byte(I + K) & 0xC0) != 0x80) return 0;
-    Code = (Code << 6) | (Byte(I + K) & 0x3F);
-  }
-  static const std::uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Code < Least[Size] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
-  Length = Size;
-  return Code;
+// Whether a kept formula line keeps Code: not one XML discourages, a tab, a line
+// or paragraph separator.
+bool Kept(char32_t Code) {
+  return IsXmlChar(Code) && Code != '\t' && Code != 0x2028 && Code != 0x2029;
 }
 
-bool Unwanted(std::uint32_t Code) {
-  return Code < 0x20 || (Code >= 0x7F && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029 ||
-         Code == 0xFFFE || Code == 0xFFFF;
-}
-
-void AppendUtf8(std::string& Out, std::uint32_t Code) {
-  if (Code < 0x80) {
-    Out += static_cast<char>(Code);
-  } else if (Code < 0x800) {
-    Out += static_cast<char>(0xC0 | (Code >> 6));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else if (Code < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Code >> 12));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Code >> 18));
-    Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  }
-}
-
-// Clean text with the characters of XML markup escaped.
-std::string Escaped(const std::string& Text) {
+// Line, one KeptFormulaLine gives, as XML character data.
+std::string Escaped(const std::string& Line) {
   std::string Out;
-  Out.reserve(Text.size());
-  for (const char C : Text) {
-    switch (C) {
-      case '&':
-        Out += "&amp;";
-        break;
-      case '<':
-        Out += "&lt;";
-        break;
-      case '>':
-        Out += "&gt;";
-        break;
-      default:
-        Out += C;
-    }
+  Out.reserve(Line.size());
+  for (std::size_t I = 0; I < Line.size();) {
+    const TUtf8Char Char = DecodeUtf8(Line, I);
+    AppendXmlChar(Out, Char.Code, TXmlPlace::Content);
+    I += Char.Length;
   }
   return Out;
 }
@@ -122,22 +61,7 @@ std::uint32_t Referenced(const std::string& Name) {
 
 }  // namespace
 
-std::string KeptFormulaLine(const std::string& Text) {
-  std::string Out;
-  Out.reserve(Text.size());
-  for (std::size_t I = 0; I < Text.size();) {
-    std::size_t Length = 0;
-    const std::uint32_t Code = Decode(Text, I, Length);
-    if (Length == 0 || Unwanted(Code)) {
-      Out += Replacement;
-      I += Length == 0 ? 1 : Length;
-      continue;
-    }
-    Out.append(Text, I, Length);
-    I += Length;
-  }
-  return Out;
-}
+std::string KeptFormulaLine(const std::string& Text) { return Utf8WithReplacements(Text, Kept); }
 
 std::string PdfFormulaXmp(const std::string& Formula) {
   const std::string Text = Escaped(KeptFormulaLine(Formula));

@@ -16,23 +16,6 @@ std::uint32_t ReadUint32(const std::string& Bytes, std::size_t At) {
   return Value;
 }
 
-// The chunk's text must be UTF-8: each byte that starts no character becomes U+FFFD.
-std::string AsUtf8(const std::string& Text) {
-  std::string Out;
-  Out.reserve(Text.size());
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t Length = Utf8CharLength(Text, At);
-    if (Length == 0) {
-      Out += "\xEF\xBF\xBD";
-      ++At;
-    } else {
-      Out.append(Text, At, Length);
-      At += Length;
-    }
-  }
-  return Out;
-}
-
 void AppendUint32(std::string& Bytes, std::uint32_t Value) {
   for (int Shift = 24; Shift >= 0; Shift -= 8) Bytes += static_cast<char>((Value >> Shift) & 0xFF);
 }
@@ -58,8 +41,10 @@ std::string AddPngText(const std::string& Png, const std::string& Keyword,
                        const std::string& Text) {
   // The last chunk of a PNG is IEND: 0 length, type, checksum.
   if (Png.size() < Signature.size() + 12 || Png.compare(Png.size() - 8, 4, "IEND") != 0) return Png;
-  // Keyword, NUL, no compression (0, 0), no language tag, no translated keyword.
-  const std::string Data = "iTXt" + Keyword + std::string("\0\0\0\0\0", 5) + AsUtf8(Text);
+  // Keyword, NUL, no compression (0, 0), no language tag, no translated keyword;
+  // the text must be UTF-8.
+  const std::string Data =
+      "iTXt" + Keyword + std::string("\0\0\0\0\0", 5) + Utf8WithReplacements(Text);
   std::string Chunk;
   AppendUint32(Chunk, static_cast<std::uint32_t>(Data.size() - 4));
   Chunk += Data;

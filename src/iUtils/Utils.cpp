@@ -170,6 +170,31 @@ void AppendUtf8(std::string& Out, char32_t Char) {
   }
 }
 
+bool IsUtf8(const std::string& Bytes) {
+  for (std::size_t At = 0; At < Bytes.size();) {
+    const std::size_t Length = Utf8CharLength(Bytes, At);
+    if (Length == 0) return false;
+    At += Length;
+  }
+  return true;
+}
+
+std::string Utf8WithReplacements(const std::string& Bytes, bool (*Keep)(char32_t)) {
+  std::string Out;
+  Out.reserve(Bytes.size());
+  for (std::size_t At = 0; At < Bytes.size();) {
+    const TUtf8Char Char = DecodeUtf8(Bytes, At);
+    if (Char.Length == 0 || (Keep && !Keep(Char.Code))) {
+      Out += "\xEF\xBF\xBD";
+      At += Char.Length == 0 ? 1 : Char.Length;
+      continue;
+    }
+    Out.append(Bytes, At, Char.Length);
+    At += Char.Length;
+  }
+  return Out;
+}
+
 void AppendXmlChar(std::string& Out, char32_t Char, TXmlPlace Place) {
   const bool Attribute = Place == TXmlPlace::Attribute;
   switch (Char) {
@@ -195,15 +220,6 @@ void AppendXmlChar(std::string& Out, char32_t Char, TXmlPlace Place) {
 
 namespace {
 
-// The code point of the well-formed UTF-8 character of Length bytes at Bytes[At].
-std::uint32_t Utf8Code(const std::string& Bytes, std::size_t At, std::size_t Length) {
-  static constexpr unsigned char LeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  std::uint32_t Code = static_cast<unsigned char>(Bytes[At]) & LeadBits[Length];
-  for (std::size_t I = 1; I < Length; ++I)
-    Code = (Code << 6) | (static_cast<unsigned char>(Bytes[At + I]) & 0x3F);
-  return Code;
-}
-
 // Control characters, and the separators that break a line as a line break does.
 bool IsControlOrSeparator(std::uint32_t Code) {
   return Code < 0x20 || (Code >= 0x7F && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029;
@@ -215,8 +231,9 @@ std::string QuotedName(const std::string& Name) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string Out = "\"";
   for (std::size_t At = 0; At < Name.size();) {
-    const std::size_t Length = Utf8CharLength(Name, At);
-    if (Length == 0 || IsControlOrSeparator(Utf8Code(Name, At, Length))) {
+    const TUtf8Char Char = DecodeUtf8(Name, At);
+    const std::size_t Length = Char.Length;
+    if (Length == 0 || IsControlOrSeparator(Char.Code)) {
       for (std::size_t I = 0; I < std::max<std::size_t>(Length, 1); ++I) {
         const auto Byte = static_cast<unsigned char>(Name[At + I]);
         Out += "\\x";

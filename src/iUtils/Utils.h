@@ -53,8 +53,13 @@ TUtf8Char DecodeUtf8(const std::string& Bytes, std::size_t At);
 inline std::size_t Utf8CharLength(const std::string& Bytes, std::size_t At) {
   return DecodeUtf8(Bytes, At).Length;
 }
+// Whether Bytes are UTF-8 throughout.
+bool IsUtf8(const std::string& Bytes);
 // Appends the UTF-8 form of Char, a code below U+110000.
 void AppendUtf8(std::string& Out, char32_t Char);
+// Bytes as valid UTF-8: each byte that starts no character, and each character
+// Keep (when given) rejects, becomes U+FFFD.
+std::string Utf8WithReplacements(const std::string& Bytes, bool (*Keep)(char32_t) = nullptr);
 
 // Whether XML 1.0 holds Char as it is, less the characters it discourages: a
 // control character other than a tab (C0, DEL, C1), U+FFFE and U+FFFF are not.

@@ -275,6 +275,31 @@ TEST(DecodeUtf8, RoundTripsEveryLength) {
   }
 }
 
+// Each byte that starts no character is one U+FFFD; a character Keep rejects is
+// one U+FFFD however many bytes it takes.
+TEST(Utf8WithReplacements, ReplacesStrayBytesAndRejectedCharacters) {
+  const std::string R = "\xEF\xBF\xBD";
+  const auto NoC1 = [](char32_t Char) { return Char < 0x80 || Char > 0x9F; };
+  const struct {
+    std::string Bytes;
+    std::string All;   // no Keep
+    std::string NoC1;  // Keep rejects C1 controls
+  } Cases[] = {
+      {"a\xC2\xA0\xF0\x9D\x90\x80", "a\xC2\xA0\xF0\x9D\x90\x80", "a\xC2\xA0\xF0\x9D\x90\x80"},
+      {"\xC2\x85x", "\xC2\x85x", R + "x"},
+      {"\xE0\x80\xAF", R + R + R, R + R + R},   // overlong
+      {"\xED\xA0\x80", R + R + R, R + R + R},   // surrogate
+      {"a\xE6\x95", "a" + R + R, "a" + R + R},  // cut short
+      {"\xFF" + R, R + R, R + R},
+      {"", "", ""},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Utf8WithReplacements(Case.Bytes), Case.All) << Case.Bytes;
+    EXPECT_EQ(IsUtf8(Case.Bytes), Case.All == Case.Bytes) << Case.Bytes;
+    EXPECT_EQ(Utf8WithReplacements(Case.Bytes, NoC1), Case.NoC1) << Case.Bytes;
+  }
+}
+
 TEST(AppendXmlChar, EscapesMarkupAndInAttributesQuotes) {
   const struct {
     char32_t Char;

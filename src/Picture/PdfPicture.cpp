@@ -194,8 +194,7 @@ std::optional<std::string> FormulaPdf(const TTypesetLine& Line, const TPictureSt
   const TRect Rect = *Typeset;
   if (Box) *Box = Rect;
   TBitmap Measure;
-  Measure.Canvas().Font = Line.Font();
-  if (Style.Color) Measure.Canvas().Font.Color = *Style.Color;
+  Measure.Canvas().Font = Coloured(Line.Font(), Style);
   TPdfCanvas Canvas(Measure.Canvas(), Style.Scale);
   Canvas.BrushColor = Style.Background.value_or(0xFFFFFF);
   Canvas.OpaqueText = Style.Background.has_value();

@@ -36,12 +36,6 @@ TCanvas& InFont(TBitmap& Bitmap, const TFont& Font) {
   return Bitmap.Canvas();
 }
 
-// Font with the style's text colour.
-TFont Coloured(TFont Font, const TPictureStyle& Style) {
-  if (Style.Color) Font.Color = *Style.Color;
-  return Font;
-}
-
 // Draws Line on Surface cleared to Background and copies its picture out of
 // Surface's (0, 0); Surface grows first when it is smaller.
 bool DrawOn(TBitmap& Surface, const TTypesetLine& Line, const TPictureStyle& Style,
@@ -200,6 +194,11 @@ std::optional<std::uint32_t> ParseColour(const std::string& Text) {
 
 std::int64_t ScaledLength(std::int64_t Length, double Scale) {
   return Scale == 1 ? Length : std::llround(static_cast<double>(Length) * Scale);
+}
+
+TFont Coloured(TFont Font, const TPictureStyle& Style) {
+  if (Style.Color) Font.Color = *Style.Color;
+  return Font;
 }
 
 TFont ScaledFont(TFont Font, double Scale) {

@@ -50,6 +50,8 @@ constexpr const char* FormulaKeyword = "Quorvel formula";
 
 // A layout length in device pixels at Scale, rounded half away from zero.
 std::int64_t ScaledLength(std::int64_t Length, double Scale);
+// Font with Style's text colour, where Style gives one.
+TFont Coloured(TFont Font, const TPictureStyle& Style);
 // Font as the bitmap at Scale draws it: its height scaled, at least 1.
 TFont ScaledFont(TFont Font, double Scale);
 

@@ -257,17 +257,9 @@ TFileResult ReadWholeFile(const std::string& FileName, std::string& Bytes) {
   struct stat Info {};
   if (::fstat(File.Get(), &Info) != 0) return Failure(errno, FileName);
   if (!S_ISREG(Info.st_mode)) return Failure(NotRegularError(Info.st_mode), FileName);
-  char Buffer[65536];
-  for (;;) {
-    const ssize_t Got = ::read(File.Get(), Buffer, sizeof Buffer);
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      const int Error = errno;
-      Bytes.clear();
-      return Failure(Error, FileName);
-    }
-    if (Got == 0) break;
-    Bytes.append(Buffer, static_cast<std::size_t>(Got));
+  if (const int Error = ReadAll(File.Get(), Bytes)) {
+    Bytes.clear();
+    return Failure(Error, FileName);
   }
   return TFileResult{0, FileName};
 }

@@ -20,7 +20,6 @@
 #include "FileSystem.h"
 #include "Graph.h"
 #include "KeptFont.h"
-#include "LinearText.h"
 #include "Messages.h"
 #include "PdfPicture.h"
 #include "Render.h"
@@ -199,8 +198,8 @@ TPictureStyle TMainPictures::ChosenStyle(bool Opaque) const {
   return Style;
 }
 
-TTypesetLine TMainPictures::Typeset(const std::string& Text) const {
-  return TTypesetLine(Text, FView.Surface->Canvas().Font, FView.Params);
+TTypesetLine TMainPictures::Typeset(const std::string& Text, std::string* LinearText) const {
+  return TTypesetLine(Text, FView.Surface->Canvas().Font, FView.Params, LinearText);
 }
 
 void TMainPictures::CopyPicture() {
@@ -308,7 +307,8 @@ bool TMainPictures::SavePicture(const std::string& FileName, TPictureFormat Form
 std::unique_ptr<QMimeData> TMainPictures::MimeData(QImage* Image) {
   const std::string Text = FCurrentLine();
   if (Text.empty()) return nullptr;
-  const TTypesetLine Line = Typeset(Text);
+  std::string Linear;
+  const TTypesetLine Line = Typeset(Text, &Linear);
   TBitmap Drawing(1, 1);
   Drawing.Canvas().Font = Line.Font();
   const TPictureStyle Style = ChosenStyle(false);
@@ -323,8 +323,7 @@ std::unique_ptr<QMimeData> TMainPictures::MimeData(QImage* Image) {
   auto Data = std::make_unique<QMimeData>();
   Data->setData("image/png", Png);
   Data->setData("image/svg+xml", QByteArray::fromStdString(*Svg));
-  if (const std::unique_ptr<TNode> Tree = ParseFormulaLine(Text))
-    Data->setText(QString::fromStdString(NodeToText(Tree.get())));
+  Data->setText(QString::fromStdString(Linear));  // a picture means a formula, so Linear is set
   if (Image) *Image = Picture.Image;
   if (FDragFolder) {
     const QString Path = FDragFolder->filePath("formula-" + QString::number(++FDragCount) + ".png");

@@ -116,8 +116,8 @@ class TMainPictures : public QObject {
 
  private:
   TPictureStyle ChosenStyle(bool Opaque) const;
-  // Text typeset in the view's font with its parameters.
-  TTypesetLine Typeset(const std::string& Text) const;
+  // Text typeset in the view's font with its parameters; LinearText as TTypesetLine's.
+  TTypesetLine Typeset(const std::string& Text, std::string* LinearText = nullptr) const;
 
   QWidget& FWindow;
   TFormulaView& FView;

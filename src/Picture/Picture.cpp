@@ -207,8 +207,9 @@ TFont ScaledFont(TFont Font, double Scale) {
   return Font;
 }
 
-TTypesetLine::TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params)
-    : FText(Text), FFont(Font), FTypeset(Text, InFont(FMeasure, Font), Params) {}
+TTypesetLine::TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params,
+                           std::string* LinearText)
+    : FText(Text), FFont(Font), FTypeset(Text, InFont(FMeasure, Font), Params, LinearText) {}
 
 TPicture RenderPicture(TBitmap& Surface, const TTypesetLine& Line, const TPictureStyle& Style) {
   TPicture Picture;

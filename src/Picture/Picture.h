@@ -64,10 +64,12 @@ struct TPicture {
 
 // A formula line typeset once for its pictures: parsed and measured at 1x in
 // Font with Params. Every picture of it (PNG at any scale and on any
-// background, SVG, PDF) draws that one layout.
+// background, SVG, PDF) draws that one layout. `LinearText`, where given, gets
+// the formula's linear text from the same parse (left as it was without one).
 class TTypesetLine {
  public:
-  TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params);
+  TTypesetLine(const std::string& Text, const TFont& Font, const TLayoutParams& Params,
+               std::string* LinearText = nullptr);
 
   const std::string& Text() const { return FText; }
   const TFont& Font() const { return FFont; }

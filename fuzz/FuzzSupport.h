@@ -2,6 +2,8 @@
 
 // What the fuzz targets check their invariants with.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -31,4 +33,11 @@ inline const std::string ByteOrderMark = "\xEF\xBB\xBF";
 // mark.
 inline std::string WithoutByteOrderMark(const std::string& Text) {
   return Text.starts_with(ByteOrderMark) ? Text.substr(ByteOrderMark.size()) : Text;
+}
+
+// A name of this run's own, "quorvel-fuzz-<pid>" followed by Ending, in memory where the
+// system offers it: every write flushes its file to the disk.
+inline std::string ScratchName(const std::string& Ending) {
+  return std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvel-fuzz-" +
+         std::to_string(::getpid()) + Ending;
 }

@@ -362,15 +362,24 @@ configure_fuzz() {
 }
 stage_fuzz() { stage fuzz eval 'configure_fuzz; build build-fuzz; run_fuzzers build-fuzz'; }
 
+# packages_then STAGE COMMAND PACKAGE...: the run, package and fuzz commands' two stages,
+# the missing PACKAGEs installed, then COMMAND (eval'd) as STAGE; exits when either fails.
+packages_then() {
+  local name=$1 command=$2
+  shift 2
+  add_stage packages "packages"; add_stage "$name" "$name"
+  need_packages "$@"
+  [ -z "$failed" ] || exit 1
+  stage "$name" eval "$command"
+  [ -z "$failed" ] || exit 1
+}
+
 cmd=${1:-}
 case "$cmd" in
   run)
     start_log run
-    add_stage packages "packages"; add_stage build "build"
-    need_packages "${run_packages[@]}"
-    [ -z "$failed" ] || exit 1
-    stage build eval 'configure build -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF; build build'
-    [ -z "$failed" ] || exit 1
+    packages_then build 'configure build -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF; build build' \
+      "${run_packages[@]}"
     if [ -x "$root/build/src/app/quorvel" ]; then
       exec "$root/build/src/app/quorvel"
     elif [ -x "$root/build/src/render/quorvel-render" ]; then
@@ -399,11 +408,7 @@ case "$cmd" in
     ;;
   package)
     start_log package
-    add_stage packages "packages"; add_stage package "package"
-    need_packages "${run_packages[@]}" "${package_packages[@]}"
-    [ -z "$failed" ] || exit 1
-    stage package package
-    [ -z "$failed" ] || exit 1
+    packages_then package package "${run_packages[@]}" "${package_packages[@]}"
     ls "$root"/build-deb/quorvel_*.deb
     ;;
   fuzz)
@@ -411,11 +416,7 @@ case "$cmd" in
     [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] ||
       { echo "usage: scripts/setup.sh fuzz [SECONDS]" >&2; exit 2; }
     start_log fuzz
-    add_stage packages "packages"; add_stage build "build"
-    need_packages "${fuzz_packages[@]}"
-    [ -z "$failed" ] || exit 1
-    stage build eval 'configure_fuzz; build build-fuzz'
-    [ -z "$failed" ] || exit 1
+    packages_then build 'configure_fuzz; build build-fuzz' "${fuzz_packages[@]}"
     exec "$root/scripts/fuzz-campaign.sh" "$seconds" build-fuzz
     ;;
   *)

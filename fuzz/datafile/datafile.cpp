@@ -4,8 +4,6 @@
 // byte for byte, before it is replaced.
 #include "DataFile.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,11 +18,8 @@ namespace {
 
 constexpr TInvariants Check("data file");
 
-// In memory where the system offers it: every save flushes its file to the disk.
 const std::string& FileName() {
-  static const std::string Name =
-      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvel-fuzz-" +
-      std::to_string(::getpid()) + ".dat";
+  static const std::string Name = ScratchName(".dat");
   return Name;
 }
 

@@ -4,7 +4,6 @@
 #include "IniFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
+
 namespace {
 
-// In memory where the system offers it: every write flushes its file to the disk.
 const std::string& FileName() {
-  static const std::string Name =
-      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quorvel-fuzz-" +
-      std::to_string(::getpid()) + ".ini";
+  static const std::string Name = ScratchName(".ini");
   return Name;
 }
 

@@ -33,11 +33,9 @@ std::string LeftBehind(const std::string& Journal) {
   return Journal.substr(0, Pid + 1) + "gone" + Journal.substr(Start);
 }
 
-// A rescue folder of this run's own, in memory where the system offers it (every
-// write flushes its file to the disk): the folder the program's journals go to.
+// A rescue folder of this run's own: the folder the program's journals go to.
 std::string OwnRescueFolder() {
-  const std::string Base = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                           "/quorvel-fuzz-" + std::to_string(::getpid());
+  const std::string Base = ScratchName("");
   ::setenv("XDG_DATA_HOME", Base.c_str(), 1);
   return UserDataFolder();
 }

@@ -100,6 +100,17 @@ TLayoutParams ParseParams(const std::string& Value) {
   return {P[0], P[1], P[2], P[3], P[4], P[5], P[6], P[7]};
 }
 
+// The switch that option Arg, which takes no value, turns on; null for any other.
+bool* FlagNamed(TOptions& O, const std::string& Arg) {
+  if (Arg == "--linear") return &O.Linear;
+  if (Arg == "--box") return &O.Box;
+  if (Arg == "--ops") return &O.Ops;
+  if (Arg == "--latex") return &O.Latex;
+  if (Arg == "--mathml") return &O.MathML;
+  if (Arg == "--embed-source") return &O.EmbedSource;
+  return nullptr;
+}
+
 }  // namespace
 
 TRequest ParseOptions(const std::vector<std::string>& Arguments, TOptions& O) {
@@ -140,12 +151,9 @@ TRequest ParseOptions(const std::vector<std::string>& Arguments, TOptions& O) {
       // Never the next argument: "--settings a+b" typesets a+b.
       if (HasInline && InlineValue.empty()) throw TUsageError{"--settings= wants a file name"};
       O.Settings = InlineValue;
-    } else if (Arg == "--linear" || Arg == "--box" || Arg == "--ops") {
+    } else if (bool* Flag = FlagNamed(O, Arg)) {
       if (HasInline) throw TUsageError{Arg + " takes no value"};
-      (Arg == "--linear" ? O.Linear : Arg == "--box" ? O.Box : O.Ops) = true;
-    } else if (Arg == "--latex" || Arg == "--mathml") {
-      if (HasInline) throw TUsageError{Arg + " takes no value"};
-      (Arg == "--latex" ? O.Latex : O.MathML) = true;
+      *Flag = true;
     } else if (Arg == "-o" || Arg == "--output") {
       O.Output = Value();
       if (O.Output.empty()) throw TUsageError{"-o wants a file name"};
@@ -162,9 +170,6 @@ TRequest ParseOptions(const std::vector<std::string>& Arguments, TOptions& O) {
                                : std::optional(ParseColourOption("--background", Colour));
     } else if (Arg == "--color") {
       O.Style.Color = ParseColourOption("--color", Value());
-    } else if (Arg == "--embed-source") {
-      if (HasInline) throw TUsageError{Arg + " takes no value"};
-      O.EmbedSource = true;
     } else if (Arg == "--source") {
       O.Source = Value();
       if (O.Source.empty()) throw TUsageError{"--source wants a file name"};

@@ -269,6 +269,16 @@ const TIniText& TIniFile::Text(std::optional<TIniText>& Loaded) const {
   return *FHeld;
 }
 
+void TIniFile::Edit(const std::function<bool(TIniText&)>& Change) {
+  if (FUpdates > 0) {
+    if (!FHeld) throw std::runtime_error("cannot read " + FFileName);
+    if (Change(*FHeld)) FHeldChanged = true;
+    return;
+  }
+  TIniText Content(ReadSettingsBytes(FFileName));
+  if (Change(Content)) WriteSettingsBytes(FFileName, Content.Bytes());
+}
+
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) const {
   std::optional<TIniText> Loaded;
@@ -302,15 +312,10 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
   if (!CanStore(Section, Ident, Value))
     throw std::invalid_argument("a settings key or value that would change other keys");
-  if (FUpdates > 0) {
-    if (!FHeld) throw std::runtime_error("cannot read " + FFileName);
-    FHeld->SetValue(Section, Ident, Value);
-    FHeldChanged = true;
-    return;
-  }
-  TIniText Content(ReadSettingsBytes(FFileName));
-  Content.SetValue(Section, Ident, Value);
-  WriteSettingsBytes(FFileName, Content.Bytes());
+  Edit([&](TIniText& Content) {
+    Content.SetValue(Section, Ident, Value);
+    return true;
+  });
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident,
@@ -341,13 +346,7 @@ void TIniFile::EndUpdate() {
 }
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-  if (FUpdates > 0) {
-    if (!FHeld) throw std::runtime_error("cannot read " + FFileName);
-    if (FHeld->DeleteKey(Section, Ident)) FHeldChanged = true;
-    return;
-  }
-  TIniText Content(ReadSettingsBytes(FFileName));
-  if (Content.DeleteKey(Section, Ident)) WriteSettingsBytes(FFileName, Content.Bytes());
+  Edit([&](TIniText& Content) { return Content.DeleteKey(Section, Ident); });
 }
 
 TIniFile::TAccessHook TIniFile::SetAccessHook(TAccessHook Hook) {

@@ -122,6 +122,9 @@ class TIniFile {
  private:
   // The text reads and writes work on: the update's, or the file's read now.
   const TIniText& Text(std::optional<TIniText>& Loaded) const;
+  // Applies Change to the update's text, or to the file's, written back when Change
+  // returns true (it changed the text).
+  void Edit(const std::function<bool(TIniText&)>& Change);
 
   std::string FFileName;
   int FUpdates = 0;

@@ -6,17 +6,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "FileSystem.h"
+
+namespace {
+
+// Folder's mode when it is a folder of this user's own, not a link; std::nullopt else.
+std::optional<mode_t> OwnFolderMode(const std::string& Folder) {
+  struct stat Info {};
+  if (::lstat(Folder.c_str(), &Info) != 0) return std::nullopt;
+  if (!S_ISDIR(Info.st_mode) || Info.st_uid != ::getuid()) return std::nullopt;
+  return Info.st_mode;
+}
+
+}  // namespace
 
 std::string InstanceLockFolder(const char* RuntimeDir, const std::string& TempBase) {
   if (RuntimeDir != nullptr && RuntimeDir[0] == '/') return RuntimeDir;
   std::string Folder = TempBase + "/quorvel-" + std::to_string(::getuid());
   if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
   // A folder that someone else made or can write to could hold their lock file.
-  struct stat Info {};
-  if (::lstat(Folder.c_str(), &Info) != 0) return "";
-  if (!S_ISDIR(Info.st_mode) || Info.st_uid != ::getuid() || (Info.st_mode & 0077) != 0) return "";
+  const std::optional<mode_t> Mode = OwnFolderMode(Folder);
+  if (!Mode || (*Mode & 0077) != 0) return "";
   return Folder;
 }
 
@@ -24,10 +36,9 @@ std::string FallbackLockFolder(const std::string& StateFolder) {
   if (StateFolder.empty()) return "";
   const std::string Folder = StateFolder + "/quorvel";
   if (!MakeFolders(Folder, 0700).Ok()) return "";
-  struct stat Info {};
-  if (::lstat(Folder.c_str(), &Info) != 0) return "";
-  if (!S_ISDIR(Info.st_mode) || Info.st_uid != ::getuid()) return "";
-  if ((Info.st_mode & 0077) != 0 && ::chmod(Folder.c_str(), 0700) != 0) return "";
+  const std::optional<mode_t> Mode = OwnFolderMode(Folder);
+  if (!Mode) return "";
+  if ((*Mode & 0077) != 0 && ::chmod(Folder.c_str(), 0700) != 0) return "";
   return Folder;
 }
 

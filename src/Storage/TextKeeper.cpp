@@ -1,7 +1,6 @@
 #include "TextKeeper.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

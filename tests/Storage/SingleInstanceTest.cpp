@@ -12,19 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lock as another process sees it.
-TInstanceLock LockInChild(const std::string& Folder) {
+// What LockSingleInstance(Folders...) answers another process.
+template <typename... TFolders>
+TInstanceLock LockInChild(const TFolders&... Folders) {
   pid_t Child = ::fork();
-  if (Child == 0) ::_exit(static_cast<int>(LockSingleInstance(Folder)));
-  int Status = 0;
-  ::waitpid(Child, &Status, 0);
-  return static_cast<TInstanceLock>(WEXITSTATUS(Status));
-}
-
-// The guard with a fallback folder as another process sees it.
-TInstanceLock LockInChild(const std::string& Folder, const std::string& Fallback) {
-  pid_t Child = ::fork();
-  if (Child == 0) ::_exit(static_cast<int>(LockSingleInstance(Folder, Fallback)));
+  if (Child == 0) ::_exit(static_cast<int>(LockSingleInstance(Folders...)));
   int Status = 0;
   ::waitpid(Child, &Status, 0);
   return static_cast<TInstanceLock>(WEXITSTATUS(Status));
